@@ -1,0 +1,57 @@
+// modShellModify: desktop shortcuts that still point into INSTALL\ORDOVAN
+// or start in an INSTALL folder are moved one level up.
+#include <cctype>
+
+#include "shell/Shell.h"
+#include "startup/Run.h"
+
+namespace ordovan {
+
+namespace {
+
+std::string UpperAscii(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return s;
+}
+
+// Writes the rewritten shortcut beside the old one and only then puts it in
+// the old one's place, so a failed save leaves the old shortcut on the desktop.
+void ReplaceShortcut(Run& run, const ShortcutInfo& info) {
+  ShortcutInfo fresh = info;
+  fresh.LinkFile = info.LinkFile + ".tmp";
+  if (!run.pf.links.WriteShortcut(fresh)) {
+    run.pf.files.DeleteFile(fresh.LinkFile);
+    return;
+  }
+  if (!run.pf.files.MoveFileEx(fresh.LinkFile, info.LinkFile, kMoveFileReplaceExisting))
+    run.pf.files.DeleteFile(fresh.LinkFile);
+}
+
+}  // namespace
+
+void FixDesktopShortcuts(Run& run) {
+  const std::string sDesktop = GetShellFolder(run, ShellFolderKind::Desktop);
+
+  // The listing is taken in full first: the rewrite adds and renames files.
+  const std::vector<FoundFile> found = run.pf.files.Find(sDesktop + "\\*.lnk");
+  for (const FoundFile& f : found) {
+    if ((f.Attributes & (kAttrHidden | kAttrSystem | kAttrDirectory)) != 0) continue;
+
+    ShortcutInfo info;
+    const std::string sLink = sDesktop + "\\" + f.Name;
+    run.pf.links.ReadShortcut(sLink, info);  // an unreadable one has no target and won't match
+    info.LinkFile = sLink;
+
+    const size_t p = UpperAscii(info.Target).find("INSTALL\\ORDOVAN");
+    if (p == std::string::npos) continue;
+    info.Target = info.Target.substr(0, p) + info.Target.substr(p + 8);
+
+    const size_t n = info.WorkingDir.size();
+    if (n >= 8 && UpperAscii(info.WorkingDir.substr(n - 8)) == "\\INSTALL")
+      info.WorkingDir.erase(n - 8);
+
+    ReplaceShortcut(run, info);
+  }
+}
+
+}  // namespace ordovan

@@ -1,0 +1,226 @@
+// modStartMenu: the product's start-menu group and desktop copies, read
+// from the [IconGroups] section of INSTALL\TELEP.DEF.
+#include <exception>
+
+#include "common/Texts.h"
+#include "components/ModGetDLLVersion.h"
+#include "shell/Shell.h"
+#include "startup/Run.h"
+#include "startup/Startup.h"
+
+namespace ordovan {
+
+namespace {
+
+constexpr size_t kMaxValueLength = 1024;
+
+std::string TrimBlanks(const std::string& s) {
+  const size_t first = s.find_first_not_of(' ');
+  if (first == std::string::npos) return "";
+  const size_t last = s.find_last_not_of(' ');
+  return s.substr(first, last - first + 1);
+}
+
+bool Contains(const std::string& s, const std::string& part) {
+  return s.find(part) != std::string::npos;
+}
+
+// A key counts wherever it stands in the line, but its value is taken from
+// the position right after the key's length, so only a key at the start of
+// the line yields its true value. sKey ends in "="; bQuote asks for a double
+// quote right after it.
+bool MatchKey(const std::string& sLine, const std::string& sKey, bool bQuote,
+              std::string& sValue) {
+  if (!Contains(sLine, bQuote ? sKey + "\"" : sKey)) return false;
+  sValue = sLine.size() > sKey.size() ? sLine.substr(sKey.size(), kMaxValueLength) : "";
+  return true;
+}
+
+IconMacroValues FetchFolders(Run& run) {
+  IconMacroValues v;
+  v.WindowsFolder = GetWindowsFolder(run);
+  v.SystemFolder = GetSystemFolder(run);
+  v.BaseFolder = GetBaseFolder(run);
+  return v;
+}
+
+const char* TrueFalse(bool b) { return b ? "True" : "False"; }
+
+}  // namespace
+
+std::string ExpandIconValue(const IconMacroValues& values, const std::string& sText) {
+  std::string s = sText;
+  if (!s.empty() && s.front() == '"') s.erase(0, 1);
+  if (!s.empty() && s.back() == '"') s.pop_back();
+
+  s = ReplaceMacro(s, "$(WinSysPathSysFile)", values.SystemFolder);
+  s = ReplaceMacro(s, "$(WinSysPath)", values.SystemFolder);
+  s = ReplaceMacro(s, "$(WinPath)", values.WindowsFolder);
+  s = ReplaceMacro(s, "$(AppPath)", values.BaseFolder + "\\" + values.AppFolderName);
+  s = ReplaceMacro(s, "$(BasePath)", values.BaseFolder);
+  s = ReplaceMacro(s, "$(Shared)", values.BaseFolder + "\\" + values.SharedFolderName);
+
+  if (!s.empty() && s.back() == '\\') s.pop_back();
+  return s;
+}
+
+bool IsValidGroupName(const std::string& sName) {
+  return sName.find_first_of(":\\.~<>") == std::string::npos;
+}
+
+bool ScanIconGroups(LineReader& reader, const IconMacroValues& values, bool bDesktopCopies,
+                    const std::function<void(const IconGroupEntry&)>& onEntry) {
+  enum class Section { None, Icon, General };
+  Section section = Section::None;
+  int32_t i = 0;
+  IconGroupEntry entry;
+
+  std::string sLine;
+  for (;;) {
+    const ReadResult r = reader.ReadLine(sLine);
+    if (r == ReadResult::End) break;
+    if (r == ReadResult::Error) return false;
+    sLine = TrimBlanks(sLine);
+
+    bool bSectionLine = false;
+    if (Contains(sLine, "[IconGroups]")) {
+      // A pending entry of an earlier icon section is dropped; the
+      // arguments are not part of what a new section clears.
+      entry.sStrName.clear();
+      entry.sStrIcon.clear();
+      entry.sStrTitle.clear();
+      entry.bStrLink = false;
+      entry.sStrLink.clear();
+      i = 1;
+      section = Section::Icon;
+      bSectionLine = true;
+    }
+    if (Contains(sLine, "[GeneralIni]")) {
+      // Closing the icon section completes its last entry, as the end of
+      // the file does; otherwise a [GeneralIni] section after the icons
+      // would silently lose the last shortcut.
+      if (section == Section::Icon) onEntry(entry);
+      section = Section::General;
+      bSectionLine = true;
+    }
+    if (bSectionLine || section != Section::Icon) continue;
+
+    std::string sValue;
+    if (MatchKey(sLine, "Icon" + std::to_string(i + 1) + "=", true, sValue)) {
+      onEntry(entry);
+      entry.sStrIcon.clear();
+      entry.sStrTitle.clear();
+      entry.sArguments.clear();
+      entry.bStrLink = false;
+      entry.sStrLink.clear();
+      ++i;
+    }
+    const std::string n = std::to_string(i);
+    if (MatchKey(sLine, "Name=", true, sValue)) entry.sStrName = ExpandIconValue(values, sValue);
+    if (MatchKey(sLine, "Icon" + n + "=", true, sValue))
+      entry.sStrIcon = ExpandIconValue(values, sValue);
+    if (MatchKey(sLine, "Title" + n + "=", true, sValue))
+      entry.sStrTitle = ExpandIconValue(values, sValue);
+    if (bDesktopCopies && MatchKey(sLine, "Link" + n + "=", false, sValue)) {
+      entry.bStrLink = true;
+      entry.sStrLink = ExpandIconValue(values, sValue);
+    }
+    if (MatchKey(sLine, "Argument" + n + "=", true, sValue))
+      entry.sArguments = ExpandIconValue(values, sValue);
+  }
+  if (section == Section::Icon) onEntry(entry);
+  return true;
+}
+
+void ReadIconGroups(Run& run, const IconMacroValues& values, bool bDesktopCopies) {
+  try {
+    auto reader = run.pf.files.OpenForReading(run.ProgramFolder() + "\\INSTALL\\TELEP.DEF");
+    if (!reader) return;
+    ScanIconGroups(*reader, values, bDesktopCopies,
+                   [&run](const IconGroupEntry& entry) { CreateIconItem(run, entry); });
+  } catch (const std::exception&) {
+    // The reading ends here; the shortcuts made so far stay.
+  }
+}
+
+void CreateIconItem(Run& run, const IconGroupEntry& entry) {
+  WriteLog(run, run.A(tx::StartMenuName) + entry.sStrName);
+  WriteLog(run, run.A(tx::StartMenuIcon) + entry.sStrIcon);
+  WriteLog(run, run.A(tx::StartMenuTitle) + entry.sStrTitle);
+  WriteLog(run, run.A(tx::StartMenuBLink) + TrueFalse(entry.bStrLink));
+  WriteLog(run, run.A(tx::StartMenuSLink) + entry.sStrLink);
+  WriteLog(run, run.A(tx::StartMenuArgs) + entry.sArguments);
+
+  if (!IsValidGroupName(entry.sStrName)) {
+    // Shown for diagnosis only: the name is still used as it is.
+    const std::string sText = " sStrName=" + entry.sStrName + "\r" +
+                              " sStrIcon=" + entry.sStrIcon + "\r" +
+                              " sStrTitle=" + entry.sStrTitle + "\r" +
+                              " bStrLink=" + TrueFalse(entry.bStrLink) + "\r" +
+                              " sStrLink=" + entry.sStrLink + "\r" +
+                              " sArguments=" + entry.sArguments;
+    run.pf.windows.MessageBox(sText, run.A(tx::ProgramTitle), kMbOk);
+  }
+
+  if (entry.sStrName.empty() || entry.sStrIcon.empty() || entry.sStrTitle.empty()) return;
+
+  IconGroupEntry item = entry;
+  item.sStrTitle = run.ProgramFolder() + "\\" + entry.sStrTitle;
+  CreateStartMenuShortcut(run, item);
+}
+
+bool CreateStartMenuShortcut(Run& run, const IconGroupEntry& entry) {
+  const std::string sGroupFolder = GetShellFolder(run, ShellFolderKind::Programs) + "\\" +
+                                   entry.sStrName;
+  run.pf.files.CreateFolder(sGroupFolder);  // exists already, or no parent: the link call decides
+
+  const int32_t nResult =
+      run.pf.toolkit.fCreateShellLink(entry.sStrName, entry.sStrIcon, entry.sStrTitle,
+                                      entry.sArguments, IsWin9x(run), "$(Programs)");
+
+  std::string sDesktop;
+  if (entry.bStrLink) {
+    sDesktop = GetShellFolder(run, ShellFolderKind::Desktop);
+    const std::string& sCopyName = entry.sStrLink.empty() ? entry.sStrIcon : entry.sStrLink;
+    run.pf.files.CopyFile(sGroupFolder + "\\" + entry.sStrIcon + ".lnk",
+                          sDesktop + "\\" + sCopyName + ".lnk", false);
+  }
+  WriteLog(run, run.A(tx::DesktopCopy) + sDesktop);
+  return nResult != 0;
+}
+
+void RebuildStartMenu(Run& run) {
+  WriteLog(run, run.A(tx::StartMenuRebuild));
+
+  // The INSTALL copy of the central definition, read without log lines.
+  IconMacroValues values = FetchFolders(run);
+  const std::string sContent =
+      run.pf.files.ReadAll(run.ProgramFolder() + "\\INSTALL\\KOZPONT.DEF").value_or("");
+  values.AppFolderName = CentralFieldOf(sContent, 20);
+  values.SharedFolderName = CentralFieldOf(sContent, 21);
+
+  if (!FileExists(run, run.ProgramFolder() + "\\INSTALL\\TELEP.DEF")) return;
+  ReadIconGroups(run, values, true);
+}
+
+void RefreshShortcutsAtFinish(Run& run) {
+  try {
+    IconMacroValues values = FetchFolders(run);
+    values.AppFolderName = GetCentralField(run, 20);
+    values.SharedFolderName = GetCentralField(run, 21);
+    run.st.WindowsFolder = values.WindowsFolder;
+    run.st.SystemFolder = values.SystemFolder;
+    run.st.BaseFolder = values.BaseFolder;
+    run.st.AppFolderName = values.AppFolderName;
+    run.st.SharedFolderName = values.SharedFolderName;
+
+    // The copy in the program folder switches the refresh on.
+    if (!FileExists(run, run.ProgramFolder() + "\\TELEP.DEF")) return;
+    ReadIconGroups(run, values, false);
+    FixDesktopShortcuts(run);
+  } catch (const std::exception&) {
+    // The main program is started all the same.
+  }
+}
+
+}  // namespace ordovan
