@@ -1,0 +1,334 @@
+// The ports: everything the program's logic needs from Windows, as small
+// abstract interfaces. The Win32 build implements them in platform/win32;
+// the tests implement them in memory (tests/support).
+//
+// Texts are byte strings in the machine's ANSI code page, as in the A-APIs.
+// No port throws: failure comes back in the result.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace ordovan {
+
+// ---------------------------------------------------------------- system
+
+struct OsVersionRecord {
+  int32_t MajorVersion = -1;
+  int32_t MinorVersion = -1;
+  int32_t BuildNumber = -1;
+  int32_t PlatformId = -1;
+  std::string ServicePackText;  // szCSDVersion, cut at its first NUL
+};
+
+struct LocalTime {
+  int32_t Year = 0, Month = 0, Day = 0;
+  int32_t Hour = 0, Minute = 0, Second = 0, Milliseconds = 0;
+  bool operator==(const LocalTime&) const = default;
+};
+
+class SystemPort {
+ public:
+  virtual ~SystemPort() = default;
+  // GetVersionExA with dwOSVersionInfoSize = 148; false when the call fails.
+  virtual bool GetVersionExA(OsVersionRecord& out) = 0;
+  // Raw results of GetWindowsDirectoryA / GetSystemDirectoryA called with a
+  // 255-byte buffer of blanks: the return value and the buffer as filled.
+  virtual int32_t GetWindowsDirectoryA(std::string& buffer) = 0;
+  virtual int32_t GetSystemDirectoryA(std::string& buffer) = 0;
+  // Full path of the running program file (GetModuleFileNameA).
+  virtual std::string ModulePath() = 0;
+  // The argument text the process was started with, without the program's
+  // own path.
+  virtual std::string CommandLine() = 0;
+  virtual LocalTime Now() = 0;
+  // True when another process of this program is already running.
+  virtual bool AnotherInstanceRunning() = 0;
+  // The user's decimal separator (LOCALE_SDECIMAL).
+  virtual std::string DecimalSeparator() = 0;
+  // This program's own version resource: major, minor, revision (the
+  // fourth part of the file version). Empty when it cannot be read.
+  virtual std::optional<std::vector<int32_t>> OwnVersion() = 0;
+  // UTF-8 -> ANSI code page of the machine.
+  virtual std::string Utf8ToAnsi(const std::string& utf8) = 0;
+};
+
+// ----------------------------------------------------------------- files
+
+constexpr uint32_t kAttrReadOnly = 0x01;
+constexpr uint32_t kAttrHidden = 0x02;
+constexpr uint32_t kAttrSystem = 0x04;
+constexpr uint32_t kAttrDirectory = 0x10;
+constexpr uint32_t kAttrArchive = 0x20;
+constexpr uint32_t kAttrNormal = 0x80;
+
+struct FoundFile {
+  std::string Name;  // file name only
+  uint32_t Attributes = 0;
+};
+
+enum class ReadResult { Line, End, Error };
+
+class LineReader {
+ public:
+  virtual ~LineReader() = default;
+  // Reads the next line (without its CR LF / LF).
+  virtual ReadResult ReadLine(std::string& line) = 0;
+};
+
+class LineWriter {
+ public:
+  virtual ~LineWriter() = default;
+  // Writes the text and CR LF; false when the write failed.
+  virtual bool WriteLine(const std::string& text) = 0;
+  // Flushes and closes; false when that failed.
+  virtual bool Close() = 0;
+};
+
+class BlockReader {
+ public:
+  virtual ~BlockReader() = default;
+  // Reads exactly n bytes into buffer; false on an error or short read.
+  virtual bool Read(char* buffer, uint32_t n) = 0;
+};
+
+class FilesPort {
+ public:
+  virtual ~FilesPort() = default;
+  // Directory search (FindFirstFileA / FindNextFileA) for a name or a
+  // pattern; every match with its attributes. Empty when nothing matches.
+  virtual std::vector<FoundFile> Find(const std::string& pattern) = 0;
+  virtual std::optional<int64_t> FileLength(const std::string& path) = 0;
+  // Last-write time in local time.
+  virtual std::optional<LocalTime> LastWriteTime(const std::string& path) = 0;
+  virtual bool SetAttributes(const std::string& path, uint32_t attributes) = 0;
+  // Creates one folder level.
+  virtual bool CreateFolder(const std::string& path) = 0;
+  virtual bool SetCurrentFolder(const std::string& path) = 0;
+  virtual bool DeleteFile(const std::string& path) = 0;
+  // CopyFileA: keeps the last-write time of the source.
+  virtual bool CopyFile(const std::string& source, const std::string& target,
+                        bool failIfExists) = 0;
+  // MoveFileExA with the given flags (5 = delay until reboot + replace).
+  virtual bool MoveFileEx(const std::string& source, const std::string& target,
+                          uint32_t flags) = 0;
+  // Whole content of a file; empty optional when it cannot be read.
+  virtual std::optional<std::string> ReadAll(const std::string& path) = 0;
+  virtual std::unique_ptr<LineReader> OpenForReading(const std::string& path) = 0;
+  // Creates or truncates.
+  virtual std::unique_ptr<LineWriter> OpenForWriting(const std::string& path) = 0;
+  // Opens for appending (creating the file, not the folder), writes the text
+  // and CR LF, closes.
+  virtual bool AppendLine(const std::string& path, const std::string& text) = 0;
+  virtual std::unique_ptr<BlockReader> OpenBinary(const std::string& path) = 0;
+};
+
+constexpr uint32_t kMoveFileReplaceExisting = 0x1;
+constexpr uint32_t kMoveFileDelayUntilReboot = 0x4;
+
+// -------------------------------------------------------------- registry
+
+using RegKey = uint32_t;
+constexpr RegKey kHkeyCurrentUser = 0x80000001u;
+constexpr RegKey kHkeyLocalMachine = 0x80000002u;
+constexpr uint32_t kRegSz = 1;
+constexpr uint32_t kRegExpandSz = 2;
+constexpr uint32_t kRegBinary = 3;
+constexpr uint32_t kRegDword = 4;
+constexpr uint32_t kKeyAccess3F = 0x3F;
+
+// A thin mirror of the ANSI registry calls; results are Win32 error codes.
+class RegistryPort {
+ public:
+  virtual ~RegistryPort() = default;
+  virtual int32_t RegOpenKeyA(RegKey root, const std::string& subKey, RegKey& out) = 0;
+  virtual int32_t RegOpenKeyExA(RegKey root, const std::string& subKey, uint32_t access,
+                                RegKey& out) = 0;
+  // With data == nullptr: gives the kind and the size in bytes. Otherwise
+  // reads at most `size` bytes into *data (resized to what was read) and
+  // sets size to the bytes of the value.
+  virtual int32_t RegQueryValueExA(RegKey key, const std::string& name, uint32_t& type,
+                                   std::string* data, uint32_t& size) = 0;
+  virtual int32_t RegCloseKey(RegKey key) = 0;
+  virtual int32_t RegCreateKeyExA(RegKey root, const std::string& subKey, uint32_t access,
+                                  RegKey& out) = 0;
+  virtual int32_t RegSetValueExA(RegKey key, const std::string& name, uint32_t type,
+                                 const std::string& data) = 0;
+};
+
+// -------------------------------------------------------------- versions
+
+class VersionsPort {
+ public:
+  virtual ~VersionsPort() = default;
+  virtual uint32_t GetFileVersionInfoSizeA(const std::string& path) = 0;
+  // Fills buffer (resized to length) with the file's version resource.
+  virtual bool GetFileVersionInfoA(const std::string& path, uint32_t length,
+                                   std::string& buffer) = 0;
+  // VerQueryValueA(buffer, "\\"): the bytes of the root block.
+  virtual bool VerQueryRootValue(const std::string& buffer, std::string& value) = 0;
+};
+
+// ------------------------------------------------------------- processes
+
+enum class ShowState { NormalFocus, MinimizedFocus, Hidden };
+
+struct ProgramEnded {
+  int32_t code;
+};
+
+class ProcessesPort {
+ public:
+  virtual ~ProcessesPort() = default;
+  // Starts a command line without waiting; the current folder is the
+  // working folder. False when it could not be started.
+  virtual bool Start(const std::string& commandLine, ShowState show) = 0;
+  // Ends the process with the code as exit status. Does not return.
+  [[noreturn]] virtual void EndProcess(int32_t code) = 0;
+};
+
+// ---------------------------------------------------------- setup toolkit
+
+class SetupToolkitPort {
+ public:
+  virtual ~SetupToolkitPort() = default;
+  // DllRegisterServer through LoadLibrary: 0 success, 5 access denied,
+  // anything else failure.
+  virtual int16_t DLLSelfRegister(const std::string& path) = 0;
+  // Registers a type library: 0 success.
+  virtual int16_t RegisterTLB(const std::string& path) = 0;
+  // Creates <Programs folder>\<group>\<name>.lnk; non-zero on success.
+  virtual int32_t fCreateShellLink(const std::string& group, const std::string& name,
+                                   const std::string& target, const std::string& arguments,
+                                   bool privateGroup, const std::string& parent) = 0;
+};
+
+class FileProtectionPort {
+ public:
+  virtual ~FileProtectionPort() = default;
+  // SfcIsFileProtected(0, name): non-zero result, and the last error code.
+  virtual bool SfcIsFileProtected(const std::string& path, uint32_t& lastError) = 0;
+};
+
+// ----------------------------------------------------------- shell links
+
+struct ShortcutInfo {
+  std::string LinkFile;
+  std::string Target;
+  std::string WorkingDir;
+  std::string Arguments;
+  std::string IconFile;
+  int32_t IconIndex = 0;
+  int32_t ShowCmd = 0;
+};
+
+class ShellLinksPort {
+ public:
+  virtual ~ShellLinksPort() = default;
+  // Loads through IPersistFile::Load and the IShellLinkA getters; on a
+  // failure the record keeps what was read before it.
+  virtual bool ReadShortcut(const std::string& linkFile, ShortcutInfo& info) = 0;
+  // Writes through the IShellLinkA setters and IPersistFile::Save, with the
+  // description "ShellLink Sample".
+  virtual bool WriteShortcut(const ShortcutInfo& info) = 0;
+};
+
+// --------------------------------------------------------------- windows
+
+// Message box flags (MessageBoxA).
+constexpr uint32_t kMbOk = 0x0;
+constexpr uint32_t kMbIconError = 0x10;     // MB_ICONHAND / MB_ICONERROR / critical
+constexpr uint32_t kMbIconCritical = 0x10;
+
+// Controls of the program's windows, addressed by the logic.
+enum class Control {
+  // frmVerzio
+  fraMutat,
+  lstVerzio,
+  fraMuveletek,
+  lstMuveletek,
+  fraHibak,
+  lstHibak,
+  ProgressIndicator,
+  cmdKilepes,
+  // frmReStart
+  frmKeret,
+  lblUzenet,
+  cmdKilepesReStart,
+};
+
+struct TwipsRect {
+  int32_t Left = 0, Top = 0, Width = 0, Height = 0;
+  bool operator==(const TwipsRect&) const = default;
+};
+
+// What the progress control shows; the logic of the control decides it,
+// the window draws it.
+struct ProgressPaint {
+  bool BarVisible = false;
+  std::string Text;         // "37 %"
+  TwipsRect Bar;            // within the control, twips
+  TwipsRect Background;
+  TwipsRect Label;
+  bool Horizontal = true;
+  uint32_t ForeColor = 0, BackColor = 0xFFFFFF, ProgressColor = 0;
+  int32_t BorderStyle = 1, Appearance = 1;
+};
+
+class WindowsPort {
+ public:
+  virtual ~WindowsPort() = default;
+  // Modal MessageBoxA-like box; texts in ANSI. An empty caption shows the
+  // program's title.
+  virtual int32_t MessageBox(const std::string& text, const std::string& caption,
+                             uint32_t flags) = 0;
+  // Screen twips per pixel, rounded (the Load event of the check window).
+  virtual int32_t ScreenTwipsX() = 0;
+  virtual int32_t ScreenTwipsY() = 0;
+
+  // The check window and the restart window (created hidden on first use).
+  virtual void SetCheckCaption(const std::string& caption) = 0;
+  virtual void PlaceControl(Control control, const TwipsRect& rect) = 0;
+  virtual void ShowControl(Control control, bool visible) = 0;
+  virtual void EnableControl(Control control, bool enabled) = 0;
+  virtual void AddListItem(Control list, const std::string& text) = 0;  // and select it
+  virtual void RepaintControl(Control control) = 0;
+  virtual void ShowCheckWindow() = 0;
+  virtual void RepaintCheckWindow() = 0;
+  virtual void PaintProgress(const ProgressPaint& paint) = 0;
+
+  virtual void SetRestartText(const std::string& text) = 0;
+  // Shows the restart window modally; returns when it closed without its
+  // button (the button ends the program through the callback).
+  virtual void ShowRestartWindowModal() = 0;
+
+  // The splash: shown modeless, then pending messages processed once.
+  virtual void ShowSplash() = 0;
+
+  // What the exit buttons do when clicked (set once by the logic).
+  virtual void SetExitHandlers(std::function<void()> onCheckExit,
+                               std::function<void()> onRestartExit) = 0;
+
+  // The message loop, entered when the check window stays open; the exit
+  // button's click calls back into the logic. Returns when the loop ends.
+  virtual void RunMessageLoop() = 0;
+};
+
+// All ports of one machine.
+struct Platform {
+  SystemPort& system;
+  FilesPort& files;
+  RegistryPort& registry;
+  VersionsPort& versions;
+  ProcessesPort& processes;
+  SetupToolkitPort& toolkit;
+  FileProtectionPort& protection;
+  ShellLinksPort& links;
+  WindowsPort& windows;
+};
+
+}  // namespace ordovan

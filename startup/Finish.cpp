@@ -1,0 +1,123 @@
+// The end of a run: the closing block, the restart message or the start of
+// the product's main program, and the branch without a component list.
+#include <cmath>
+#include <cstdio>
+
+#include "common/Texts.h"
+#include "components/ModGetDLLVersion.h"
+#include "shell/Shell.h"
+#include "startup/Run.h"
+#include "startup/Startup.h"
+#include "ui/frmVerzio.h"
+
+namespace ordovan {
+
+namespace {
+
+float SecondsSinceMidnight(const LocalTime& t) {
+  return static_cast<float>(t.Hour * 3600 + t.Minute * 60 + t.Second) +
+         static_cast<float>(t.Milliseconds) / 1000.0f;
+}
+
+// A single-precision number as a plain decimal fraction (up to seven
+// significant digits, no exponent, no padding), with the user's separator.
+std::string PlainDecimal(float value, const std::string& separator) {
+  char buf[64];
+  const double v = static_cast<double>(value);
+  const double magnitude = std::fabs(v);
+  int decimals = 0;
+  if (magnitude > 0) {
+    const int digitsBefore = magnitude >= 1 ? static_cast<int>(std::floor(std::log10(magnitude))) + 1 : 0;
+    decimals = 7 - digitsBefore;
+    if (magnitude < 1) decimals = 7 - static_cast<int>(std::floor(std::log10(magnitude))) - 1;
+    if (decimals < 0) decimals = 0;
+    if (decimals > 12) decimals = 12;
+  }
+  std::snprintf(buf, sizeof buf, "%.*f", decimals, v);
+  std::string s = buf;
+  if (s.find('.') != std::string::npos) {
+    while (!s.empty() && s.back() == '0') s.pop_back();
+    if (!s.empty() && s.back() == '.') s.pop_back();
+  }
+  if (s == "-0") s = "0";
+  const size_t dot = s.find('.');
+  if (dot != std::string::npos) s = s.substr(0, dot) + separator + s.substr(dot + 1);
+  return s;
+}
+
+// The main program's path goes in double quotes: unquoted, a path with
+// blanks lets Windows start another program (C:\Program.exe).
+std::string Quoted(const std::string& path) { return "\"" + path + "\""; }
+
+}  // namespace
+
+void FinishOfRunCheck(Run& run) {
+  RunState& st = run.st;
+  if ((st.Verbose || st.ErrorReported) && st.LaunchMain) {
+    run.Verzio().EnableExit();
+    run.Verzio().Show();
+    WriteClosingBlock(run);
+    if (st.ListChanged) {
+      FinishRun(run);
+      return;
+    }
+    run.Verzio().ShowErrorList();
+    run.pf.windows.MessageBox(run.A(tx::CheckError), run.A(tx::ProgramTitle), kMbIconError);
+    st.MainProgram.clear();
+    return;
+  }
+  FinishRun(run);
+}
+
+void FinishRun(Run& run) {
+  RunState& st = run.st;
+  if (st.RestartNeeded) {
+    WriteRestartMarker(run);
+    if (IsNT(run)) {
+      WriteLog(run, run.A(tx::ExitNt));
+      run.pf.windows.SetRestartText(run.A(tx::RestartLead) + run.A(tx::RestartNtTail));
+    } else {
+      WriteLog(run, run.A(tx::Exit9x));
+      run.pf.windows.SetRestartText(run.A(tx::RestartLead) + run.A(tx::Restart9xTail));
+    }
+    run.pf.windows.ShowRestartWindowModal();
+  } else if (!st.MainProgram.empty() && st.LaunchMain) {
+    const std::string program = run.ProgramFolder();
+    const std::string folder = program.back() == '\\' ? program : program + "\\";
+    const std::string mainPath = folder + st.MainProgram + ".EXE";
+    if (FileExists(run, mainPath)) RefreshShortcutsAtFinish(run);
+    WriteLog(run, st.MainProgram + run.A(tx::Starting));
+    const float elapsed = SecondsSinceMidnight(run.pf.system.Now()) - st.StartTime;
+    WriteLog(run, run.A(tx::RunTime) + PlainDecimal(elapsed, run.pf.system.DecimalSeparator()) +
+                      run.A(tx::Seconds));
+    run.pf.files.SetCurrentFolder(program);
+    run.pf.processes.Start(Quoted(mainPath) + " " + st.LaunchParameter + ";" + st.CommandRest,
+                           ShowState::NormalFocus);
+  }
+  EndProgram(run, st.ExitCode);
+}
+
+void RunWithoutComponentList(Run& run) {
+  RunState& st = run.st;
+  const std::string program = run.ProgramFolder();
+  const std::string folder = program.back() == '\\' ? program : program + "\\";
+  if (FileExists(run, folder + "..\\" + st.MainProgram + ".EXE")) {
+    const std::string parent = BaseFolderOf(program);
+    run.pf.files.SetCurrentFolder(parent);
+    try {
+      RefreshShortcutsAtFinish(run);
+    } catch (...) {
+      // the refresh never stops the start of the main program
+    }
+    run.pf.files.SetCurrentFolder(parent);
+    run.pf.processes.Start(Quoted(parent + "\\" + st.MainProgram + ".exe") + " " +
+                               st.LaunchParameter + ";" + st.CommandRest,
+                           ShowState::MinimizedFocus);
+    EndProgram(run, 0);
+  }
+  run.pf.windows.MessageBox(run.A(tx::NoListLine1) + "\r\n" + run.A(tx::NoListLine2),
+                            run.A(tx::Hiba), kMbIconError);
+  EndProgram(run, 202);
+}
+
+}  // namespace ordovan

@@ -1,0 +1,30 @@
+#include "startup/Run.h"
+
+#include "ui/frmVerzio.h"
+
+namespace ordovan {
+
+Run::Run(Platform& platform) : pf(platform), verzio_(std::make_unique<ui::frmVerzio>(*this)) {}
+
+Run::~Run() = default;
+
+const std::string& Run::A(const char* utf8) {
+  auto it = converted_.find(utf8);
+  if (it == converted_.end()) it = converted_.emplace(utf8, pf.system.Utf8ToAnsi(utf8)).first;
+  return it->second;
+}
+
+std::string Run::ProgramFolder() {
+  std::string module = pf.system.ModulePath();
+  size_t p = module.find_last_of('\\');
+  if (p == std::string::npos) return module;
+  std::string folder = module.substr(0, p);
+  if (folder.size() == 2 && folder[1] == ':') folder += '\\';
+  return folder;
+}
+
+ui::frmVerzio& Run::Verzio() { return *verzio_; }
+
+void EndProgram(Run& run, int32_t nCode) { run.pf.processes.EndProcess(nCode); }
+
+}  // namespace ordovan

@@ -1,0 +1,245 @@
+// The preparation of a run: the central definition, the folders, and the
+// decision between a quick and a full check by the marker list.
+#include "common/Texts.h"
+#include "components/ComponentPass.h"
+#include "components/ModGetDLLVersion.h"
+#include "components/modUtility.h"
+#include "shell/Shell.h"
+#include "startup/Run.h"
+#include "startup/Startup.h"
+#include "ui/frmVerzio.h"
+
+namespace ordovan {
+
+namespace {
+
+constexpr const char* kFlagFiles[] = {"nocompact.dat", "nocheck.dat", "nocopy.dat", "noother.dat"};
+
+std::string Join(const std::string& folder, const std::string& name) {
+  if (!folder.empty() && folder.back() == '\\') return folder + name;
+  return folder + "\\" + name;
+}
+
+// "y.m.d h:m:s" without leading zeros.
+std::string PlainTime(const LocalTime& t) {
+  return std::to_string(t.Year) + "." + std::to_string(t.Month) + "." + std::to_string(t.Day) +
+         " " + std::to_string(t.Hour) + ":" + std::to_string(t.Minute) + ":" +
+         std::to_string(t.Second);
+}
+
+bool SameSecond(const LocalTime& a, const LocalTime& b) {
+  return a.Year == b.Year && a.Month == b.Month && a.Day == b.Day && a.Hour == b.Hour &&
+         a.Minute == b.Minute && a.Second == b.Second;
+}
+
+void BecomeVerbose(Run& run) {
+  if (!run.st.Verbose) {
+    run.st.Verbose = true;
+    WriteRunHeader(run);
+  }
+}
+
+// The first line of a text file; a failure is described the way the
+// version-check message shows it.
+struct FirstLine {
+  bool ok = false;
+  std::string line;
+  int32_t errorNumber = 0;
+  std::string errorText;
+};
+
+FirstLine ReadFirstLine(Run& run, const std::string& path) {
+  FirstLine r;
+  if (!FileExists(run, path)) {
+    r.errorNumber = 53;
+    r.errorText = "File not found";
+    return r;
+  }
+  auto reader = run.pf.files.OpenForReading(path);
+  if (!reader) {
+    r.errorNumber = 75;
+    r.errorText = "Path/File access error";
+    return r;
+  }
+  switch (reader->ReadLine(r.line)) {
+    case ReadResult::Line:
+      r.ok = true;
+      break;
+    case ReadResult::End:
+      r.errorNumber = 62;
+      r.errorText = "Input past end of file";
+      break;
+    case ReadResult::Error:
+      r.errorNumber = 57;
+      r.errorText = "Device I/O error";
+      break;
+  }
+  return r;
+}
+
+bool IsWholeNumberText(const std::string& s) {
+  size_t b = s.find_first_not_of(' ');
+  if (b == std::string::npos) return false;
+  size_t e = s.find_last_not_of(' ');
+  std::string t = s.substr(b, e - b + 1);
+  size_t i = (t[0] == '+' || t[0] == '-') ? 1 : 0;
+  if (i >= t.size()) return false;
+  for (; i < t.size(); ++i)
+    if (t[i] < '0' || t[i] > '9') return false;
+  return true;
+}
+
+std::string MarkerFolder(Run& run) { return run.st.CommonFilesFolder + "velkor\\"; }
+
+}  // namespace
+
+std::string CentralFieldOf(const std::string& sFileContent, int32_t nField) {
+  const std::string content =
+      sFileContent.size() >= 2 ? sFileContent.substr(0, sFileContent.size() - 2) : std::string();
+  std::string work = ";" + content;
+  std::string result;
+  for (int32_t i = 1; i <= nField; ++i) {
+    size_t p = work.find(';');
+    if (p == std::string::npos) continue;
+    work = work.substr(p + 1, 2048);
+    if (i == nField) {
+      size_t q = work.find(';');
+      result = q == std::string::npos ? work : work.substr(0, q);
+    }
+  }
+  return result;
+}
+
+std::string GetCentralField(Run& run, int32_t nField) {
+  const auto content = run.pf.files.ReadAll(Join(run.ProgramFolder(), "KOZPONT.DEF"));
+  const std::string result = content ? CentralFieldOf(*content, nField) : std::string();
+  WriteLog(run, run.A(tx::CentralFieldLog) + result);
+  return result;
+}
+
+bool CheckRestartMarker(Run& run) {
+  FirstLine terminal = ReadFirstLine(run, Join(run.ProgramFolder(), "INSTALL\\zorv.ver"));
+  FirstLine restart;
+  if (terminal.ok) {
+    const std::string marker = MarkerFolder(run) + "restart.lst";
+    if (!FileExists(run, marker)) return false;
+    restart = ReadFirstLine(run, marker);
+  }
+  const FirstLine& failed = terminal.ok ? restart : terminal;
+  if (!failed.ok) {
+    run.pf.windows.MessageBox(run.A(tx::VersionCheckFailed) + "\r\n" +
+                                  std::to_string(failed.errorNumber) + " " + failed.errorText,
+                              run.A(tx::VersionCheckCaption), kMbIconError);
+    return false;
+  }
+  std::string digits;
+  for (char c : restart.line)
+    if (c != '.') digits += c;
+  if (!IsWholeNumberText(digits)) return false;
+  // Binary text comparison: byte codes left to right, a prefix first.
+  return terminal.line.compare(restart.line) <= 0;
+}
+
+void WriteRestartMarker(Run& run) {
+  std::string version;
+  if (auto reader = run.pf.files.OpenForReading(Join(run.ProgramFolder(), "INSTALL\\zorv.ver")))
+    if (reader->ReadLine(version) != ReadResult::Line) version.clear();
+  if (auto writer = run.pf.files.OpenForWriting(MarkerFolder(run) + "restart.lst")) {
+    writer->WriteLine(version);
+    writer->Close();
+  }
+}
+
+void RunCheck(Run& run) {
+  RunState& st = run.st;
+  const std::string program = run.ProgramFolder();
+  const std::string central = Join(program, "KOZPONT.DEF");
+  const std::string list = Join(program, "INSTALL\\INSTALL.LST");
+
+  run.Verzio().Repaint();
+  st.LaunchParameter.clear();
+  st.MainProgram = GetCentralField(run, 12);
+  st.AppFolderName = GetCentralField(run, 20);
+  st.SharedFolderName = GetCentralField(run, 21);
+  st.LaunchParameter = GetCentralField(run, 22);
+
+  if (!FileExists(run, central)) {
+    run.pf.windows.MessageBox(run.A(tx::CentralMissing), run.A(tx::Hiba), kMbIconError);
+    EndProgram(run, 200);
+  }
+  if (st.MainProgram.empty() || st.AppFolderName.empty() || st.SharedFolderName.empty()) {
+    run.pf.windows.MessageBox(run.A(tx::CentralDamaged), run.A(tx::Hiba), kMbIconError);
+    EndProgram(run, 201);
+  }
+  if (!FileExists(run, list)) {
+    RunWithoutComponentList(run);
+    return;
+  }
+
+  st.WindowsFolder = GetWindowsFolder(run);
+  st.SystemFolder = GetSystemFolder(run);
+  st.BaseFolder = GetBaseFolder(run);
+  st.CommonFilesFolder = GetCommonFilesFolder(run);
+
+  st.ListChanged = false;
+  const std::string marker = MarkerFolder(run) + st.AppFolderName + ".lst";
+  if (!PrepareFolder(run, marker)) {
+    for (size_t p = marker.find('\\'); p != std::string::npos; p = marker.find('\\', p + 1))
+      run.pf.files.CreateFolder(marker.substr(0, p));
+    st.ListChanged = true;
+  }
+
+  st.AlreadyRestarted = CheckRestartMarker(run) && !st.Verbose;
+
+  if (!FileExists(run, marker)) {
+    st.ListChanged = true;
+  } else {
+    const auto markerTime = run.pf.files.LastWriteTime(marker);
+    const auto listTime = run.pf.files.LastWriteTime(list);
+    if (!markerTime || !listTime || !SameSecond(*markerTime, *listTime)) {
+      st.ListChanged = true;
+      BecomeVerbose(run);
+      WriteLog(run, run.A(tx::DateDiffers) + st.AppFolderName + tx::LstAnd +
+                        run.A(tx::InstallLstBetween) + (markerTime ? PlainTime(*markerTime) : "") +
+                        " - " + (listTime ? PlainTime(*listTime) : "") + ")");
+    }
+    const auto markerSize = run.pf.files.FileLength(marker);
+    const auto listSize = run.pf.files.FileLength(list);
+    if (!markerSize || !listSize || *markerSize != *listSize) {
+      st.ListChanged = true;
+      BecomeVerbose(run);
+      WriteLog(run, run.A(tx::SizeDiffers) + st.AppFolderName + tx::LstAnd +
+                        run.A(tx::InstallLstBetween) +
+                        (markerSize ? std::to_string(*markerSize) : "") + " - " +
+                        (listSize ? std::to_string(*listSize) : "") + ")");
+    }
+  }
+
+  if (st.ListChanged) {
+    RebuildStartMenu(run);
+    const std::string uninstaller = st.BaseFolder + "\\" + st.AppFolderName + "\\UnInstall.exe";
+    if (FileExists(run, central) && FileExists(run, uninstaller)) {
+      const std::string key = GetCentralField(run, 10);
+      const std::string name = GetCentralField(run, 10);
+      RegisterUninstall(run, key, name, uninstaller);
+    }
+    BecomeVerbose(run);
+    SetFileAttrIfPresent(run, marker, 0);
+    // The copy keeps the list's last-write time, so the next run compares
+    // equal; a failed copy only means the next run is a full check again.
+    run.pf.files.CopyFile(list, marker, false);
+    SetFileAttrIfPresent(run, marker, 0);
+    for (const char* flag : kFlagFiles) {
+      const std::string path = Join(program, flag);
+      if (FileExists(run, path)) run.pf.files.DeleteFile(path);
+    }
+  }
+
+  WriteLog(run, run.A(tx::OperatingSystem) + OsName(st.OsCode));
+  WriteLog(run, std::string(43, ' ') + run.A(tx::ColumnHeader));
+
+  RunComponentPass(run);
+  FinishOfRunCheck(run);
+}
+
+}  // namespace ordovan

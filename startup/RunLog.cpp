@@ -1,0 +1,53 @@
+// The run log install\ordlog.DBG: one time-stamped line per call, written
+// only in a verbose run, opened and closed per line.
+#include <cstdio>
+
+#include "common/Texts.h"
+#include "startup/Run.h"
+#include "startup/Startup.h"
+
+namespace ordovan {
+
+std::string FormatStamp(const LocalTime& t) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%04d.%02d.%02d %02d:%02d:%02d", static_cast<int>(t.Year),
+                static_cast<int>(t.Month), static_cast<int>(t.Day), static_cast<int>(t.Hour),
+                static_cast<int>(t.Minute), static_cast<int>(t.Second));
+  return buf;
+}
+
+void WriteLog(Run& run, const std::string& sLogName, const std::string& sText) {
+  if (!run.st.Verbose) return;
+  std::string folder = run.ProgramFolder();
+  if (folder.empty() || folder.back() != '\\') folder += '\\';
+  // A failed write loses the line and nothing else.
+  run.pf.files.AppendLine(folder + "install\\" + sLogName + ".DBG",
+                          FormatStamp(run.pf.system.Now()) + " - " + sText);
+}
+
+void WriteLog(Run& run, const std::string& sText) { WriteLog(run, LogName, sText); }
+
+void WriteRunHeader(Run& run) {
+  WriteLog(run, tx::HeaderRule);
+  WriteLog(run, tx::HeaderStart + FormatStamp(run.pf.system.Now()));
+  WriteLog(run, tx::HeaderDash);
+  const auto v = run.pf.system.OwnVersion();
+  if (v && v->size() >= 3)
+    WriteLog(run, "ORDOVAN (" + std::to_string((*v)[0]) + "." + std::to_string((*v)[1]) + "." +
+                      std::to_string((*v)[2]) + ")");
+}
+
+void WriteClosingBlock(Run& run) {
+  const RunState& st = run.st;
+  WriteLog(run, tx::ClosingDash);
+  WriteLog(run, run.A(tx::CopyErrors) + std::to_string(st.CopyErrorCount));
+  WriteLog(run, run.A(tx::ProtectedFiles) + std::to_string(st.ProtectedFileCount));
+  WriteLog(run, run.A(tx::TlbErrors) + std::to_string(st.TlbErrorCount));
+  WriteLog(run, run.A(tx::DllErrors) + std::to_string(st.DllErrorCount));
+  WriteLog(run, tx::ClosingDash);
+  WriteLog(run, tx::ClosingEnd + FormatStamp(run.pf.system.Now()));
+  WriteLog(run, tx::ClosingRule);
+  WriteLog(run, "");
+}
+
+}  // namespace ordovan

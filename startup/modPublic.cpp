@@ -1,0 +1,162 @@
+// Start-up of a run: instance test, operating-system gate, switches and the
+// run initialisation of the check window.
+#include <cstdio>
+
+#include "common/Texts.h"
+#include "startup/Run.h"
+#include "startup/Startup.h"
+#include "ui/frmVerzio.h"
+
+namespace ordovan {
+
+namespace {
+
+std::string UpperAscii(std::string s) {
+  for (char& c : s)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return s;
+}
+
+std::string Trim(const std::string& s) {
+  size_t b = s.find_first_not_of(' ');
+  if (b == std::string::npos) return "";
+  size_t e = s.find_last_not_of(' ');
+  return s.substr(b, e - b + 1);
+}
+
+// The number formed by the leading digits of a text, 0 when there is none.
+int32_t LeadingDigits(const std::string& s) {
+  int64_t n = 0;
+  for (char c : s) {
+    if (c < '0' || c > '9') break;
+    n = n * 10 + (c - '0');
+    if (n > 0x7FFFFFFF) return 0x7FFFFFFF;
+  }
+  return static_cast<int32_t>(n);
+}
+
+// Removes every occurrence of " <switch> " from text, keeping the blank in
+// front, so that two switches sharing one blank are both found.
+void StripSwitch(std::string& text, const std::string& sw) {
+  const std::string needle = " " + sw + " ";
+  for (;;) {
+    size_t p = UpperAscii(text).find(needle);
+    if (p == std::string::npos) return;
+    std::string rest = text.substr(p + needle.size());
+    if (rest.size() > 2048) rest.resize(2048);
+    text = text.substr(0, p + 1) + rest;
+  }
+}
+
+float SecondsSinceMidnight(const LocalTime& t) {
+  return static_cast<float>(t.Hour * 3600 + t.Minute * 60 + t.Second) +
+         static_cast<float>(t.Milliseconds) / 1000.0f;
+}
+
+}  // namespace
+
+OsVersionRecord GetOsVersion(Run& run) {
+  OsVersionRecord v;
+  if (!run.pf.system.GetVersionExA(v)) return OsVersionRecord{};
+  return v;
+}
+
+int32_t OsCodeOf(const OsVersionRecord& v) {
+  struct Row {
+    int32_t platform, major, minor, code;
+  };
+  static const Row rows[] = {{1, 4, 0, 1}, {1, 4, 10, 2}, {1, 4, 90, 3},
+                             {2, 4, 0, 4}, {2, 5, 0, 5},  {2, 5, 1, 6}};
+  for (const Row& r : rows)
+    if (v.PlatformId == r.platform && v.MajorVersion == r.major && v.MinorVersion == r.minor)
+      return r.code;
+  return 0;
+}
+
+int32_t GetOsCode(Run& run) { return OsCodeOf(GetOsVersion(run)); }
+
+std::string ServicePackOf(const std::string& sServicePackText) {
+  size_t p = sServicePackText.find_last_of(' ');
+  if (p == std::string::npos) return sServicePackText;
+  return Trim(sServicePackText.substr(p + 1));
+}
+
+std::string GetServicePack(Run& run) { return ServicePackOf(GetOsVersion(run).ServicePackText); }
+
+bool IsNT(Run& run) { return GetOsVersion(run).PlatformId == 2; }
+
+Switches ParseSwitches(const std::string& sCommandLine) {
+  Switches s;
+  const std::string text = " " + UpperAscii(sCommandLine) + " ";
+  s.Req = text.find(" REQ ") != std::string::npos;
+  s.R = text.find(" R ") != std::string::npos;
+  s.V = text.find(" V ") != std::string::npos;
+  s.H = text.find(" H ") != std::string::npos;
+  std::string rest = " " + sCommandLine + " ";
+  for (const char* sw : {"REQ", "R", "V", "H"}) StripSwitch(rest, sw);
+  s.CommandRest = rest;
+  return s;
+}
+
+void InitializeRun(Run& run) {
+  RunState& st = run.st;
+  // The restart window is loaded with its first text right away; loading it
+  // loads the check window, whose Load event measures the screen.
+  run.Verzio().Load();
+
+  st.CopyErrorCount = 0;
+  st.ProtectedFileCount = 0;
+  st.TlbErrorCount = 0;
+  st.DllErrorCount = 0;
+  run.pf.windows.SetRestartText(run.A(tx::RestartLead) + run.A(tx::RestartDefaultTail));
+
+  st.ExitCode = 0;
+  st.StartTime = SecondsSinceMidnight(run.pf.system.Now());
+  st.ErrorReported = false;
+  st.Verbose = false;
+  st.FullCheck = false;
+
+  const Switches sw = ParseSwitches(run.pf.system.CommandLine());
+  st.RestartNeeded = false;
+  st.ReqSwitch = false;
+  st.LaunchMain = true;
+  if (sw.Req) st.ReqSwitch = true;
+  if (sw.R) st.LaunchMain = false;
+  if (sw.V) st.Verbose = true;
+  if (sw.H) {
+    st.Verbose = true;
+    st.FullCheck = true;
+  }
+  st.CommandRest = sw.CommandRest;
+
+  if (!st.ReqSwitch && st.LaunchMain && !st.Verbose && !st.FullCheck) run.pf.windows.ShowSplash();
+
+  run.Verzio().ArrangeControls();
+  if (st.Verbose) run.Verzio().Show();
+  WriteRunHeader(run);
+  RunCheck(run);
+}
+
+int32_t Main(Run& run) {
+  if (run.pf.system.AnotherInstanceRunning()) return 0;
+
+  run.st.OsCode = std::to_string(GetOsCode(run));
+  if (run.st.OsCode == "4") {
+    const int32_t sp = LeadingDigits(GetServicePack(run));
+    if (sp > 0 && sp < 4) {
+      run.pf.windows.MessageBox(
+          run.A(tx::ServicePackLine1) + "\r\n" + run.A(tx::ServicePackLine2),
+          run.A(tx::Problema), kMbIconError);
+      return 0;
+    }
+  }
+
+  run.pf.windows.SetExitHandlers([&run] { FinishRun(run); }, [&run] { EndProgram(run, 100); });
+  InitializeRun(run);
+
+  if (!run.st.ErrorReported) EndProgram(run, 0);
+  run.pf.windows.RunMessageLoop();
+  return run.st.ExitCode;
+}
+
+}  // namespace ordovan

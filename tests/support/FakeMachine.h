@@ -1,0 +1,273 @@
+// An in-memory Windows machine that implements every port, for the native
+// unit and scenario tests. Paths are case-insensitive as on Windows; texts
+// are bytes in code page 1250.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/Ports.h"
+
+namespace ordovan::test {
+
+// The version resource block of a file with that file version (a
+// VS_VERSIONINFO with its root VS_FIXEDFILEINFO), as GetFileVersionInfoA
+// gives it.
+std::string MakeVersionResource(uint16_t major, uint16_t minor, uint16_t build, uint16_t revision);
+
+// UTF-8 -> code page 1250 (the Hungarian machine's ANSI code page).
+std::string Cp1250(const std::string& utf8);
+
+struct FakeFile {
+  std::string Content;
+  uint32_t Attributes = kAttrArchive;
+  LocalTime LastWrite{2026, 1, 2, 3, 4, 5, 0};
+  bool InUse = false;           // loaded by a running program: no delete, no overwrite, no read
+  std::string VersionResource;  // empty: the file has none
+};
+
+struct MessageBoxRecord {
+  std::string Text, Caption;
+  uint32_t Flags = 0;
+};
+
+struct StartedProcess {
+  std::string CommandLine;
+  ShowState Show = ShowState::NormalFocus;
+  std::string CurrentFolder;
+};
+
+struct DelayedMove {
+  std::string Source, Target;
+  uint32_t Flags = 0;
+};
+
+struct ShellLinkCall {
+  std::string Group, Name, Target, Arguments;
+  bool Private = false;
+  std::string Parent;
+};
+
+struct RegValue {
+  uint32_t Type = kRegSz;
+  std::string Data;  // bytes as stored (REG_SZ with its NUL)
+};
+
+class FakeMachine : public SystemPort,
+                    public FilesPort,
+                    public RegistryPort,
+                    public VersionsPort,
+                    public ProcessesPort,
+                    public SetupToolkitPort,
+                    public FileProtectionPort,
+                    public ShellLinksPort,
+                    public WindowsPort {
+ public:
+  FakeMachine();
+  Platform platform();
+
+  // ---- set-up
+  // An XP machine: C:\WINDOWS\, C:\WINDOWS\system32\, CommonFilesDir
+  // C:\Program Files\Common Files, the program C:\PROD\APP\ORDOVAN.EXE.
+  void SetOs(int32_t platformId, int32_t major, int32_t minor, const std::string& csd = "");
+  void SetVersionQueryFails() { versionFails_ = true; }
+  std::string windowsDir = "C:\\WINDOWS";
+  std::string systemDir = "C:\\WINDOWS\\system32";
+  bool windowsDirFails = false;
+  std::string modulePath = "C:\\PROD\\APP\\ORDOVAN.EXE";
+  std::string commandLine;
+  LocalTime now{2026, 12, 12, 10, 20, 30, 0};
+  bool otherInstance = false;
+  std::string decimalSeparator = ",";
+  std::optional<std::vector<int32_t>> ownVersion = std::vector<int32_t>{1, 0, 61};
+
+  // Files and folders; parent folders are created as needed.
+  void AddFolder(const std::string& path);
+  FakeFile& AddFile(const std::string& path, const std::string& content = "");
+  void AddVersionedFile(const std::string& path, uint16_t major, uint16_t minor, uint16_t build,
+                        uint16_t revision, const std::string& content = "");
+  bool HasFile(const std::string& path) const;
+  bool HasFolder(const std::string& path) const;
+  FakeFile* File(const std::string& path);
+  std::string Content(const std::string& path) const;
+  // Folder names and file names directly below a folder.
+  std::vector<std::string> List(const std::string& folder) const;
+  std::string currentFolder = "C:\\";
+  bool readOnlyFolders = false;  // every create/copy/write fails (e.g. no rights)
+  std::set<std::string> unwritableFolders;  // upper-case folder paths that refuse new files
+
+  // Registry (keys are case-insensitive).
+  void SetReg(RegKey root, const std::string& key, const std::string& name,
+              const std::string& value, uint32_t type = kRegSz);
+  void SetRegDword(RegKey root, const std::string& key, const std::string& name, uint32_t value);
+  std::optional<RegValue> GetReg(RegKey root, const std::string& key, const std::string& name) const;
+  bool HasKey(RegKey root, const std::string& key) const;
+  bool registryDenied = false;  // opening and creating keys fails with 5
+
+  // Setup toolkit answers by path (upper-case not needed); default 0.
+  std::map<std::string, int16_t> dllResults, tlbResults;
+  std::vector<std::string> dllCalls, tlbCalls;
+  std::vector<ShellLinkCall> shellLinkCalls;
+  int32_t shellLinkResult = 1;
+  // The Programs folder that fCreateShellLink writes into, by private flag.
+  std::string programsFolderPrivate = "C:\\WINDOWS\\Start Menu\\Programs";
+  std::string programsFolderCommon = "C:\\Documents and Settings\\All Users\\Start Menu\\Programs";
+
+  // File protection.
+  std::set<std::string> protectedFiles;
+  uint32_t sfcLastError = 2;
+
+  // Shortcuts: every .lnk file also exists as a file; its fields live here.
+  std::map<std::string, ShortcutInfo> shortcuts;  // by upper-case path
+  bool shortcutSaveFails = false;
+
+  // ---- records
+  std::vector<MessageBoxRecord> messageBoxes;
+  std::deque<int32_t> messageBoxAnswers;  // default answer 1 (IDOK)
+  std::vector<StartedProcess> started;
+  std::vector<DelayedMove> delayedMoves;
+  std::optional<int32_t> endedWith;
+
+  // The windows.
+  std::map<Control, std::vector<std::string>> listItems;
+  std::map<Control, TwipsRect> placed;
+  std::map<Control, bool> visible;
+  std::map<Control, bool> enabled;
+  std::map<Control, int32_t> repaints;
+  int32_t windowRepaints = 0;
+  std::string checkCaption;
+  bool checkWindowShown = false;
+  bool splashShown = false;
+  std::string restartText;
+  int32_t restartShown = 0;
+  bool messageLoopEntered = false;
+  std::vector<ProgressPaint> progressPaints;
+  // What the user does: press the restart window's button (default), and
+  // press the check window's exit button once the message loop runs.
+  bool pressRestartButton = true;
+  bool pressExitInLoop = false;
+  int32_t twipsX = 15, twipsY = 15;
+
+  // ---- fault injection: the k-th failable port call (1-based) fails.
+  int64_t failAt = -1;
+  int64_t calls = 0;
+
+  // ---- SystemPort
+  bool GetVersionExA(OsVersionRecord& out) override;
+  int32_t GetWindowsDirectoryA(std::string& buffer) override;
+  int32_t GetSystemDirectoryA(std::string& buffer) override;
+  std::string ModulePath() override { return modulePath; }
+  std::string CommandLine() override { return commandLine; }
+  LocalTime Now() override { return now; }
+  bool AnotherInstanceRunning() override { return otherInstance; }
+  std::string DecimalSeparator() override { return decimalSeparator; }
+  std::optional<std::vector<int32_t>> OwnVersion() override { return ownVersion; }
+  std::string Utf8ToAnsi(const std::string& utf8) override { return Cp1250(utf8); }
+
+  // ---- FilesPort
+  std::vector<FoundFile> Find(const std::string& pattern) override;
+  std::optional<int64_t> FileLength(const std::string& path) override;
+  std::optional<LocalTime> LastWriteTime(const std::string& path) override;
+  bool SetAttributes(const std::string& path, uint32_t attributes) override;
+  bool CreateFolder(const std::string& path) override;
+  bool SetCurrentFolder(const std::string& path) override;
+  bool DeleteFile(const std::string& path) override;
+  bool CopyFile(const std::string& source, const std::string& target, bool failIfExists) override;
+  bool MoveFileEx(const std::string& source, const std::string& target, uint32_t flags) override;
+  std::optional<std::string> ReadAll(const std::string& path) override;
+  std::unique_ptr<LineReader> OpenForReading(const std::string& path) override;
+  std::unique_ptr<LineWriter> OpenForWriting(const std::string& path) override;
+  bool AppendLine(const std::string& path, const std::string& text) override;
+  std::unique_ptr<BlockReader> OpenBinary(const std::string& path) override;
+
+  // ---- RegistryPort
+  int32_t RegOpenKeyA(RegKey root, const std::string& subKey, RegKey& out) override;
+  int32_t RegOpenKeyExA(RegKey root, const std::string& subKey, uint32_t access,
+                        RegKey& out) override;
+  int32_t RegQueryValueExA(RegKey key, const std::string& name, uint32_t& type, std::string* data,
+                           uint32_t& size) override;
+  int32_t RegCloseKey(RegKey key) override;
+  int32_t RegCreateKeyExA(RegKey root, const std::string& subKey, uint32_t access,
+                          RegKey& out) override;
+  int32_t RegSetValueExA(RegKey key, const std::string& name, uint32_t type,
+                         const std::string& data) override;
+
+  // ---- VersionsPort
+  uint32_t GetFileVersionInfoSizeA(const std::string& path) override;
+  bool GetFileVersionInfoA(const std::string& path, uint32_t length, std::string& buffer) override;
+  bool VerQueryRootValue(const std::string& buffer, std::string& value) override;
+
+  // ---- ProcessesPort
+  bool Start(const std::string& commandLine, ShowState show) override;
+  [[noreturn]] void EndProcess(int32_t code) override;
+
+  // ---- SetupToolkitPort
+  int16_t DLLSelfRegister(const std::string& path) override;
+  int16_t RegisterTLB(const std::string& path) override;
+  int32_t fCreateShellLink(const std::string& group, const std::string& name,
+                           const std::string& target, const std::string& arguments,
+                           bool privateGroup, const std::string& parent) override;
+
+  // ---- FileProtectionPort
+  bool SfcIsFileProtected(const std::string& path, uint32_t& lastError) override;
+
+  // ---- ShellLinksPort
+  bool ReadShortcut(const std::string& linkFile, ShortcutInfo& info) override;
+  bool WriteShortcut(const ShortcutInfo& info) override;
+
+  // ---- WindowsPort
+  int32_t MessageBox(const std::string& text, const std::string& caption, uint32_t flags) override;
+  int32_t ScreenTwipsX() override { return twipsX; }
+  int32_t ScreenTwipsY() override { return twipsY; }
+  void SetCheckCaption(const std::string& caption) override { checkCaption = caption; }
+  void PlaceControl(Control control, const TwipsRect& rect) override { placed[control] = rect; }
+  void ShowControl(Control control, bool v) override { visible[control] = v; }
+  void EnableControl(Control control, bool e) override { enabled[control] = e; }
+  void AddListItem(Control list, const std::string& text) override {
+    listItems[list].push_back(text);
+  }
+  void RepaintControl(Control control) override { ++repaints[control]; }
+  void ShowCheckWindow() override { checkWindowShown = true; }
+  void RepaintCheckWindow() override { ++windowRepaints; }
+  void PaintProgress(const ProgressPaint& paint) override { progressPaints.push_back(paint); }
+  void SetRestartText(const std::string& text) override { restartText = text; }
+  void ShowRestartWindowModal() override;
+  void ShowSplash() override { splashShown = true; }
+  void SetExitHandlers(std::function<void()> onCheckExit,
+                       std::function<void()> onRestartExit) override;
+  void RunMessageLoop() override;
+
+  // Where the files live (upper-case full path -> file); public for tests
+  // that need to look at everything.
+  std::map<std::string, FakeFile> files;
+  std::map<std::string, std::string> folders;  // upper-case -> as created
+
+  // True when this failable call is the one chosen to fail.
+  bool Fails();
+
+ private:
+  struct RegKeyData {
+    std::map<std::string, std::pair<std::string, RegValue>> values;  // upper name -> (name, value)
+  };
+  std::string Full(const std::string& path) const;
+  std::string KeyPath(RegKey root, const std::string& sub) const;
+  bool CanWriteIn(const std::string& fullPath) const;
+
+  OsVersionRecord os_;
+  bool versionFails_ = false;
+  std::map<std::string, RegKeyData> keys_;    // "HKLM\\..." upper-case
+  std::map<RegKey, std::string> openKeys_;   // handle -> key path
+  RegKey nextHandle_ = 0x100;
+  std::function<void()> onCheckExit_, onRestartExit_;
+};
+
+// Upper-cases ASCII letters (paths and registry names compare this way).
+std::string Upper(const std::string& s);
+
+}  // namespace ordovan::test
