@@ -1,0 +1,62 @@
+// The full check's byte comparison of an installed file with its stored copy.
+#include <algorithm>
+#include <cstring>
+#include <memory>
+
+#include "components/ComponentPass.h"
+#include "components/ModGetDLLVersion.h"
+#include "startup/Run.h"
+#include "ui/frmVerzio.h"
+
+namespace ordovan {
+
+namespace {
+
+constexpr uint32_t kBlock = 4096;
+
+int32_t LengthOf(Run& run, const std::string& path) {
+  std::optional<int64_t> n = run.pf.files.FileLength(path);
+  if (!n || *n < 0 || *n > INT32_MAX) throw BinaryCheckError("length of " + path);
+  return static_cast<int32_t>(*n);
+}
+
+}  // namespace
+
+int16_t BinaryCheck(Run& run, const std::string& sInputFile, const std::string& s1FName,
+                    const std::string& s2FName) {
+  int16_t result = 0;
+  if (!FileExists(run, s1FName) || !FileExists(run, s2FName)) result = 1;
+
+  int32_t length = 0;
+  if (result == 0) {
+    length = LengthOf(run, s1FName);
+    if (length != LengthOf(run, s2FName)) result = 2;
+  }
+
+  ui::frmVerzio& verzio = run.Verzio();
+  ui::VK_ProgressIndicator& bar = verzio.Progress();
+  bar.SetValue(0);
+  if (result != 0) return result;
+
+  bar.SetMax(length);
+  verzio.AddCheckEntry(sInputFile);
+
+  std::unique_ptr<BlockReader> first = run.pf.files.OpenBinary(s1FName);
+  std::unique_ptr<BlockReader> second = run.pf.files.OpenBinary(s2FName);
+  if (!first || !second) return -1;
+
+  char a[kBlock];
+  char b[kBlock];
+  int32_t remaining = length;
+  while (remaining > 0 && result == 0) {
+    const uint32_t n = static_cast<uint32_t>(std::min<int32_t>(remaining, kBlock));
+    if (!first->Read(a, n) || !second->Read(b, n)) return -1;
+    remaining -= static_cast<int32_t>(n);
+    bar.SetValue(length - remaining);
+    if (std::memcmp(a, b, n) != 0) result = 6;
+  }
+  verzio.RepaintList(Control::lstVerzio);
+  return result;
+}
+
+}  // namespace ordovan

@@ -1,0 +1,126 @@
+// Replacing a file that is in use: a copy under a free temporary name,
+// moved over the old file at the next Windows start.
+#include <memory>
+
+#include "common/Texts.h"
+#include "components/ComponentPass.h"
+#include "components/ModGetDLLVersion.h"
+#include "startup/Run.h"
+#include "startup/Startup.h"
+
+namespace ordovan {
+
+namespace {
+
+constexpr int32_t kLastTempNumber = 999999;
+
+bool IsRenameHeader(const std::string& line) {
+  static const char kHeader[] = "[rename]";
+  if (line.size() != sizeof(kHeader) - 1) return false;
+  for (size_t i = 0; i < line.size(); ++i) {
+    char c = line[i];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (c != kHeader[i]) return false;
+  }
+  return true;
+}
+
+// WININIT.INI merged into WININIT.BAK: the new entry right after the rename
+// header, older entries for the same destination dropped. WININIT.INI is
+// replaced only when it was read to its end and the copy was written whole.
+bool MergeWininit(Run& run, const std::string& ini, const std::string& bak,
+                  const std::string& destination, const std::string& entry) {
+  FilesPort& files = run.pf.files;
+  std::unique_ptr<LineReader> reader = files.OpenForReading(ini);
+  if (!reader) return false;
+  std::unique_ptr<LineWriter> writer = files.OpenForWriting(bak);
+  if (!writer) return false;
+
+  const std::string key = destination + "=";
+  bool written = true;
+  bool renameMet = false;
+  bool readWhole = false;
+  std::string line;
+  for (;;) {
+    ReadResult r = reader->ReadLine(line);
+    if (r == ReadResult::End) {
+      readWhole = true;
+      break;
+    }
+    if (r == ReadResult::Error) break;
+    if (IsRenameHeader(line)) {
+      written = writer->WriteLine("[rename]") && written;
+      written = writer->WriteLine(entry) && written;
+      renameMet = true;
+    } else if (line.compare(0, key.size(), key) != 0) {
+      written = writer->WriteLine(line) && written;
+    }
+  }
+  if (!renameMet) {
+    written = writer->WriteLine("[rename]") && written;
+    written = writer->WriteLine(entry) && written;
+  }
+  written = writer->Close() && written;
+  reader.reset();
+
+  if (!readWhole || !written) {
+    // A shortened copy must never take the place of WININIT.INI.
+    files.DeleteFile(bak);
+    return false;
+  }
+  if (!FileExists(run, ini) || !FileExists(run, bak)) return false;
+  // Copy over, then drop the copy: WININIT.INI is never missing in between,
+  // and Windows 95/98/Me have no MoveFileEx.
+  if (!files.CopyFile(bak, ini, false)) return false;
+  files.DeleteFile(bak);
+  return true;
+}
+
+}  // namespace
+
+std::string FreeTempName(Run& run, const std::string& sFolder) {
+  for (int32_t n = 0; n <= kLastTempNumber; ++n) {
+    std::string name = "xx" + std::to_string(n) + ".bak";
+    if (!FileExists(run, sFolder + "\\" + name)) return name;
+  }
+  return "xx999999.xxx";
+}
+
+bool BootstrapFile(Run& run, const std::string& sSrcFolder, const std::string& sSrcName,
+                   const std::string& sDstFolder, const std::string& sDstName) {
+  FilesPort& files = run.pf.files;
+  const std::string source = sSrcFolder + "\\" + sSrcName;
+  const std::string destination = sDstFolder + "\\" + sDstName;
+  const std::string temporary = sDstFolder + "\\" + FreeTempName(run, sDstFolder);
+
+  run.st.RestartNeeded = true;
+  WriteLog(run, run.A(tx::BootstrapNeeded) + source + "," + destination + ")");
+
+  if (IsNT(run)) {
+    WriteLog(run, run.A(tx::BootstrapSource) + source);
+    WriteLog(run, run.A(tx::BootstrapTarget) + temporary);
+    if (!files.CopyFile(source, temporary, true)) return false;
+    WriteLog(run, run.A(tx::NtMoveFileEx) + temporary + "," + destination);
+    return files.MoveFileEx(temporary, destination,
+                            kMoveFileDelayUntilReboot | kMoveFileReplaceExisting);
+  }
+
+  // Windows 95, 98 and Me: the entry is written even when the staged copy
+  // failed; the result says whether the replacement can really happen.
+  const bool staged = files.CopyFile(source, temporary, true);
+  const std::string windows = GetWindowsFolder(run);
+  const std::string ini = windows + "WININIT.INI";
+  const std::string entry = destination + "=" + temporary;
+  if (!FileExists(run, ini)) {
+    std::unique_ptr<LineWriter> writer = files.OpenForWriting(ini);
+    if (!writer) return false;
+    bool ok = writer->WriteLine("[rename]");
+    ok = writer->WriteLine(entry) && ok;
+    ok = writer->Close() && ok;
+    return staged && ok;
+  }
+  const bool merged = MergeWininit(run, ini, windows + "WININIT.BAK", destination, entry);
+  return staged && merged;
+}
+
+}  // namespace ordovan

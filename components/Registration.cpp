@@ -1,0 +1,113 @@
+// Registration of copied components, its verification in verbose runs, and
+// the Windows File Protection query.
+#include "common/Texts.h"
+#include "components/ComponentPass.h"
+#include "startup/Run.h"
+#include "startup/Startup.h"
+#include "ui/frmVerzio.h"
+
+namespace ordovan {
+
+namespace {
+
+constexpr int16_t kNoRights = 5;
+constexpr const char* kExeSelfRegister = "$(ExeSelfRegister)";
+constexpr const char* kTlbRegister = "$(TLBRegister)";
+constexpr const char* kDllSelfRegister = "$(DLLSelfRegister)";
+
+std::string WithTab(Run& run, const std::string& name, const char* text) {
+  return name + "\t" + run.A(text);
+}
+
+std::string WithVersion(const PassLine& line) {
+  return line.fields.sFileName + "(" + line.sVersionText + ")";
+}
+
+// The user may not register DLLs: nothing of the run makes sense after that.
+[[noreturn]] void RefuseForRights(Run& run) {
+  run.pf.windows.MessageBox(run.A(tx::RightsLine1) + "\r\n" + run.A(tx::RightsLine2),
+                            run.A(tx::RightsCaption), kMbIconCritical);
+  EndProgram(run, 0);
+}
+
+void ReportTlb(Run& run, PassLine& line, bool ok, const char* logOk, const char* logFailed) {
+  const std::string& name = line.fields.sFileName;
+  ui::frmVerzio& verzio = run.Verzio();
+  if (ok) {
+    verzio.SendMessage(name, WithTab(run, name, tx::ListTlbOk), "");
+    WriteLog(run, run.A(logOk) + name);
+  } else {
+    const std::string failed = WithTab(run, name, tx::ListTlbFailed);
+    verzio.SendMessage(name, failed, failed);
+    WriteLog(run, run.A(logFailed) + name);
+    ++run.st.TlbErrorCount;
+  }
+}
+
+void ReportDll(Run& run, PassLine& line, bool ok, const char* logOk, const char* logFailed) {
+  const std::string& name = line.fields.sFileName;
+  ui::frmVerzio& verzio = run.Verzio();
+  if (ok) {
+    verzio.SendMessage(name, WithTab(run, name, tx::ListDllOk), "");
+    WriteLog(run, run.A(logOk) + WithVersion(line));
+  } else {
+    const std::string failed = WithTab(run, name, tx::ListDllFailed);
+    verzio.SendMessage(name, failed, failed);
+    WriteLog(run, run.A(logFailed) + WithVersion(line));
+    ++run.st.DllErrorCount;
+  }
+}
+
+}  // namespace
+
+void RegisterComponent(Run& run, PassLine& line) {
+  const std::string& kind = line.fields.sRegister;
+  const std::string& name = line.fields.sFileName;
+  ui::frmVerzio& verzio = run.Verzio();
+
+  if (kind.empty()) {
+    verzio.SendMessage(name, WithTab(run, name, tx::ListCopied), "");
+    WriteLog(run, run.A(tx::LogCopied) + name);
+    line.bReported = true;
+  } else if (kind == kExeSelfRegister) {
+    // Its outcome is never known: the server runs on its own.
+    run.pf.processes.Start(line.sTargetPath + " /REGSERVER", ShowState::Hidden);
+    verzio.SendMessage(name, WithTab(run, name, tx::ListExeOk), "");
+    WriteLog(run, run.A(tx::LogExeOk) + name);
+    line.bReported = true;
+  } else if (kind == kTlbRegister) {
+    const int16_t result = run.pf.toolkit.RegisterTLB(line.sTargetPath);
+    ReportTlb(run, line, result == 0, tx::LogTlbOk, tx::LogTlbFailed);
+    line.bReported = true;
+  } else if (kind == kDllSelfRegister) {
+    const int16_t result = run.pf.toolkit.DLLSelfRegister(line.sTargetPath);
+    if (result == kNoRights) RefuseForRights(run);
+    ReportDll(run, line, result == 0, tx::LogDllOk, tx::LogDllFailed);
+    line.bReported = true;
+  }
+  // Any other kind: copied, and nothing to say about it.
+}
+
+void VerifyRegistration(Run& run, PassLine& line) {
+  const std::string& kind = line.fields.sRegister;
+  if (kind == kTlbRegister) {
+    const int16_t result = run.pf.toolkit.RegisterTLB(line.sTargetPath);
+    if (!line.bReported)
+      ReportTlb(run, line, result == 0, tx::LogVerifyTlbOk, tx::LogVerifyTlbFailed);
+  } else if (kind == kDllSelfRegister) {
+    const int16_t result = run.pf.toolkit.DLLSelfRegister(line.sTargetPath);
+    if (line.bReported) return;
+    if (result == kNoRights) RefuseForRights(run);
+    ReportDll(run, line, result == 0, tx::LogVerifyDllOk, tx::LogVerifyDllFailed);
+  }
+}
+
+bool cls_WFP::SfcIsFileProtectedVB(const std::string& ProtFileName) {
+  uint32_t lastError = 0;
+  if (protection_.SfcIsFileProtected(ProtFileName, lastError)) return true;
+  if (lastError == 2) return false;  // not found among the protected files
+  throw WfpError(kErrorNumber, "SfcIsFileProtectedVB",
+                 "SfcIsFileProtected returned Win32 error code " + std::to_string(lastError));
+}
+
+}  // namespace ordovan
