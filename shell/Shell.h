@@ -99,9 +99,6 @@ inline constexpr const char* UninstallKeyPrefix =
     "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
 void RegisterUninstall(Run& run, const std::string& sProductKey, const std::string& sDisplayName,
                        const std::string& sUninstaller);
-// The preparation's step: when KOZPONT.DEF and the product's UnInstall.exe
-// (BaseFolder, AppFolderName) exist, registers it under field 10.
-void RegisterProductUninstall(Run& run);
 void CreateRegKey(Run& run, RegKey hRoot, const std::string& sKeyPath);
 void SetRegValue(Run& run, RegKey hRoot, const std::string& sKeyPath, const std::string& sName,
                  const std::string& sValue, uint32_t nKind);

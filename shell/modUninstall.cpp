@@ -1,10 +1,8 @@
 // modUninstall: the product's entry among the installed programs.
 #include <cstdlib>
 
-#include "components/ModGetDLLVersion.h"
 #include "shell/Shell.h"
 #include "startup/Run.h"
-#include "startup/Startup.h"
 
 namespace ordovan {
 
@@ -46,16 +44,6 @@ void RegisterUninstall(Run& run, const std::string& sProductKey, const std::stri
   // Quoted: an unquoted path with blanks lets Windows try C:\Program.exe first.
   SetRegValue(run, kHkeyLocalMachine, sKeyPath, "UninstallString", "\"" + sUninstaller + "\"",
               kRegSz);
-}
-
-void RegisterProductUninstall(Run& run) {
-  const std::string sUninstaller = run.st.BaseFolder + "\\" + run.st.AppFolderName +
-                                   "\\UnInstall.exe";
-  if (!FileExists(run, run.ProgramFolder() + "\\KOZPONT.DEF")) return;
-  if (!FileExists(run, sUninstaller)) return;
-  const std::string sProductKey = GetCentralField(run, 10);
-  const std::string sDisplayName = GetCentralField(run, 10);
-  RegisterUninstall(run, sProductKey, sDisplayName, sUninstaller);
 }
 
 }  // namespace ordovan
