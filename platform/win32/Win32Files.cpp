@@ -1,0 +1,213 @@
+#include "platform/win32/Win32Files.h"
+
+#include <windows.h>
+
+#include <vector>
+
+namespace ordovan {
+
+namespace {
+
+class Handle {
+ public:
+  explicit Handle(HANDLE h) : h_(h) {}
+  ~Handle() { Close(); }
+  Handle(const Handle&) = delete;
+  Handle& operator=(const Handle&) = delete;
+  bool ok() const { return h_ != INVALID_HANDLE_VALUE; }
+  HANDLE get() const { return h_; }
+  bool Close() {
+    if (h_ == INVALID_HANDLE_VALUE) return true;
+    BOOL r = ::CloseHandle(h_);
+    h_ = INVALID_HANDLE_VALUE;
+    return r != FALSE;
+  }
+
+ private:
+  HANDLE h_;
+};
+
+HANDLE OpenRead(const std::string& path) {
+  return ::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+bool WriteAll(HANDLE h, const std::string& data) {
+  DWORD written = 0;
+  return ::WriteFile(h, data.data(), static_cast<DWORD>(data.size()), &written, nullptr) &&
+         written == data.size();
+}
+
+// Lines end at CR LF, CR or LF.
+class FileLineReader : public LineReader {
+ public:
+  explicit FileLineReader(HANDLE h) : file_(h) {}
+  ReadResult ReadLine(std::string& line) override {
+    line.clear();
+    bool any = false;
+    for (;;) {
+      if (pos_ == buffer_.size()) {
+        if (eof_) return any ? ReadResult::Line : ReadResult::End;
+        if (!Fill()) return ReadResult::Error;
+        continue;
+      }
+      char c = buffer_[pos_++];
+      if (skipLf_) {
+        skipLf_ = false;
+        if (c == '\n') continue;
+      }
+      if (c == '\r') {
+        skipLf_ = true;
+        return ReadResult::Line;
+      }
+      if (c == '\n') return ReadResult::Line;
+      line.push_back(c);
+      any = true;
+    }
+  }
+
+ private:
+  bool Fill() {
+    buffer_.resize(65536);
+    DWORD got = 0;
+    if (!::ReadFile(file_.get(), buffer_.data(), static_cast<DWORD>(buffer_.size()), &got, nullptr)) {
+      buffer_.clear();
+      pos_ = 0;
+      return false;
+    }
+    buffer_.resize(got);
+    pos_ = 0;
+    if (got == 0) eof_ = true;
+    return true;
+  }
+
+  Handle file_;
+  std::vector<char> buffer_;
+  size_t pos_ = 0;
+  bool eof_ = false;
+  bool skipLf_ = false;
+};
+
+class FileLineWriter : public LineWriter {
+ public:
+  explicit FileLineWriter(HANDLE h) : file_(h) {}
+  bool WriteLine(const std::string& text) override {
+    return file_.ok() && WriteAll(file_.get(), text + "\r\n");
+  }
+  bool Close() override { return file_.Close(); }
+
+ private:
+  Handle file_;
+};
+
+class FileBlockReader : public BlockReader {
+ public:
+  explicit FileBlockReader(HANDLE h) : file_(h) {}
+  bool Read(char* buffer, uint32_t n) override {
+    DWORD got = 0;
+    return ::ReadFile(file_.get(), buffer, n, &got, nullptr) && got == n;
+  }
+
+ private:
+  Handle file_;
+};
+
+}  // namespace
+
+std::vector<FoundFile> Win32Files::Find(const std::string& pattern) {
+  std::vector<FoundFile> out;
+  WIN32_FIND_DATAA data;
+  HANDLE h = ::FindFirstFileA(pattern.c_str(), &data);
+  if (h == INVALID_HANDLE_VALUE) return out;
+  do {
+    const std::string name = data.cFileName;
+    if (name == "." || name == "..") continue;
+    out.push_back({name, data.dwFileAttributes});
+  } while (::FindNextFileA(h, &data));
+  ::FindClose(h);
+  return out;
+}
+
+std::optional<int64_t> Win32Files::FileLength(const std::string& path) {
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (!::GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)) return std::nullopt;
+  return (static_cast<int64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+}
+
+std::optional<LocalTime> Win32Files::LastWriteTime(const std::string& path) {
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (!::GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)) return std::nullopt;
+  FILETIME local;
+  SYSTEMTIME t;
+  if (!::FileTimeToLocalFileTime(&data.ftLastWriteTime, &local) || !::FileTimeToSystemTime(&local, &t))
+    return std::nullopt;
+  return LocalTime{t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute, t.wSecond, t.wMilliseconds};
+}
+
+bool Win32Files::SetAttributes(const std::string& path, uint32_t attributes) {
+  return ::SetFileAttributesA(path.c_str(), attributes == 0 ? FILE_ATTRIBUTE_NORMAL : attributes) != FALSE;
+}
+
+bool Win32Files::CreateFolder(const std::string& path) {
+  return ::CreateDirectoryA(path.c_str(), nullptr) != FALSE;
+}
+
+bool Win32Files::SetCurrentFolder(const std::string& path) {
+  return ::SetCurrentDirectoryA(path.c_str()) != FALSE;
+}
+
+bool Win32Files::DeleteFile(const std::string& path) { return ::DeleteFileA(path.c_str()) != FALSE; }
+
+bool Win32Files::CopyFile(const std::string& source, const std::string& target, bool failIfExists) {
+  return ::CopyFileA(source.c_str(), target.c_str(), failIfExists ? TRUE : FALSE) != FALSE;
+}
+
+bool Win32Files::MoveFileEx(const std::string& source, const std::string& target, uint32_t flags) {
+  return ::MoveFileExA(source.c_str(), target.c_str(), flags) != FALSE;
+}
+
+std::optional<std::string> Win32Files::ReadAll(const std::string& path) {
+  Handle h(OpenRead(path));
+  if (!h.ok()) return std::nullopt;
+  std::string out;
+  char buf[65536];
+  for (;;) {
+    DWORD got = 0;
+    if (!::ReadFile(h.get(), buf, sizeof buf, &got, nullptr)) return std::nullopt;
+    if (got == 0) break;
+    out.append(buf, got);
+  }
+  return out;
+}
+
+std::unique_ptr<LineReader> Win32Files::OpenForReading(const std::string& path) {
+  HANDLE h = OpenRead(path);
+  if (h == INVALID_HANDLE_VALUE) return nullptr;
+  return std::make_unique<FileLineReader>(h);
+}
+
+std::unique_ptr<LineWriter> Win32Files::OpenForWriting(const std::string& path) {
+  HANDLE h = ::CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return nullptr;
+  return std::make_unique<FileLineWriter>(h);
+}
+
+bool Win32Files::AppendLine(const std::string& path, const std::string& text) {
+  Handle h(::CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                         OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!h.ok()) return false;
+  if (::SetFilePointer(h.get(), 0, nullptr, FILE_END) == INVALID_SET_FILE_POINTER &&
+      ::GetLastError() != NO_ERROR)
+    return false;
+  bool ok = WriteAll(h.get(), text + "\r\n");
+  return h.Close() && ok;
+}
+
+std::unique_ptr<BlockReader> Win32Files::OpenBinary(const std::string& path) {
+  HANDLE h = OpenRead(path);
+  if (h == INVALID_HANDLE_VALUE) return nullptr;
+  return std::make_unique<FileBlockReader>(h);
+}
+
+}  // namespace ordovan

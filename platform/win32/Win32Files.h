@@ -1,0 +1,25 @@
+#pragma once
+
+#include "platform/Ports.h"
+
+namespace ordovan {
+
+class Win32Files : public FilesPort {
+ public:
+  std::vector<FoundFile> Find(const std::string& pattern) override;
+  std::optional<int64_t> FileLength(const std::string& path) override;
+  std::optional<LocalTime> LastWriteTime(const std::string& path) override;
+  bool SetAttributes(const std::string& path, uint32_t attributes) override;
+  bool CreateFolder(const std::string& path) override;
+  bool SetCurrentFolder(const std::string& path) override;
+  bool DeleteFile(const std::string& path) override;
+  bool CopyFile(const std::string& source, const std::string& target, bool failIfExists) override;
+  bool MoveFileEx(const std::string& source, const std::string& target, uint32_t flags) override;
+  std::optional<std::string> ReadAll(const std::string& path) override;
+  std::unique_ptr<LineReader> OpenForReading(const std::string& path) override;
+  std::unique_ptr<LineWriter> OpenForWriting(const std::string& path) override;
+  bool AppendLine(const std::string& path, const std::string& text) override;
+  std::unique_ptr<BlockReader> OpenBinary(const std::string& path) override;
+};
+
+}  // namespace ordovan

@@ -1,0 +1,13 @@
+#pragma once
+
+#include "platform/Ports.h"
+
+namespace ordovan {
+
+class Win32Processes : public ProcessesPort {
+ public:
+  bool Start(const std::string& commandLine, ShowState show) override;
+  [[noreturn]] void EndProcess(int32_t code) override;
+};
+
+}  // namespace ordovan

@@ -1,0 +1,118 @@
+#include "platform/win32/Win32System.h"
+
+#include <vector>
+
+namespace ordovan {
+
+Win32System::Win32System() = default;
+
+Win32System::~Win32System() {
+  if (instanceMutex_) CloseHandle(instanceMutex_);
+}
+
+bool Win32System::GetVersionExA(OsVersionRecord& out) {
+  OSVERSIONINFOA v{};
+  v.dwOSVersionInfoSize = sizeof(OSVERSIONINFOA);  // 148
+#if defined(__GNUC__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+#endif
+  if (!::GetVersionExA(&v)) return false;
+#if defined(__GNUC__)
+#pragma GCC diagnostic pop
+#endif
+  out.MajorVersion = static_cast<int32_t>(v.dwMajorVersion);
+  out.MinorVersion = static_cast<int32_t>(v.dwMinorVersion);
+  out.BuildNumber = static_cast<int32_t>(v.dwBuildNumber);
+  out.PlatformId = static_cast<int32_t>(v.dwPlatformId);
+  v.szCSDVersion[sizeof(v.szCSDVersion) - 1] = 0;
+  out.ServicePackText = v.szCSDVersion;
+  return true;
+}
+
+int32_t Win32System::GetWindowsDirectoryA(std::string& buffer) {
+  buffer.assign(255, ' ');
+  return static_cast<int32_t>(::GetWindowsDirectoryA(buffer.data(), 255));
+}
+
+int32_t Win32System::GetSystemDirectoryA(std::string& buffer) {
+  buffer.assign(255, ' ');
+  return static_cast<int32_t>(::GetSystemDirectoryA(buffer.data(), 255));
+}
+
+std::string Win32System::ModulePath() {
+  char path[MAX_PATH + 1] = {};
+  DWORD n = ::GetModuleFileNameA(nullptr, path, MAX_PATH);
+  return std::string(path, n);
+}
+
+std::string ArgumentsOf(const char* commandLine) {
+  const char* p = commandLine ? commandLine : "";
+  while (*p == ' ' || *p == '\t') ++p;
+  if (*p == '"') {
+    ++p;
+    while (*p && *p != '"') ++p;
+    if (*p == '"') ++p;
+  }
+  while (*p && *p != ' ' && *p != '\t') ++p;
+  while (*p == ' ' || *p == '\t') ++p;
+  return p;
+}
+
+std::string Win32System::CommandLine() { return ArgumentsOf(::GetCommandLineA()); }
+
+LocalTime Win32System::Now() {
+  SYSTEMTIME t;
+  ::GetLocalTime(&t);
+  return LocalTime{t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute, t.wSecond, t.wMilliseconds};
+}
+
+bool Win32System::AnotherInstanceRunning() {
+  // One instance per executable file name: a named mutex that lives as long
+  // as this process.
+  std::string path = ModulePath();
+  size_t slash = path.find_last_of('\\');
+  std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  for (char& c : name) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    if (c == '\\') c = '_';
+  }
+  instanceMutex_ = ::CreateMutexA(nullptr, FALSE, ("ORDOVAN-INSTANCE-" + name).c_str());
+  return instanceMutex_ != nullptr && ::GetLastError() == ERROR_ALREADY_EXISTS;
+}
+
+std::string Win32System::DecimalSeparator() {
+  char buf[8] = {};
+  if (::GetLocaleInfoA(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL, buf, sizeof buf) <= 0) return ".";
+  return buf;
+}
+
+std::optional<std::vector<int32_t>> Win32System::OwnVersion() {
+  const std::string path = ModulePath();
+  DWORD handle = 0;
+  DWORD size = ::GetFileVersionInfoSizeA(path.c_str(), &handle);
+  if (size == 0) return std::nullopt;
+  std::vector<char> data(size);
+  if (!::GetFileVersionInfoA(path.c_str(), 0, size, data.data())) return std::nullopt;
+  VS_FIXEDFILEINFO* info = nullptr;
+  UINT len = 0;
+  if (!::VerQueryValueA(data.data(), "\\", reinterpret_cast<void**>(&info), &len) || !info ||
+      len < sizeof(VS_FIXEDFILEINFO))
+    return std::nullopt;
+  return std::vector<int32_t>{static_cast<int32_t>(HIWORD(info->dwFileVersionMS)),
+                              static_cast<int32_t>(LOWORD(info->dwFileVersionMS)),
+                              static_cast<int32_t>(LOWORD(info->dwFileVersionLS))};
+}
+
+std::string Win32System::Utf8ToAnsi(const std::string& utf8) {
+  if (utf8.empty()) return {};
+  int wide = ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+  std::wstring w(static_cast<size_t>(wide), L'\0');
+  ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), w.data(), wide);
+  int n = ::WideCharToMultiByte(CP_ACP, 0, w.data(), wide, nullptr, 0, nullptr, nullptr);
+  std::string out(static_cast<size_t>(n), '\0');
+  ::WideCharToMultiByte(CP_ACP, 0, w.data(), wide, out.data(), n, nullptr, nullptr);
+  return out;
+}
+
+}  // namespace ordovan

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <windows.h>
+
+#include "platform/Ports.h"
+
+namespace ordovan {
+
+class Win32System : public SystemPort {
+ public:
+  Win32System();
+  ~Win32System() override;
+  bool GetVersionExA(OsVersionRecord& out) override;
+  int32_t GetWindowsDirectoryA(std::string& buffer) override;
+  int32_t GetSystemDirectoryA(std::string& buffer) override;
+  std::string ModulePath() override;
+  std::string CommandLine() override;
+  LocalTime Now() override;
+  bool AnotherInstanceRunning() override;
+  std::string DecimalSeparator() override;
+  std::optional<std::vector<int32_t>> OwnVersion() override;
+  std::string Utf8ToAnsi(const std::string& utf8) override;
+
+ private:
+  HANDLE instanceMutex_ = nullptr;
+};
+
+// The argument part of a command line: the program's own path (quoted or
+// not) and the blanks after it removed.
+std::string ArgumentsOf(const char* commandLine);
+
+}  // namespace ordovan
