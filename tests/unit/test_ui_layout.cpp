@@ -1,0 +1,114 @@
+// Layout arithmetic of the check, restart and splash windows.
+#include <gtest/gtest.h>
+
+#include "ui/Layout.h"
+
+namespace ordovan::ui {
+namespace {
+
+TEST(UiRounding, HalvesGoToTheEvenNumber) {
+  const struct { double in; int32_t out; } cases[] = {
+      {1825.5, 1826}, {1826.5, 1826}, {0.5, 0}, {1.5, 2}, {2.5, 2}, {3.5, 4},
+      {2.4999, 2},    {2.5001, 3},    {0.0, 0}, {-0.5, 0}, {-1.5, -2}, {7.0, 7},
+  };
+  for (const auto& c : cases) EXPECT_EQ(RoundHalfEven(c.in), c.out) << c.in;
+}
+
+struct Expected {
+  const char* name;
+  bool verbose, full;
+  bool showMutat, showMuveletek, showProgress;
+  TwipsRect fraMutat, fraMuveletek, fraHibak, cmdKilepes, progress;
+};
+
+// 15 twips per pixel, the design client area.
+const Expected kModes[] = {
+    {"visible run", true, false, true, true, false,
+     {90, 90, 1826, 4026}, {2006, 90, 5478, 1968}, {2006, 2148, 5478, 1968},
+     {90, 4206, 7394, 444}, {}},
+    {"full check", true, true, true, true, true,
+     {90, 90, 1826, 4026}, {2006, 90, 5478, 1968}, {2006, 2148, 5478, 1968},
+     {2006, 4206, 5478, 444}, {180, 4206, 1646, 444}},
+    {"hidden run", false, false, false, false, false,
+     {}, {}, {90, 90, 7392, 4026}, {90, 4206, 7392, 444}, {}},
+    // FullCheck never comes without Verbose; without Verbose it is a hidden run.
+    {"hidden run, full flag alone", false, true, false, false, false,
+     {}, {}, {90, 90, 7392, 4026}, {90, 4206, 7392, 444}, {}},
+};
+
+TEST(CheckWindowLayout, TwipsFiguresOfTheThreeModes) {
+  for (const auto& m : kModes) {
+    SCOPED_TRACE(m.name);
+    const CheckLayout l = ComputeCheckLayout(m.verbose, m.full, 15, 15);
+    EXPECT_EQ(l.ShowMutat, m.showMutat);
+    EXPECT_EQ(l.ShowMuveletek, m.showMuveletek);
+    EXPECT_EQ(l.ShowProgress, m.showProgress);
+    if (m.showMutat) EXPECT_EQ(l.fraMutat, m.fraMutat);
+    if (m.showMuveletek) EXPECT_EQ(l.fraMuveletek, m.fraMuveletek);
+    EXPECT_EQ(l.fraHibak, m.fraHibak);
+    EXPECT_EQ(l.cmdKilepes, m.cmdKilepes);
+    if (m.showProgress) EXPECT_EQ(l.Progress, m.progress);
+    // Every list sits inside its frame: 6 px in, 25 px down, 6 px clear at
+    // the bottom.
+    EXPECT_EQ(l.lstHibak, (TwipsRect{90, 375, m.fraHibak.Width - 180, m.fraHibak.Height - 465}));
+    if (m.showMutat)
+      EXPECT_EQ(l.lstVerzio, (TwipsRect{90, 375, m.fraMutat.Width - 180, m.fraMutat.Height - 465}));
+  }
+}
+
+TEST(CheckWindowLayout, ButtonKeepsItsHeightAndEverythingFitsTheClientArea) {
+  for (int32_t t : {12, 15, 20}) {
+    for (const auto& m : kModes) {
+      SCOPED_TRACE(std::string(m.name) + " at " + std::to_string(t));
+      const CheckLayout l = ComputeCheckLayout(m.verbose, m.full, t, t);
+      EXPECT_EQ(l.cmdKilepes.Height, kExitButtonHeight);
+      EXPECT_LE(l.cmdKilepes.Left + l.cmdKilepes.Width, kCheckClientWidth);
+      EXPECT_LE(l.cmdKilepes.Top + l.cmdKilepes.Height, kCheckClientHeight);
+      EXPECT_LE(l.fraHibak.Left + l.fraHibak.Width, kCheckClientWidth);
+      // The button starts one margin below the lowest frame.
+      EXPECT_EQ(l.cmdKilepes.Top, l.fraHibak.Top + l.fraHibak.Height + 6 * t);
+    }
+  }
+}
+
+TEST(CheckWindowLayout, MeasuresHorizontalAndVerticalWithTheirOwnTwips) {
+  const CheckLayout l = ComputeCheckLayout(true, false, 10, 20);
+  EXPECT_EQ(l.fraMutat.Left, 60);
+  EXPECT_EQ(l.fraMutat.Top, 120);
+  EXPECT_EQ(l.fraMutat.Width, RoundHalfEven((7572 - 180) / 4.0));  // 1848
+  EXPECT_EQ(l.fraMutat.Height, 4740 - 360 - 444);
+  EXPECT_EQ(l.lstVerzio, (TwipsRect{60, 500, 1848 - 120, l.fraMutat.Height - 620}));
+}
+
+TEST(RestartWindowLayout, FrameLabelAndButton) {
+  const RestartLayout l = ComputeRestartLayout(15, 15);
+  EXPECT_EQ(l.frmKeret, (TwipsRect{90, 90, 5124, 3258}));
+  EXPECT_EQ(l.lblUzenet, (TwipsRect{90, 180, 4944, 2898}));  // relative to the frame
+  EXPECT_EQ(l.cmdKilepes, (TwipsRect{90, 3438, 5124, 444}));
+  // The same button height as the check window's.
+  EXPECT_EQ(l.cmdKilepes.Height, ComputeCheckLayout(true, false, 15, 15).cmdKilepes.Height);
+}
+
+TEST(SplashLayout, On1024x768) {
+  const SplashLayout l = ComputeSplashLayout(1024, 768, 425, 300, 15);
+  EXPECT_EQ(l.WindowWidth, 425);
+  EXPECT_EQ(l.WindowHeight, 319);
+  EXPECT_EQ(l.BannerTop, 300);  // touches the picture's lower edge
+  EXPECT_EQ(l.BannerWidth, 425);
+  EXPECT_EQ(l.BannerHeight, 19);
+  EXPECT_DOUBLE_EQ(l.Left, 299.5);
+  EXPECT_DOUBLE_EQ(l.Top, 174.5);
+  EXPECT_EQ(l.PixelLeft, 299);
+  EXPECT_EQ(l.PixelTop, 174);
+}
+
+TEST(SplashLayout, FollowsThePictureAndTheScreen) {
+  const SplashLayout l = ComputeSplashLayout(800, 600, 200, 100, 12);
+  EXPECT_EQ(l.BannerHeight, 24);  // 285 / 12 = 23.75
+  EXPECT_EQ(l.WindowHeight, 124);
+  EXPECT_DOUBLE_EQ(l.Left, 300);
+  EXPECT_DOUBLE_EQ(l.Top, 188);
+}
+
+}  // namespace
+}  // namespace ordovan::ui

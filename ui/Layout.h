@@ -1,0 +1,63 @@
+// Design sizes and the layout arithmetic of the program's windows. Pure
+// functions: the check window's logic and the Win32 side share them, and the
+// native tests check the figures.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/Ports.h"
+
+namespace ordovan::ui {
+
+// Rounds to the nearest whole number, halves to the even one (1825.5 -> 1826,
+// 2.5 -> 2), as the layouts and the progress percentage need.
+int32_t RoundHalfEven(double x);
+
+// frmVerzio: client area and the exit button's height, in twips.
+inline constexpr int32_t kCheckClientWidth = 7572;
+inline constexpr int32_t kCheckClientHeight = 4740;
+inline constexpr int32_t kExitButtonHeight = 444;
+
+// Lists inside a frame are placed relative to their frame.
+struct CheckLayout {
+  bool ShowMutat = false, ShowMuveletek = false, ShowProgress = false;
+  TwipsRect fraMutat, lstVerzio, fraMuveletek, lstMuveletek, fraHibak, lstHibak;
+  TwipsRect Progress, cmdKilepes;
+};
+
+// The check window's layout for a run mode; tx, ty are twips per pixel.
+CheckLayout ComputeCheckLayout(bool bVerbose, bool bFullCheck, int32_t nTwipsX, int32_t nTwipsY,
+                               int32_t nWidth = kCheckClientWidth,
+                               int32_t nHeight = kCheckClientHeight,
+                               int32_t nButtonHeight = kExitButtonHeight);
+
+// frmReStart: client area in twips; the label is placed relative to its frame.
+inline constexpr int32_t kRestartClientWidth = 5304;
+inline constexpr int32_t kRestartClientHeight = 3972;
+
+struct RestartLayout {
+  TwipsRect frmKeret, lblUzenet, cmdKilepes;
+};
+RestartLayout ComputeRestartLayout(int32_t nTwipsX, int32_t nTwipsY,
+                                   int32_t nButtonHeight = kExitButtonHeight);
+
+// frmStart, in pixels: the picture at (0, 0), the banner below it as wide as
+// the picture, the borderless window exactly around both, 50 pixels above
+// the screen's centre. Left and Top keep their halves; the window goes to
+// the whole pixel below them.
+inline constexpr int32_t kSplashPictureWidth = 425;
+inline constexpr int32_t kSplashPictureHeight = 300;
+inline constexpr int32_t kBannerHeightTwips = 285;
+
+struct SplashLayout {
+  int32_t PictureWidth = 0, PictureHeight = 0;
+  int32_t BannerTop = 0, BannerWidth = 0, BannerHeight = 0;
+  int32_t WindowWidth = 0, WindowHeight = 0;
+  double Left = 0, Top = 0;
+  int32_t PixelLeft = 0, PixelTop = 0;
+};
+SplashLayout ComputeSplashLayout(int32_t nScreenWidth, int32_t nScreenHeight,
+                                 int32_t nPictureWidth, int32_t nPictureHeight,
+                                 int32_t nTwipsY);
+
+}  // namespace ordovan::ui

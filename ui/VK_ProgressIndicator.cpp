@@ -1,0 +1,248 @@
+#include "ui/VK_ProgressIndicator.h"
+
+#include <cstdlib>
+
+#include "ui/Layout.h"
+
+namespace ordovan::ui {
+
+namespace {
+
+// Built into the control's parts: blue bar on white, black text, 3-D single
+// frame.
+constexpr uint32_t kBuiltInBar = 0xFF0000;
+constexpr uint32_t kWhite = 0xFFFFFF;
+
+double Number(const PropertyBag& bag, const char* key, double fallback) {
+  auto it = bag.Numbers.find(key);
+  return it == bag.Numbers.end() ? fallback : it->second;
+}
+
+void Store(PropertyBag& bag, const char* key, double value, double fallback) {
+  if (value != fallback) bag.Numbers[key] = value;
+}
+
+bool SamePaint(const ProgressPaint& a, const ProgressPaint& b) {
+  return a.BarVisible == b.BarVisible && a.Text == b.Text && a.Bar == b.Bar &&
+         a.Background == b.Background && a.Label == b.Label && a.Horizontal == b.Horizontal &&
+         a.ForeColor == b.ForeColor && a.BackColor == b.BackColor &&
+         a.ProgressColor == b.ProgressColor && a.BorderStyle == b.BorderStyle &&
+         a.Appearance == b.Appearance;
+}
+
+}  // namespace
+
+VK_ProgressIndicator::VK_ProgressIndicator() {
+  paint_.ForeColor = kBuiltInBar;
+  paint_.BackColor = kWhite;
+  paint_.ProgressColor = 0;
+  paint_.Appearance = 1;
+  paint_.BorderStyle = 1;
+  paint_.BarVisible = false;
+}
+
+void VK_ProgressIndicator::Attach(std::function<void(const ProgressPaint&)> sink, int32_t x,
+                                  int32_t y) {
+  sink_ = std::move(sink);
+  twipsX_ = x > 0 ? x : 15;
+  twipsY_ = y > 0 ? y : 15;
+  lastEmitted_.reset();
+}
+
+double VK_ProgressIndicator::ToDouble(const std::string& text) {
+  size_t b = text.find_first_not_of(" \t");
+  if (b == std::string::npos) return 0;
+  size_t e = text.find_last_not_of(" \t");
+  const std::string t = text.substr(b, e - b + 1);
+  char* end = nullptr;
+  const double d = std::strtod(t.c_str(), &end);
+  return (end == t.c_str() + t.size()) ? d : 0;
+}
+
+// ---------------------------------------------------------------- lifecycle
+
+void VK_ProgressIndicator::InitProperties() {
+  m_Orientation = 0;
+  m_Min = 0;
+  m_Max = 100;
+  m_Value = 0;
+  paint_.ForeColor = kBuiltInBar;
+  paint_.BackColor = kWhite;
+  paint_.ProgressColor = 0;
+  paint_.Appearance = 1;
+  paint_.BorderStyle = 1;
+  font_ = FontSpec{};
+}
+
+void VK_ProgressIndicator::ReadProperties(const PropertyBag& bag, const FontSpec& containerFont) {
+  // Taken as stored: the range checks are for callers, not for the store.
+  m_Min = Number(bag, "Min", 0);
+  m_Max = Number(bag, "Max", 100);
+  m_Value = Number(bag, "Value", 0);
+  m_Orientation = static_cast<int32_t>(Number(bag, "Orientation", 0));
+  Layout();
+  paint_.ForeColor = static_cast<uint32_t>(Number(bag, "ForeColor", 0));
+  paint_.BackColor = static_cast<uint32_t>(Number(bag, "BackColor", 0));
+  paint_.ProgressColor = static_cast<uint32_t>(Number(bag, "ProgressColor", 0));
+  paint_.Appearance = static_cast<int16_t>(Number(bag, "Appearance", 1));
+  paint_.BorderStyle = static_cast<int16_t>(Number(bag, "BorderStyle", 1));
+  font_ = bag.Font.value_or(containerFont);
+  RedrawBar();
+  Emit();
+}
+
+PropertyBag VK_ProgressIndicator::WriteProperties(const FontSpec& containerFont) const {
+  PropertyBag bag;
+  Store(bag, "Min", m_Min, 0);
+  Store(bag, "Max", m_Max, 100);
+  Store(bag, "Value", m_Value, 0);
+  Store(bag, "Orientation", m_Orientation, 0);
+  Store(bag, "ForeColor", paint_.ForeColor, 0);
+  Store(bag, "BackColor", paint_.BackColor, 0);
+  Store(bag, "ProgressColor", paint_.ProgressColor, 0);
+  Store(bag, "Appearance", paint_.Appearance, 1);
+  Store(bag, "BorderStyle", paint_.BorderStyle, 1);
+  if (!(font_ == containerFont)) bag.Font = font_;
+  return bag;
+}
+
+// --------------------------------------------------------------- properties
+
+void VK_ProgressIndicator::SetValue(double x) {
+  if (x < m_Min || x > m_Max) return;  // refused silently
+  m_Value = x;
+  ++propertyChanges_;
+  RedrawBar();
+}
+
+void VK_ProgressIndicator::SetValueText(const std::string& n_Value) { SetValue(ToDouble(n_Value)); }
+
+void VK_ProgressIndicator::SetMin(double x) {
+  if (x > m_Max || x > m_Value) return;
+  m_Min = x;
+  SetValue(m_Min);
+  ++propertyChanges_;
+  RedrawBar();
+}
+
+void VK_ProgressIndicator::SetMax(double x) {
+  if (x < m_Min || x < m_Value) return;
+  m_Max = x;
+  SetValue(m_Min);  // a new range starts again from the bottom
+  ++propertyChanges_;
+  RedrawBar();
+}
+
+void VK_ProgressIndicator::SetOrientation(int32_t v) {
+  m_Orientation = v;
+  ++propertyChanges_;
+  RedrawBar();
+}
+
+void VK_ProgressIndicator::SetBorderStyle(int32_t v) {
+  paint_.BorderStyle = static_cast<int16_t>(v);
+  ++propertyChanges_;
+  Layout();
+  Emit();
+}
+
+void VK_ProgressIndicator::SetAppearance(int32_t v) {
+  paint_.Appearance = static_cast<int16_t>(v);
+  ++propertyChanges_;
+  Emit();
+}
+
+void VK_ProgressIndicator::SetForeColor(uint32_t c) {
+  paint_.ForeColor = c;
+  ++propertyChanges_;
+  Emit();
+}
+
+void VK_ProgressIndicator::SetBackColor(uint32_t c) {
+  paint_.BackColor = c;
+  ++propertyChanges_;
+  Emit();
+}
+
+void VK_ProgressIndicator::SetProgressColor(uint32_t c) {
+  paint_.ProgressColor = c;
+  ++propertyChanges_;
+  Emit();
+}
+
+void VK_ProgressIndicator::SetFont(const FontSpec& f) {
+  font_ = f;
+  ++propertyChanges_;
+  Emit();
+}
+
+// ------------------------------------------------------------ layout, paint
+
+void VK_ProgressIndicator::Resize(int32_t w, int32_t h) {
+  width_ = w;
+  height_ = h;
+  Layout();
+}
+
+void VK_ProgressIndicator::Layout() {
+  const int32_t px = twipsX_, py = twipsY_;
+  const int32_t W = width_, H = height_;
+  if (W <= 40 * px) return;  // too narrow to lay out at all
+  paint_.BarVisible = false;
+  const bool horizontal = m_Orientation == 0;
+  paint_.Horizontal = horizontal;
+  if (paint_.BorderStyle != 0) {
+    paint_.Background = {2 * px, 2 * py, W - 4 * px, H - 4 * py};
+    paint_.Bar = horizontal ? TwipsRect{2 * px, 2 * py, 0, H - 3 * py}
+                            : TwipsRect{2 * px, 2 * py, W - 4 * px, 0};
+  } else {
+    paint_.Background = {0, 0, W, H};
+    paint_.Bar = horizontal ? TwipsRect{0, 0, 0, H} : TwipsRect{0, 0, W, 0};
+  }
+  // The text is drawn centred in the whole frame, so it stays centred
+  // whatever its length.
+  paint_.Label = {0, 0, W, H};
+  RedrawBar();
+  ++resizeEvents_;
+  Emit();
+  if (resizeHandler_) resizeHandler_();
+}
+
+void VK_ProgressIndicator::RedrawBar() {
+  if (m_Value > m_Min) paint_.BarVisible = true;  // the redraw never hides it
+  if (!(m_Min < m_Max)) {
+    Emit();
+    return;
+  }
+  const double span = m_Max - m_Min;
+  const double F = (m_Value - m_Min) / span;
+  const int32_t P = RoundHalfEven(100.0 * (m_Value - m_Min) / span);
+  if (P == m_LastPercent && m_Value != m_Max) {
+    Emit();
+    return;
+  }
+  m_LastPercent = P;
+  paint_.Text = std::to_string(P) + " %";
+  paint_.Horizontal = m_Orientation == 0;
+  const bool reduce = paint_.BorderStyle == 1;
+  if (paint_.Horizontal) {
+    int32_t w = RoundHalfEven(width_ * F);
+    if (w > 4 * twipsX_ && reduce) w -= 4 * twipsX_;
+    paint_.Bar.Width = w;
+  } else {
+    int32_t h = RoundHalfEven(height_ * F);
+    if (h > 4 * twipsY_ && reduce) h -= 4 * twipsY_;
+    paint_.Bar.Height = h;
+  }
+  ++redraws_;
+  Emit();
+}
+
+// Hands the picture to the window only when it differs from what was drawn.
+void VK_ProgressIndicator::Emit() {
+  if (lastEmitted_ && SamePaint(*lastEmitted_, paint_)) return;
+  lastEmitted_ = paint_;
+  if (sink_) sink_(paint_);
+}
+
+}  // namespace ordovan::ui

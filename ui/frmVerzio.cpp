@@ -1,0 +1,90 @@
+#include "ui/frmVerzio.h"
+
+#include "common/Texts.h"
+#include "startup/Run.h"
+
+namespace ordovan::ui {
+
+frmVerzio::frmVerzio(Run& run) : run_(run) {}
+
+void frmVerzio::Load() {
+  if (loaded_) return;
+  loaded_ = true;
+  WindowsPort& w = run_.pf.windows;
+  run_.st.ScreenTwipsX = w.ScreenTwipsX();
+  run_.st.ScreenTwipsY = w.ScreenTwipsY();
+  progress_.Attach([&w](const ProgressPaint& p) { w.PaintProgress(p); }, run_.st.ScreenTwipsX,
+                   run_.st.ScreenTwipsY);
+  // The window's instance is stored with a white background and the
+  // window's own font; everything else at the control's defaults.
+  PropertyBag bag;
+  bag.Numbers["BackColor"] = 0xFFFFFF;
+  progress_.ReadProperties(bag, FontSpec{"Arial", 10.8, false, 238});
+}
+
+void frmVerzio::ArrangeControls() {
+  Load();
+  WindowsPort& w = run_.pf.windows;
+  const RunState& st = run_.st;
+  w.SetCheckCaption(run_.A(st.FullCheck ? tx::CaptionFull : tx::Caption));
+
+  const CheckLayout l = ComputeCheckLayout(st.Verbose, st.FullCheck, st.ScreenTwipsX,
+                                           st.ScreenTwipsY);
+  if (l.ShowMutat) {
+    w.PlaceControl(Control::fraMutat, l.fraMutat);
+    w.PlaceControl(Control::lstVerzio, l.lstVerzio);
+  }
+  if (l.ShowMuveletek) {
+    w.PlaceControl(Control::fraMuveletek, l.fraMuveletek);
+    w.PlaceControl(Control::lstMuveletek, l.lstMuveletek);
+  }
+  w.PlaceControl(Control::fraHibak, l.fraHibak);
+  w.PlaceControl(Control::lstHibak, l.lstHibak);
+  w.ShowControl(Control::fraMutat, l.ShowMutat);
+  w.ShowControl(Control::fraMuveletek, l.ShowMuveletek);
+  if (l.ShowProgress) {
+    w.PlaceControl(Control::ProgressIndicator, l.Progress);
+    w.ShowControl(Control::ProgressIndicator, true);
+    progress_.Resize(l.Progress.Width, l.Progress.Height);
+  } else {
+    w.ShowControl(Control::ProgressIndicator, false);
+  }
+  w.PlaceControl(Control::cmdKilepes, l.cmdKilepes);
+  w.EnableControl(Control::cmdKilepes, false);
+}
+
+void frmVerzio::SendMessage(const std::string& sMessage, const std::string& sMuvelet,
+                            const std::string& sError) {
+  WindowsPort& w = run_.pf.windows;
+  RunState& st = run_.st;
+  if (!sMessage.empty() && st.Verbose && !st.FullCheck) {
+    w.AddListItem(Control::lstVerzio, " " + sMessage);
+    w.RepaintControl(Control::lstVerzio);
+  }
+  if (!sMuvelet.empty()) {
+    w.AddListItem(Control::lstMuveletek, " " + sMuvelet);
+    w.RepaintControl(Control::lstMuveletek);
+  }
+  if (!sError.empty()) {
+    // Shown at the window's next repaint, not now.
+    w.AddListItem(Control::lstHibak, " " + sError);
+    st.ErrorReported = true;
+  }
+}
+
+void frmVerzio::AddCheckEntry(const std::string& sName) {
+  run_.pf.windows.AddListItem(Control::lstVerzio, " " + sName);
+  Repaint();
+}
+
+void frmVerzio::RepaintList(Control list) { run_.pf.windows.RepaintControl(list); }
+
+void frmVerzio::Repaint() { run_.pf.windows.RepaintCheckWindow(); }
+
+void frmVerzio::EnableExit() { run_.pf.windows.EnableControl(Control::cmdKilepes, true); }
+
+void frmVerzio::Show() { run_.pf.windows.ShowCheckWindow(); }
+
+void frmVerzio::ShowErrorList() { run_.pf.windows.ShowControl(Control::lstHibak, true); }
+
+}  // namespace ordovan::ui
