@@ -53,12 +53,15 @@ std::string ExpandIconValue(const IconMacroValues& values, const std::string& sT
   if (!s.empty() && s.front() == '"') s.erase(0, 1);
   if (!s.empty() && s.back() == '"') s.pop_back();
 
+  // Every value ends in "\" because ReplaceMacro drops the character after
+  // the macro: "$(AppPath)\X.EXE" must give <base>\<app>\X.EXE, not
+  // <base>\<app>X.EXE. A macro that ends the text loses that "\" below.
   s = ReplaceMacro(s, "$(WinSysPathSysFile)", values.SystemFolder);
   s = ReplaceMacro(s, "$(WinSysPath)", values.SystemFolder);
   s = ReplaceMacro(s, "$(WinPath)", values.WindowsFolder);
-  s = ReplaceMacro(s, "$(AppPath)", values.BaseFolder + "\\" + values.AppFolderName);
-  s = ReplaceMacro(s, "$(BasePath)", values.BaseFolder);
-  s = ReplaceMacro(s, "$(Shared)", values.BaseFolder + "\\" + values.SharedFolderName);
+  s = ReplaceMacro(s, "$(AppPath)", values.BaseFolder + "\\" + values.AppFolderName + "\\");
+  s = ReplaceMacro(s, "$(BasePath)", values.BaseFolder + "\\");
+  s = ReplaceMacro(s, "$(Shared)", values.BaseFolder + "\\" + values.SharedFolderName + "\\");
 
   if (!s.empty() && s.back() == '\\') s.pop_back();
   return s;
