@@ -1,0 +1,86 @@
+// A prepared run on the in-memory machine, as the component pass finds it
+// after the preparation: an XP machine, program in C:\PROD\APP.
+#pragma once
+
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "startup/Run.h"
+#include "tests/support/FakeMachine.h"
+
+namespace ordovan::test {
+
+struct PassBench {
+  FakeMachine m;
+  Platform pf{m.platform()};
+  Run run{pf};
+
+  static constexpr const char* kInstall = "C:\\PROD\\APP\\INSTALL\\";
+  static constexpr const char* kSys = "C:\\WINDOWS\\system32\\";
+  static constexpr const char* kLog = "C:\\PROD\\APP\\install\\ordlog.DBG";
+
+  PassBench() {
+    RunState& st = run.st;
+    st.OsCode = "6";
+    st.WindowsFolder = "C:\\WINDOWS\\";
+    st.SystemFolder = kSys;
+    st.BaseFolder = "C:\\PROD";
+    st.CommonFilesFolder = "C:\\Program Files\\Common Files\\";
+    st.SharedFolderName = "KOZOS";
+    st.AppFolderName = "APP";
+  }
+
+  void UseWin98() {
+    m.SetOs(1, 4, 10);
+    run.st.OsCode = "2";
+  }
+
+  // INSTALL.LST from its lines (UTF-8 in the test, code page 1250 on disk).
+  void List(std::initializer_list<std::string> lines) {
+    std::string content;
+    for (const std::string& l : lines) content += Cp1250(l) + "\r\n";
+    m.AddFile(std::string(kInstall) + "INSTALL.LST", content);
+  }
+
+  // The run log's texts, without their time stamps.
+  std::vector<std::string> Log() const {
+    std::vector<std::string> out;
+    if (!m.HasFile(kLog)) return out;
+    std::string content = m.Content(kLog);
+    size_t pos = 0;
+    while (pos < content.size()) {
+      size_t e = content.find("\r\n", pos);
+      std::string line = content.substr(pos, e - pos);
+      size_t dash = line.find(" - ");
+      out.push_back(dash == std::string::npos ? line : line.substr(dash + 3));
+      pos = e + 2;
+    }
+    return out;
+  }
+
+  std::vector<std::string> Items(Control list) { return m.listItems[list]; }
+
+  // File content as lines (CR LF), for WININIT.INI.
+  std::vector<std::string> Lines(const std::string& path) const {
+    std::vector<std::string> out;
+    std::string content = m.Content(path);
+    size_t pos = 0;
+    while (pos < content.size()) {
+      size_t e = content.find("\r\n", pos);
+      if (e == std::string::npos) e = content.size();
+      out.push_back(content.substr(pos, e - pos));
+      pos = e + 2;
+    }
+    return out;
+  }
+};
+
+// UTF-8 expectations in the machine's code page.
+inline std::vector<std::string> Ansi(std::initializer_list<std::string> lines) {
+  std::vector<std::string> out;
+  for (const std::string& l : lines) out.push_back(Cp1250(l));
+  return out;
+}
+
+}  // namespace ordovan::test
