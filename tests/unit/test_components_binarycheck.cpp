@@ -1,0 +1,104 @@
+// The byte comparison of the full check, with its list entry and progress.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "components/ComponentPass.h"
+#include "tests/scenario/test_pass_fixture.h"
+#include "ui/frmVerzio.h"
+
+namespace ordovan {
+namespace {
+
+using test::PassBench;
+
+const char* const kInstalled = "C:\\WINDOWS\\system32\\X.DLL";
+const char* const kStored = "C:\\PROD\\APP\\INSTALL\\X.DLL";
+
+std::string Bytes(size_t n) {
+  std::string s(n, '\0');
+  for (size_t i = 0; i < n; ++i) s[i] = static_cast<char>(i * 7 + 3);
+  return s;
+}
+
+TEST(BinaryCheck, ComparesInBlocksAndShowsProgress) {
+  const std::string big = Bytes(10000);
+  std::string lastChanged = big;
+  lastChanged.back() ^= 1;
+  std::string firstChanged = Bytes(100000);
+  firstChanged[0] ^= 1;
+  struct Case {
+    const char* name;
+    std::string installed, stored;
+    int16_t result;
+    double max, value;
+  } cases[] = {
+      {"identical 10000 bytes", big, big, 0, 10000, 10000},
+      {"last byte differs", lastChanged, big, 6, 10000, 10000},
+      {"first byte of a large file differs", firstChanged, Bytes(100000), 6, 100000, 4096},
+      {"one block exactly", Bytes(4096), Bytes(4096), 0, 4096, 4096},
+      {"two empty files", "", "", 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PassBench b;
+    b.m.AddFile(kInstalled, c.installed);
+    b.m.AddFile(kStored, c.stored);
+    EXPECT_EQ(BinaryCheck(b.run, "X.DLL", kInstalled, kStored), c.result);
+    auto& bar = b.run.Verzio().Progress();
+    EXPECT_EQ(bar.Max(), c.max);
+    EXPECT_EQ(bar.Value(), c.value);
+    EXPECT_EQ(b.Items(Control::lstVerzio), std::vector<std::string>{" X.DLL"});
+    EXPECT_GE(b.m.windowRepaints, 1);
+    EXPECT_EQ(b.m.repaints[Control::lstVerzio], 1);
+  }
+}
+
+TEST(BinaryCheck, EarlyResultsReadNothingAndListNothing) {
+  struct Case {
+    const char* name;
+    bool installed, stored;
+    uint32_t installedAttributes;
+    size_t installedLength;
+    int16_t result;
+  } cases[] = {
+      {"stored copy missing", true, false, kAttrArchive, 10, 1},
+      {"installed file missing", false, true, kAttrArchive, 10, 1},
+      {"installed file hidden", true, true, kAttrHidden, 10, 1},
+      {"installed file system", true, true, kAttrSystem, 10, 1},
+      {"lengths differ", true, true, kAttrArchive, 11, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PassBench b;
+    if (c.installed) b.m.AddFile(kInstalled, Bytes(c.installedLength)).Attributes = c.installedAttributes;
+    if (c.stored) b.m.AddFile(kStored, Bytes(10));
+    auto& bar = b.run.Verzio().Progress();
+    bar.SetMax(500);
+    bar.SetValue(300);
+    EXPECT_EQ(BinaryCheck(b.run, "X.DLL", kInstalled, kStored), c.result);
+    EXPECT_EQ(bar.Value(), 0);
+    EXPECT_EQ(bar.Max(), 500);
+    EXPECT_TRUE(b.Items(Control::lstVerzio).empty());
+  }
+}
+
+TEST(BinaryCheck, UnreadableFileGivesMinusOne) {
+  PassBench b;
+  b.m.AddFile(kInstalled, Bytes(9000)).InUse = true;
+  b.m.AddFile(kStored, Bytes(9000));
+  EXPECT_EQ(BinaryCheck(b.run, "X.DLL", kInstalled, kStored), -1);
+  EXPECT_EQ(b.Items(Control::lstVerzio), std::vector<std::string>{" X.DLL"});
+}
+
+TEST(BinaryCheck, LengthThatCannotBeReadGoesToTheCaller) {
+  PassBench b;
+  b.m.AddFile(kInstalled, Bytes(10));
+  b.m.AddFile(kStored, Bytes(10));
+  // Two directory searches, then the first length query fails.
+  b.m.failAt = b.m.calls + 3;
+  EXPECT_THROW(BinaryCheck(b.run, "X.DLL", kInstalled, kStored), BinaryCheckError);
+}
+
+}  // namespace
+}  // namespace ordovan

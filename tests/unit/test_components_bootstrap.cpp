@@ -1,0 +1,233 @@
+// Replacing files in use: temporary names, delayed moves, WININIT.INI.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "components/ComponentPass.h"
+#include "tests/scenario/test_pass_fixture.h"
+
+namespace ordovan {
+namespace {
+
+using test::Ansi;
+using test::PassBench;
+
+const char* const kIni = "C:\\WINDOWS\\WININIT.INI";
+const char* const kBak = "C:\\WINDOWS\\WININIT.BAK";
+
+TEST(FreeTempName, FirstNumberNotTaken) {
+  PassBench b;
+  b.m.AddFolder("C:\\T");
+  EXPECT_EQ(FreeTempName(b.run, "C:\\T"), "xx0.bak");
+  b.m.AddFile("C:\\T\\xx0.bak");
+  b.m.AddFile("C:\\T\\xx1.bak");
+  b.m.AddFile("C:\\T\\xx3.bak");
+  EXPECT_EQ(FreeTempName(b.run, "C:\\T"), "xx2.bak");
+}
+
+TEST(BootstrapFile, NtStagesACopyAndSchedulesADelayedMove) {
+  PassBench b;
+  b.run.st.Verbose = true;
+  b.m.AddFile("C:\\PROD\\APP\\INSTALL\\X.DL_", "new");
+  b.m.AddFile("C:\\WINDOWS\\system32\\X.DLL", "old").InUse = true;
+  b.m.AddFile("C:\\WINDOWS\\system32\\xx0.bak", "someone else's");
+
+  EXPECT_TRUE(BootstrapFile(b.run, "C:\\PROD\\APP\\INSTALL", "X.DL_", "C:\\WINDOWS\\system32",
+                            "X.DLL"));
+
+  EXPECT_TRUE(b.run.st.RestartNeeded);
+  EXPECT_EQ(b.m.Content("C:\\WINDOWS\\system32\\xx1.bak"), "new");
+  EXPECT_EQ(b.m.Content("C:\\WINDOWS\\system32\\xx0.bak"), "someone else's");
+  ASSERT_EQ(b.m.delayedMoves.size(), 1u);
+  EXPECT_EQ(b.m.delayedMoves[0].Source, "C:\\WINDOWS\\system32\\xx1.bak");
+  EXPECT_EQ(b.m.delayedMoves[0].Target, "C:\\WINDOWS\\system32\\X.DLL");
+  EXPECT_EQ(b.m.delayedMoves[0].Flags, 5u);
+  EXPECT_EQ(b.Log(),
+            Ansi({"BOOTSTRAP SZÜKSÉGES (C:\\PROD\\APP\\INSTALL\\X.DL_,C:\\WINDOWS\\system32\\X.DLL)",
+                  "BOOTSTRAP NT MÁSOLÁS FORRAS = C:\\PROD\\APP\\INSTALL\\X.DL_",
+                  "BOOTSTRAP NT MÁSOLÁS CEL    = C:\\WINDOWS\\system32\\xx1.bak",
+                  "NT MOVEFILEEX(C:\\WINDOWS\\system32\\xx1.bak,C:\\WINDOWS\\system32\\X.DLL"}));
+}
+
+TEST(BootstrapFile, NtFailedStagingSchedulesNothing) {
+  PassBench b;
+  b.run.st.Verbose = true;
+  b.m.AddFolder("C:\\WINDOWS\\system32");
+  EXPECT_FALSE(BootstrapFile(b.run, "C:\\PROD\\APP\\INSTALL", "GONE.DL_", "C:\\WINDOWS\\system32",
+                             "X.DLL"));
+  EXPECT_TRUE(b.run.st.RestartNeeded);
+  EXPECT_TRUE(b.m.delayedMoves.empty());
+  EXPECT_EQ(b.Log().size(), 3u);
+}
+
+TEST(BootstrapFile, QuietRunLogsNothing) {
+  PassBench b;
+  b.m.AddFile("C:\\PROD\\APP\\INSTALL\\X.DLL", "new");
+  EXPECT_TRUE(BootstrapFile(b.run, "C:\\PROD\\APP\\INSTALL", "X.DLL", "C:\\WINDOWS", "X.DLL"));
+  EXPECT_TRUE(b.Log().empty());
+  EXPECT_EQ(b.m.delayedMoves.size(), 1u);
+}
+
+// Windows 98: two files in one run; the second is merged in ahead of the
+// first, right after the header.
+TEST(BootstrapFile, Win98CreatesThenMergesWininit) {
+  PassBench b;
+  b.UseWin98();
+  b.run.st.Verbose = true;
+  b.m.AddFile("C:\\PROD\\APP\\INSTALL\\A.DLL", "a");
+  b.m.AddFile("C:\\PROD\\APP\\INSTALL\\B.DLL", "b");
+  const std::string sys = "C:\\WINDOWS\\system32";
+
+  EXPECT_TRUE(BootstrapFile(b.run, "C:\\PROD\\APP\\INSTALL", "A.DLL", sys, "A.DLL"));
+  EXPECT_EQ(b.Lines(kIni), (std::vector<std::string>{
+                               "[rename]", sys + "\\A.DLL=" + sys + "\\xx0.bak"}));
+  EXPECT_TRUE(BootstrapFile(b.run, "C:\\PROD\\APP\\INSTALL", "B.DLL", sys, "B.DLL"));
+  EXPECT_EQ(b.Lines(kIni),
+            (std::vector<std::string>{"[rename]", sys + "\\B.DLL=" + sys + "\\xx1.bak",
+                                      sys + "\\A.DLL=" + sys + "\\xx0.bak"}));
+  EXPECT_EQ(b.m.Content(sys + "\\xx1.bak"), "b");
+  EXPECT_FALSE(b.m.HasFile(kBak));
+  EXPECT_TRUE(b.m.delayedMoves.empty());
+  // Only the first line of the log comes from this branch.
+  EXPECT_EQ(b.Log().size(), 2u);
+}
+
+TEST(BootstrapFile, Win98MergeRewritesHeaderAndDropsOlderEntries) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> before, after;
+  } cases[] = {
+      {"capital R header and an older entry",
+       {"[Rename]", "C:\\W\\X.DLL=C:\\W\\xx7.bak", "C:\\W\\Y.DLL=C:\\W\\xx8.bak"},
+       {"[rename]", "C:\\W\\X.DLL=C:\\W\\xx0.bak", "C:\\W\\Y.DLL=C:\\W\\xx8.bak"}},
+      {"no rename section",
+       {"[other]", "key=value"},
+       {"[other]", "key=value", "[rename]", "C:\\W\\X.DLL=C:\\W\\xx0.bak"}},
+      {"older entry in another section, case-sensitive match",
+       {"[other]", "C:\\W\\X.DLL=old", "c:\\w\\x.dll=kept", "[RENAME]"},
+       {"[other]", "c:\\w\\x.dll=kept", "[rename]", "C:\\W\\X.DLL=C:\\W\\xx0.bak"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PassBench b;
+    b.UseWin98();
+    b.m.AddFile("C:\\SRC\\X.DLL", "x");
+    b.m.AddFolder("C:\\W");
+    std::string content;
+    for (const auto& l : c.before) content += l + "\r\n";
+    b.m.AddFile(kIni, content);
+    EXPECT_TRUE(BootstrapFile(b.run, "C:\\SRC", "X.DLL", "C:\\W", "X.DLL"));
+    EXPECT_EQ(b.Lines(kIni), c.after);
+    EXPECT_FALSE(b.m.HasFile(kBak));
+  }
+}
+
+TEST(BootstrapFile, Win98WritesTheEntryEvenWhenStagingFails) {
+  PassBench b;
+  b.UseWin98();
+  b.m.AddFolder("C:\\W");
+  EXPECT_FALSE(BootstrapFile(b.run, "C:\\SRC", "MISSING.DLL", "C:\\W", "X.DLL"));
+  EXPECT_EQ(b.Lines(kIni), (std::vector<std::string>{"[rename]", "C:\\W\\X.DLL=C:\\W\\xx0.bak"}));
+  EXPECT_TRUE(b.run.st.RestartNeeded);
+}
+
+// Delegates to the machine, but the reader of one file fails after some
+// lines and the writer of another may fail.
+class FlakyFiles : public FilesPort {
+ public:
+  explicit FlakyFiles(test::FakeMachine& m) : m_(m) {}
+  std::string failingReadPath;
+  int linesBeforeFailure = 0;
+  std::string failingWritePath;
+
+  std::vector<FoundFile> Find(const std::string& p) override { return m_.Find(p); }
+  std::optional<int64_t> FileLength(const std::string& p) override { return m_.FileLength(p); }
+  std::optional<LocalTime> LastWriteTime(const std::string& p) override {
+    return m_.LastWriteTime(p);
+  }
+  bool SetAttributes(const std::string& p, uint32_t a) override { return m_.SetAttributes(p, a); }
+  bool CreateFolder(const std::string& p) override { return m_.CreateFolder(p); }
+  bool SetCurrentFolder(const std::string& p) override { return m_.SetCurrentFolder(p); }
+  bool DeleteFile(const std::string& p) override { return m_.DeleteFile(p); }
+  bool CopyFile(const std::string& s, const std::string& t, bool f) override {
+    return m_.CopyFile(s, t, f);
+  }
+  bool MoveFileEx(const std::string& s, const std::string& t, uint32_t f) override {
+    return m_.MoveFileEx(s, t, f);
+  }
+  std::optional<std::string> ReadAll(const std::string& p) override { return m_.ReadAll(p); }
+  std::unique_ptr<LineReader> OpenForReading(const std::string& p) override {
+    auto inner = m_.OpenForReading(p);
+    if (!inner || test::Upper(p) != test::Upper(failingReadPath)) return inner;
+    return std::make_unique<Reader>(std::move(inner), linesBeforeFailure);
+  }
+  std::unique_ptr<LineWriter> OpenForWriting(const std::string& p) override {
+    auto inner = m_.OpenForWriting(p);
+    if (!inner || test::Upper(p) != test::Upper(failingWritePath)) return inner;
+    return std::make_unique<Writer>(std::move(inner));
+  }
+  bool AppendLine(const std::string& p, const std::string& t) override {
+    return m_.AppendLine(p, t);
+  }
+  std::unique_ptr<BlockReader> OpenBinary(const std::string& p) override {
+    return m_.OpenBinary(p);
+  }
+
+ private:
+  struct Reader : LineReader {
+    Reader(std::unique_ptr<LineReader> inner, int lines) : inner(std::move(inner)), left(lines) {}
+    ReadResult ReadLine(std::string& line) override {
+      if (left-- <= 0) return ReadResult::Error;
+      return inner->ReadLine(line);
+    }
+    std::unique_ptr<LineReader> inner;
+    int left;
+  };
+  struct Writer : LineWriter {
+    explicit Writer(std::unique_ptr<LineWriter> inner) : inner(std::move(inner)) {}
+    bool WriteLine(const std::string& text) override {
+      inner->WriteLine(text);
+      return ++count < 2;  // the disk fills up at the second line
+    }
+    bool Close() override { return inner->Close(); }
+    std::unique_ptr<LineWriter> inner;
+    int count = 0;
+  };
+  test::FakeMachine& m_;
+};
+
+TEST(BootstrapFile, Win98MergeThatCannotReadOrWriteWholeLeavesWininitAlone) {
+  const std::string original =
+      "[boot]\r\nshell=explorer.exe\r\n[rename]\r\nC:\\W\\Y.DLL=C:\\W\\xx8.bak\r\n";
+  struct Case {
+    const char* name;
+    bool readFails;
+    bool writeFails;
+  } cases[] = {{"read fails part way", true, false}, {"write fails part way", false, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::FakeMachine m;
+    FlakyFiles files(m);
+    if (c.readFails) {
+      files.failingReadPath = kIni;
+      files.linesBeforeFailure = 2;
+    }
+    if (c.writeFails) files.failingWritePath = kBak;
+    Platform pf{m, files, m, m, m, m, m, m, m};
+    ordovan::Run run(pf);
+    m.SetOs(1, 4, 10);
+    m.AddFile("C:\\SRC\\X.DLL", "x");
+    m.AddFolder("C:\\W");
+    m.AddFile(kIni, original);
+
+    EXPECT_FALSE(BootstrapFile(run, "C:\\SRC", "X.DLL", "C:\\W", "X.DLL"));
+    EXPECT_EQ(m.Content(kIni), original);
+    EXPECT_FALSE(m.HasFile(kBak));
+    EXPECT_TRUE(run.st.RestartNeeded);
+  }
+}
+
+}  // namespace
+}  // namespace ordovan

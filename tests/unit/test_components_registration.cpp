@@ -1,0 +1,202 @@
+// Registration after a copy, its verification, and the file protection query.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "components/ComponentPass.h"
+#include "tests/scenario/test_pass_fixture.h"
+
+namespace ordovan {
+namespace {
+
+using test::Ansi;
+using test::Cp1250;
+using test::PassBench;
+
+const char* const kTarget = "C:\\WINDOWS\\system32\\X.DLL";
+
+PassLine Line(const std::string& kind, bool reported = false) {
+  PassLine l;
+  l.fields.sFileName = "X.DLL";
+  l.fields.sRegister = kind;
+  l.sTargetPath = kTarget;
+  l.sVersionText = "1.0.0.0 - 2.0.0.0";
+  l.bReported = reported;
+  return l;
+}
+
+struct Expect {
+  std::vector<std::string> log;
+  std::vector<std::string> muveletek;
+  std::vector<std::string> hibak;
+  int32_t tlbErrors = 0, dllErrors = 0;
+  bool reported = false;
+};
+
+void Check(PassBench& b, const PassLine& line, const Expect& e) {
+  EXPECT_EQ(b.Log(), e.log);
+  EXPECT_EQ(b.Items(Control::lstMuveletek), e.muveletek);
+  EXPECT_EQ(b.Items(Control::lstHibak), e.hibak);
+  EXPECT_EQ(b.run.st.TlbErrorCount, e.tlbErrors);
+  EXPECT_EQ(b.run.st.DllErrorCount, e.dllErrors);
+  EXPECT_EQ(line.bReported, e.reported);
+  EXPECT_EQ(b.run.st.ErrorReported, !e.hibak.empty());
+}
+
+TEST(RegisterComponent, ReportsByKind) {
+  struct Case {
+    const char* kind;
+    int16_t result;
+    Expect expect;
+  } cases[] = {
+      {"", 0, {Ansi({"  SIKERES MASOLAS:X.DLL"}), Ansi({" X.DLL\tMásolás rendben"}), {}, 0, 0, true}},
+      {"$(ExeSelfRegister)", 0,
+       {{"  SIKERES    $(ExeSelfRegister):X.DLL"}, {" X.DLL\tEXE SelfReg rendben"}, {}, 0, 0, true}},
+      {"$(TLBRegister)", 0, {{"  SIKERES    $(TLBRegister):X.DLL"}, {" X.DLL\tTLB Self"}, {}, 0, 0, true}},
+      {"$(TLBRegister)", 1,
+       {{"! SIKERTELEN $(TLBRegister):X.DLL"}, {" X.DLL\tTLB Self Hiba"}, {" X.DLL\tTLB Self Hiba"}, 1, 0, true}},
+      {"$(DLLSelfRegister)", 0,
+       {{"  SIKERES    $(DllSelfRegister):X.DLL(1.0.0.0 - 2.0.0.0)"}, {" X.DLL\tDLL Self OK"}, {}, 0, 0, true}},
+      {"$(DLLSelfRegister)", -1,
+       {{"! SIKERTELEN $(DllSelfRegister):X.DLL(1.0.0.0 - 2.0.0.0)"},
+        {" X.DLL\tDLL Self Hiba"}, {" X.DLL\tDLL Self Hiba"}, 0, 1, true}},
+      // the list field is case-sensitive: this is "copy only"
+      {"$(DllSelfRegister)", 0, {{}, {}, {}, 0, 0, false}},
+      {"whatever", 0, {{}, {}, {}, 0, 0, false}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.kind) + " -> " + std::to_string(c.result));
+    PassBench b;
+    b.run.st.Verbose = true;
+    b.m.dllResults[kTarget] = c.result;
+    b.m.tlbResults[kTarget] = c.result;
+    PassLine line = Line(c.kind);
+    RegisterComponent(b.run, line);
+    Check(b, line, c.expect);
+  }
+}
+
+TEST(RegisterComponent, CallsTheRightRegistration) {
+  PassBench b;
+  PassLine exe = Line("$(ExeSelfRegister)");
+  RegisterComponent(b.run, exe);
+  ASSERT_EQ(b.m.started.size(), 1u);
+  EXPECT_EQ(b.m.started[0].CommandLine, std::string(kTarget) + " /REGSERVER");
+  EXPECT_EQ(b.m.started[0].Show, ShowState::Hidden);
+
+  PassLine tlb = Line("$(TLBRegister)");
+  RegisterComponent(b.run, tlb);
+  PassLine dll = Line("$(DLLSelfRegister)");
+  RegisterComponent(b.run, dll);
+  PassLine plain = Line("");
+  RegisterComponent(b.run, plain);
+  EXPECT_EQ(b.m.tlbCalls, std::vector<std::string>{kTarget});
+  EXPECT_EQ(b.m.dllCalls, std::vector<std::string>{kTarget});
+  EXPECT_EQ(b.m.started.size(), 1u);
+  // A quiet run writes no log, but the lists are filled all the same.
+  EXPECT_TRUE(b.Log().empty());
+  EXPECT_EQ(b.Items(Control::lstMuveletek).size(), 4u);
+}
+
+TEST(RegisterComponent, ExeServerThatCannotStartStillCountsAsStarted) {
+  PassBench b;
+  b.m.failAt = b.m.calls + 1;  // the next failable call (the start) fails
+  PassLine exe = Line("$(ExeSelfRegister)");
+  RegisterComponent(b.run, exe);
+  EXPECT_TRUE(b.m.started.empty());
+  EXPECT_EQ(b.Items(Control::lstMuveletek),
+            std::vector<std::string>{" X.DLL\tEXE SelfReg rendben"});
+}
+
+TEST(RegisterComponent, NoRightsEndsTheProgramAfterTheMessage) {
+  PassBench b;
+  b.run.st.Verbose = true;
+  b.m.dllResults[kTarget] = 5;
+  PassLine line = Line("$(DLLSelfRegister)");
+  try {
+    RegisterComponent(b.run, line);
+    FAIL() << "the program should have ended";
+  } catch (const ProgramEnded& e) {
+    EXPECT_EQ(e.code, 0);
+  }
+  ASSERT_EQ(b.m.messageBoxes.size(), 1u);
+  EXPECT_EQ(b.m.messageBoxes[0].Caption, Cp1250("Regisztrálási hiba"));
+  EXPECT_EQ(b.m.messageBoxes[0].Text,
+            Cp1250("Önnek nincs joga a DLL/OCX regisztrálásához!\r\n"
+                   "Lépjen be rendszergazdaként és indítsa újra a programot."));
+  EXPECT_EQ(b.m.messageBoxes[0].Flags & 0xF0, kMbIconCritical);
+  EXPECT_TRUE(b.Log().empty());
+  EXPECT_TRUE(b.Items(Control::lstMuveletek).empty());
+}
+
+TEST(VerifyRegistration, ReportsOnlyLinesWithoutAReport) {
+  struct Case {
+    const char* kind;
+    int16_t result;
+    bool reported;
+    Expect expect;
+  } cases[] = {
+      {"$(TLBRegister)", 0, false,
+       {{"  'V' TLBRegister - OK     :X.DLL"}, {" X.DLL\tTLB Self"}, {}, 0, 0, false}},
+      {"$(TLBRegister)", 3, false,
+       {{"! 'V' TLBRegister - NEM OK :X.DLL"}, {" X.DLL\tTLB Self Hiba"}, {" X.DLL\tTLB Self Hiba"}, 1, 0, false}},
+      {"$(TLBRegister)", 3, true, {{}, {}, {}, 0, 0, true}},
+      {"$(DLLSelfRegister)", 0, false,
+       {{"  'V' DLLRegister - OK         :X.DLL(1.0.0.0 - 2.0.0.0)"}, {" X.DLL\tDLL Self OK"}, {}, 0, 0, false}},
+      {"$(DLLSelfRegister)", 7, false,
+       {{"! 'V' DLLRegister - HIBAS      :X.DLL(1.0.0.0 - 2.0.0.0)"},
+        {" X.DLL\tDLL Self Hiba"}, {" X.DLL\tDLL Self Hiba"}, 0, 1, false}},
+      {"$(DLLSelfRegister)", 7, true, {{}, {}, {}, 0, 0, true}},
+      // no rights, but the line already has its report: ignored
+      {"$(DLLSelfRegister)", 5, true, {{}, {}, {}, 0, 0, true}},
+      {"", 0, false, {{}, {}, {}, 0, 0, false}},
+      {"$(ExeSelfRegister)", 0, false, {{}, {}, {}, 0, 0, false}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.kind) + " -> " + std::to_string(c.result) +
+                 (c.reported ? " reported" : ""));
+    PassBench b;
+    b.run.st.Verbose = true;
+    b.m.dllResults[kTarget] = c.result;
+    b.m.tlbResults[kTarget] = c.result;
+    PassLine line = Line(c.kind, c.reported);
+    VerifyRegistration(b.run, line);
+    Check(b, line, c.expect);
+    const bool registers = std::string(c.kind) == "$(TLBRegister)" ||
+                           std::string(c.kind) == "$(DLLSelfRegister)";
+    EXPECT_EQ(b.m.tlbCalls.size() + b.m.dllCalls.size(), registers ? 1u : 0u);
+    EXPECT_TRUE(b.m.started.empty());
+  }
+}
+
+TEST(VerifyRegistration, NoRightsOnAnUnreportedLineEndsTheProgram) {
+  PassBench b;
+  b.run.st.Verbose = true;
+  b.m.dllResults[kTarget] = 5;
+  PassLine line = Line("$(DLLSelfRegister)");
+  EXPECT_THROW(VerifyRegistration(b.run, line), ProgramEnded);
+  EXPECT_EQ(b.m.endedWith, 0);
+  EXPECT_EQ(b.m.messageBoxes.size(), 1u);
+}
+
+TEST(SfcIsFileProtectedVB, AnswersOrRaisesTheError) {
+  test::FakeMachine m;
+  cls_WFP wfp(m);
+  m.protectedFiles.insert("C:\\WINDOWS\\SYSTEM32\\COMCTL32.DLL");
+  EXPECT_TRUE(wfp.SfcIsFileProtectedVB("C:\\WINDOWS\\system32\\comctl32.dll"));
+  EXPECT_FALSE(wfp.SfcIsFileProtectedVB("C:\\PROD\\X.DLL"));
+
+  m.sfcLastError = 87;
+  try {
+    wfp.SfcIsFileProtectedVB("C:\\PROD\\X.DLL");
+    FAIL() << "an error was expected";
+  } catch (const WfpError& e) {
+    EXPECT_EQ(static_cast<uint32_t>(e.Number), 0x80040001u);
+    EXPECT_EQ(e.Source, "SfcIsFileProtectedVB");
+    EXPECT_EQ(e.Description, "SfcIsFileProtected returned Win32 error code 87");
+  }
+}
+
+}  // namespace
+}  // namespace ordovan
