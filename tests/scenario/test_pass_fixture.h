@@ -3,6 +3,8 @@
 #pragma once
 
 #include <initializer_list>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -74,6 +76,71 @@ struct PassBench {
     }
     return out;
   }
+};
+
+// Delegates to the machine, but the reader of one file fails after some
+// lines and the writer of another may fail.
+class FlakyFiles : public FilesPort {
+ public:
+  explicit FlakyFiles(FakeMachine& m) : m_(m) {}
+  std::string failingReadPath;
+  int linesBeforeFailure = 0;
+  std::string failingWritePath;
+
+  std::vector<FoundFile> Find(const std::string& p) override { return m_.Find(p); }
+  std::optional<int64_t> FileLength(const std::string& p) override { return m_.FileLength(p); }
+  std::optional<LocalTime> LastWriteTime(const std::string& p) override {
+    return m_.LastWriteTime(p);
+  }
+  bool SetAttributes(const std::string& p, uint32_t a) override { return m_.SetAttributes(p, a); }
+  bool CreateFolder(const std::string& p) override { return m_.CreateFolder(p); }
+  bool SetCurrentFolder(const std::string& p) override { return m_.SetCurrentFolder(p); }
+  bool DeleteFile(const std::string& p) override { return m_.DeleteFile(p); }
+  bool CopyFile(const std::string& s, const std::string& t, bool f) override {
+    return m_.CopyFile(s, t, f);
+  }
+  bool MoveFileEx(const std::string& s, const std::string& t, uint32_t f) override {
+    return m_.MoveFileEx(s, t, f);
+  }
+  std::optional<std::string> ReadAll(const std::string& p) override { return m_.ReadAll(p); }
+  std::unique_ptr<LineReader> OpenForReading(const std::string& p) override {
+    auto inner = m_.OpenForReading(p);
+    if (!inner || Upper(p) != Upper(failingReadPath)) return inner;
+    return std::make_unique<Reader>(std::move(inner), linesBeforeFailure);
+  }
+  std::unique_ptr<LineWriter> OpenForWriting(const std::string& p) override {
+    auto inner = m_.OpenForWriting(p);
+    if (!inner || Upper(p) != Upper(failingWritePath)) return inner;
+    return std::make_unique<Writer>(std::move(inner));
+  }
+  bool AppendLine(const std::string& p, const std::string& t) override {
+    return m_.AppendLine(p, t);
+  }
+  std::unique_ptr<BlockReader> OpenBinary(const std::string& p) override {
+    return m_.OpenBinary(p);
+  }
+
+ private:
+  struct Reader : LineReader {
+    Reader(std::unique_ptr<LineReader> inner, int lines) : inner(std::move(inner)), left(lines) {}
+    ReadResult ReadLine(std::string& line) override {
+      if (left-- <= 0) return ReadResult::Error;
+      return inner->ReadLine(line);
+    }
+    std::unique_ptr<LineReader> inner;
+    int left;
+  };
+  struct Writer : LineWriter {
+    explicit Writer(std::unique_ptr<LineWriter> inner) : inner(std::move(inner)) {}
+    bool WriteLine(const std::string& text) override {
+      inner->WriteLine(text);
+      return ++count < 2;  // the disk fills up at the second line
+    }
+    bool Close() override { return inner->Close(); }
+    std::unique_ptr<LineWriter> inner;
+    int count = 0;
+  };
+  FakeMachine& m_;
 };
 
 // UTF-8 expectations in the machine's code page.

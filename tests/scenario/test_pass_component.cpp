@@ -1,0 +1,287 @@
+// The component pass over INSTALL.LST on the in-memory machine: what it
+// copies, what it reports in the lists and what it logs.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "components/ComponentPass.h"
+#include "tests/scenario/test_pass_fixture.h"
+
+namespace ordovan {
+namespace {
+
+using test::Ansi;
+using test::Cp1250;
+using test::PassBench;
+
+using Lines = std::vector<std::string>;
+
+const std::string kSys = PassBench::kSys;
+const std::string kInst = PassBench::kInstall;
+
+TEST(ComponentPass, LinesForOtherSystemsAndCommentsLeaveNoTrace) {
+  PassBench b;
+  b.run.st.Verbose = true;
+  b.List({"; comment,$(WinPath)\\", "", "X.DLL,$(WinSysPath)\\,,,10,1.0,2", "Y.DLL,$(WinSysPath),,,,,a",
+          "Z.DLL,$(WinSysPath),,,,, A", "W.DLL,$(WinSysPath),,,,,"});
+  RunComponentPass(b.run);
+  EXPECT_TRUE(b.m.listItems.empty());
+  EXPECT_TRUE(b.Log().empty());
+  EXPECT_TRUE(b.m.messageBoxes.empty());
+  EXPECT_EQ(b.run.st.ExitCode, 0);
+  EXPECT_FALSE(b.m.HasFile(kSys + "X.DLL"));
+}
+
+TEST(ComponentPass, LineForThisSystemOnlyAppliesHere) {
+  PassBench b;
+  b.UseWin98();
+  b.run.st.SystemFolder = "C:\\WINDOWS\\SYSTEM\\";
+  b.m.AddFile(kInst + "X.DL_", "new");
+  b.List({"X.DLL,$(WinSysPath)\\,,,3,1.0,2,X.DL_"});
+  RunComponentPass(b.run);
+  EXPECT_EQ(b.m.Content("C:\\WINDOWS\\SYSTEM\\X.DLL"), "new");
+}
+
+TEST(ComponentPass, UpToDateComponentOnlyInTheCheckList) {
+  PassBench b;
+  b.run.st.Verbose = true;
+  b.m.AddVersionedFile(kSys + "X.DLL", 2, 0, 0, 0, "installed");
+  b.m.AddVersionedFile(kInst + "X.DLL", 2, 0, 0, 0, "stored!");
+  b.List({"X.DLL,$(WinSysPath)\\,,,7,2.0.0.0"});
+  RunComponentPass(b.run);
+  EXPECT_EQ(b.Items(Control::lstVerzio), Lines{" X.DLL"});
+  EXPECT_TRUE(b.Items(Control::lstMuveletek).empty());
+  EXPECT_TRUE(b.Items(Control::lstHibak).empty());
+  EXPECT_TRUE(b.Log().empty());
+  EXPECT_EQ(b.m.Content(kSys + "X.DLL"), "installed");
+  EXPECT_EQ(b.run.st.ExitCode, 0);
+}
+
+TEST(ComponentPass, MissingOrOlderFileIsReplacedAndReported) {
+  struct Case {
+    const char* name;
+    bool installed;
+    uint16_t installedMajor;
+    const char* listVersion;
+    bool replaced;
+  } cases[] = {
+      {"missing target", false, 0, "2.0", true},
+      {"older target", true, 1, "2.0.0.0", true},
+      {"newer target", true, 3, "2.0.0.0", false},
+      {"remainder in revision: 2.1 is 2.0.0.1", true, 2, "2.1", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PassBench b;
+    b.run.st.Verbose = true;
+    if (c.installed) b.m.AddVersionedFile(kSys + "X.DLL", c.installedMajor, 0, 0, 0, "old");
+    b.m.AddVersionedFile(kInst + "X.DL_", 2, 0, 0, 1, "new");
+    b.List({std::string("X.DLL,$(WinSysPath)\\,,,3,") + c.listVersion + ",A,X.DL_"});
+    RunComponentPass(b.run);
+    EXPECT_EQ(b.m.Content(kSys + "X.DLL"), c.replaced ? "new" : "old");
+    EXPECT_EQ(b.run.st.ExitCode, c.replaced ? 1 : 0);
+    if (c.replaced) {
+      EXPECT_EQ(b.Log(), Lines{"  SIKERES MASOLAS:X.DLL"});
+      EXPECT_EQ(b.Items(Control::lstMuveletek), Ansi({" X.DLL\tMásolás rendben"}));
+    } else {
+      EXPECT_TRUE(b.Log().empty());
+      EXPECT_TRUE(b.Items(Control::lstMuveletek).empty());
+    }
+  }
+}
+
+TEST(ComponentPass, ReadOnlyOutdatedFileIsStillReplaced) {
+  PassBench b;
+  b.m.AddVersionedFile(kSys + "X.DLL", 1, 0, 0, 0, "old");
+  b.m.File(kSys + "X.DLL")->Attributes = kAttrReadOnly;
+  b.m.AddVersionedFile(kInst + "X.DLL", 2, 0, 0, 0, "new");
+  b.List({"X.DLL,$(WinSysPath)\\,,,3,2.0.0.0"});
+  RunComponentPass(b.run);
+  EXPECT_EQ(b.m.Content(kSys + "X.DLL"), "new");
+}
+
+TEST(ComponentPass, UpToDateWithStoredCopyMissingIsAnErrorButNotReplaced) {
+  PassBench b;
+  b.run.st.Verbose = true;
+  b.m.AddVersionedFile(kSys + "X.DLL", 2, 0, 0, 0, "installed");
+  b.List({"X.DLL,$(WinSysPath)\\,,,3,2.0.0.0,A,X.DL_"});
+  RunComponentPass(b.run);
+  EXPECT_EQ(b.Log(), Ansi({"! FÁJL HIÁNYZIK:X.DL_"}));
+  EXPECT_EQ(b.Items(Control::lstHibak), Ansi({" X.DL_  \tNem található!"}));
+  EXPECT_EQ(b.Items(Control::lstVerzio), Lines{" X.DLL"});
+  EXPECT_TRUE(b.run.st.ErrorReported);
+  EXPECT_EQ(b.m.Content(kSys + "X.DLL"), "installed");
+}
+
+TEST(ComponentPass, UnversionedFileOfAnotherLengthIsOverwrittenSilently) {
+  struct Case {
+    const char* name;
+    const char* installed;
+    const char* stored;
+    bool inUse;
+    const char* after;
+  } cases[] = {
+      {"other length", "short", "the stored copy", false, "the stored copy"},
+      {"same length", "same length bytes", "SAME LENGTH BYTES", false, "same length bytes"},
+      {"other length, in use", "short", "the stored copy", true, "short"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PassBench b;
+    b.run.st.Verbose = true;
+    b.m.AddFile(kSys + "R.TXT", c.installed).InUse = c.inUse;
+    b.m.AddFile(kInst + "R.TXT", c.stored);
+    b.List({"R.TXT,$(WinSysPath)\\,,,15,1.0"});
+    RunComponentPass(b.run);
+    EXPECT_EQ(b.m.Content(kSys + "R.TXT"), c.after);
+    EXPECT_EQ(b.Items(Control::lstVerzio), Lines{" R.TXT"});
+    EXPECT_TRUE(b.Items(Control::lstMuveletek).empty());
+    EXPECT_TRUE(b.Log().empty());
+    EXPECT_EQ(b.run.st.ExitCode, 0);
+  }
+}
+
+TEST(ComponentPass, BitmapInAQuietRunIsNotCopiedButReportedAsCopied) {
+  for (bool verbose : {false, true}) {
+    SCOPED_TRACE(verbose ? "verbose" : "quiet");
+    PassBench b;
+    b.run.st.Verbose = verbose;
+    b.m.AddFile(kInst + "LOGO.bmp", "picture");
+    b.List({"LOGO.bmp,$(AppPath)\\,,,7,1.0"});
+    RunComponentPass(b.run);
+    EXPECT_EQ(b.m.HasFile("C:\\PROD\\LOGO.bmp"), verbose);
+    EXPECT_EQ(b.Items(Control::lstMuveletek), Ansi({" LOGO.bmp\tMásolás rendben"}));
+    EXPECT_EQ(b.run.st.ExitCode, 1);
+    EXPECT_EQ(b.run.st.CopyErrorCount, 0);
+  }
+}
+
+TEST(ComponentPass, UnknownMacroShowsAMessageAndSkipsTheLine) {
+  for (bool verbose : {false, true}) {
+    PassBench b;
+    b.run.st.Verbose = verbose;
+    b.m.AddFile(kInst + "X.DLL", "x");
+    b.List({"X.DLL,$(winpath)\\,,,1,1.0", "Y.DLL,$(Nope)X,,,1,1.0"});
+    RunComponentPass(b.run);
+    ASSERT_EQ(b.m.messageBoxes.size(), 2u);
+    EXPECT_EQ(b.m.messageBoxes[0].Text, Cp1250("Nem értelmezhető a >$(winpath)\\<. Nincs ellenőrzés!"));
+    EXPECT_EQ(b.m.messageBoxes[0].Caption, "Hiba");
+    EXPECT_EQ(b.m.messageBoxes[0].Flags & 0xF0, kMbIconCritical);
+    EXPECT_EQ(b.m.messageBoxes[1].Text, Cp1250("Nem értelmezhető a >$(Nope)X\\<. Nincs ellenőrzés!"));
+    EXPECT_TRUE(b.m.listItems.empty());
+    EXPECT_TRUE(b.Log().empty());
+    EXPECT_EQ(b.run.st.ExitCode, 0);
+  }
+}
+
+TEST(ComponentPass, NoTargetFolderIsReportedAndNotRegistered) {
+  PassBench b;
+  b.run.st.Verbose = true;
+  b.m.unwritableFolders.insert("C:\\");
+  b.m.AddFile(kInst + "X.DLL", "x");
+  b.List({"X.DLL,C:\\NEWDIR,$(DLLSelfRegister),,1,1.0"});
+  RunComponentPass(b.run);
+  const std::string text = Cp1250("Nincs ilyen könyvtár (C:\\NEWDIR\\X.DLL). Nem frissíthető.");
+  ASSERT_EQ(b.m.messageBoxes.size(), 1u);
+  EXPECT_EQ(b.m.messageBoxes[0].Text, text);
+  EXPECT_EQ(b.m.messageBoxes[0].Caption, "Hiba");
+  // The verification still registers it, but the line already has its report.
+  EXPECT_EQ(b.Log(), Lines{"! " + text});
+  EXPECT_EQ(b.m.dllCalls.size(), 1u);
+  EXPECT_TRUE(b.Items(Control::lstMuveletek).empty());
+  EXPECT_TRUE(b.m.delayedMoves.empty());
+  EXPECT_EQ(b.run.st.CopyErrorCount, 1);
+}
+
+TEST(ComponentPass, StoredCopyMissingWhileReplacingGoesOnAsSkipped) {
+  PassBench b;
+  b.run.st.Verbose = true;
+  b.List({"X.DLL,$(WinSysPath)\\,,,1,1.0,A,X.DL_"});
+  RunComponentPass(b.run);
+  const std::string text = Cp1250("Nincs ilyen fájl (X.DLL). Nem ellenőrizhető.");
+  ASSERT_EQ(b.m.messageBoxes.size(), 1u);
+  EXPECT_EQ(b.m.messageBoxes[0].Text, text);
+  EXPECT_EQ(b.Log(), (Lines{"! " + text, "  SIKERES MASOLAS:X.DLL"}));
+  EXPECT_EQ(b.run.st.CopyErrorCount, 1);
+  EXPECT_FALSE(b.m.HasFile(kSys + "X.DLL"));
+}
+
+TEST(ComponentPass, VersionTooLargeSkipsTheComparisonOnly) {
+  PassBench b;
+  b.run.st.Verbose = true;
+  b.m.AddVersionedFile(kSys + "X.DLL", 1, 0, 0, 0, "old");
+  b.List({"X.DLL,$(WinSysPath)\\,,,3,99999999999.0.0.0", "Y.DLL,$(WinSysPath)\\,,,3,1.0"});
+  RunComponentPass(b.run);
+  // Not compared, so not replaced; step 9 still notices the missing copy,
+  // and the next line is processed.
+  EXPECT_EQ(b.m.Content(kSys + "X.DLL"), "old");
+  EXPECT_EQ(b.Log(), (Ansi({"! FÁJL HIÁNYZIK:X.DLL", "! Nincs ilyen fájl (Y.DLL). Nem ellenőrizhető.",
+                            "  SIKERES MASOLAS:Y.DLL"})));
+}
+
+TEST(ComponentPass, FullCheckReplacesAFileWhoseBytesDiffer) {
+  struct Case {
+    const char* name;
+    std::string installed;
+    bool replaced;
+  } cases[] = {
+      {"same bytes", "0123456789", false},
+      {"bytes differ", "0123456780", true},
+      {"length differs", "01234", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PassBench b;
+    b.run.st.Verbose = true;
+    b.run.st.FullCheck = true;
+    b.m.AddVersionedFile(kSys + "X.DLL", 2, 0, 0, 0, c.installed);
+    b.m.AddVersionedFile(kInst + "X.DLL", 2, 0, 0, 0, "0123456789");
+    b.List({"X.DLL,$(WinSysPath)\\,,,10,2.0.0.0"});
+    RunComponentPass(b.run);
+    EXPECT_EQ(b.m.Content(kSys + "X.DLL"), "0123456789");
+    EXPECT_EQ(b.run.st.ExitCode, c.replaced ? 1 : 0);
+    // Only the byte comparison writes into the check list of a full check.
+    EXPECT_EQ(b.Items(Control::lstVerzio), c.installed.size() == 10 ? Lines{" X.DLL"} : Lines{});
+  }
+}
+
+TEST(ComponentPass, FullCheckSkipsTheComparisonForAMissingFile) {
+  PassBench b;
+  b.run.st.Verbose = true;
+  b.run.st.FullCheck = true;
+  b.m.AddFile(kInst + "X.DLL", "0123456789");
+  b.List({"X.DLL,$(WinSysPath)\\,,,10,2.0.0.0"});
+  RunComponentPass(b.run);
+  EXPECT_TRUE(b.Items(Control::lstVerzio).empty());
+  EXPECT_EQ(b.m.Content(kSys + "X.DLL"), "0123456789");
+}
+
+TEST(ComponentPass, ListThatFailsToReadPartWayEndsThePass) {
+  test::FakeMachine m;
+  test::FlakyFiles files(m);
+  Platform pf{m, files, m, m, m, m, m, m, m};
+  ordovan::Run run(pf);
+  run.st.OsCode = "6";
+  run.st.SystemFolder = kSys;
+  run.st.Verbose = true;
+  m.AddFile(kInst + "A.DLL", "a");
+  m.AddFile(kInst + "B.DLL", "b");
+  m.AddFile(kInst + "INSTALL.LST",
+            "A.DLL,$(WinSysPath)\\,,,1,1.0\r\nB.DLL,$(WinSysPath)\\,,,1,1.0\r\n");
+  files.failingReadPath = kInst + "INSTALL.LST";
+  files.linesBeforeFailure = 1;
+  RunComponentPass(run);
+  EXPECT_TRUE(m.HasFile(kSys + "A.DLL"));
+  EXPECT_FALSE(m.HasFile(kSys + "B.DLL"));
+}
+
+TEST(ComponentPass, MissingListDoesNothing) {
+  PassBench b;
+  RunComponentPass(b.run);
+  EXPECT_TRUE(b.m.listItems.empty());
+  EXPECT_EQ(b.run.st.ExitCode, 0);
+}
+
+}  // namespace
+}  // namespace ordovan
