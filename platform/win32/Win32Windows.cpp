@@ -1,0 +1,619 @@
+#include "platform/win32/Win32Windows.h"
+
+#include <cmath>
+
+#include "common/Texts.h"
+#include "ui/Layout.h"
+
+namespace ordovan {
+
+namespace {
+
+constexpr wchar_t kCheckClass[] = L"ORDOVAN_frmVerzio";
+constexpr wchar_t kRestartClass[] = L"ORDOVAN_frmReStart";
+constexpr wchar_t kSplashClass[] = L"ORDOVAN_frmStart";
+constexpr wchar_t kProgressClass[] = L"VK_ProgressIndicator";
+constexpr int kFirstId = 100;
+constexpr int kSplashResource = 101;
+constexpr int kIconResource = 1;
+// Where the outcome column of "name<TAB>outcome" entries starts, in pixels.
+constexpr int kTabStopPixels = 150;
+
+int IdOf(Control c) { return kFirstId + static_cast<int>(c); }
+
+std::wstring Widen(const std::string& s, UINT codePage) {
+  if (s.empty()) return {};
+  const int n = ::MultiByteToWideChar(codePage, 0, s.data(), static_cast<int>(s.size()), nullptr, 0);
+  std::wstring w(static_cast<size_t>(n), L'\0');
+  ::MultiByteToWideChar(codePage, 0, s.data(), static_cast<int>(s.size()), w.data(), n);
+  return w;
+}
+std::wstring FromAnsi(const std::string& s) { return Widen(s, CP_ACP); }
+std::wstring FromUtf8(const char* s) { return Widen(s, CP_UTF8); }
+
+int DpiY() {
+  HDC dc = ::GetDC(nullptr);
+  const int dpi = ::GetDeviceCaps(dc, LOGPIXELSY);
+  ::ReleaseDC(nullptr, dc);
+  return dpi > 0 ? dpi : 96;
+}
+
+// Arial in the East European character set, sized in points.
+HFONT MakeFont(double points, bool bold) {
+  const int height = -static_cast<int>(std::lround(points * DpiY() / 72.0));
+  return ::CreateFontW(height, 0, 0, 0, bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE, FALSE,
+                       EASTEUROPE_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                       DEFAULT_QUALITY, DEFAULT_PITCH | FF_SWISS, L"Arial");
+}
+
+int32_t TwipsPerPixel(int index) {
+  HDC dc = ::GetDC(nullptr);
+  const int dpi = ::GetDeviceCaps(dc, index);
+  ::ReleaseDC(nullptr, dc);
+  return dpi > 0 ? static_cast<int32_t>(std::lround(1440.0 / dpi)) : 15;
+}
+
+// Window size for a wanted client size, centred on the screen.
+RECT CentredWindow(int clientWidth, int clientHeight, DWORD style, DWORD exStyle) {
+  RECT r = {0, 0, clientWidth, clientHeight};
+  ::AdjustWindowRectEx(&r, style, FALSE, exStyle);
+  const int w = r.right - r.left, h = r.bottom - r.top;
+  const int x = (::GetSystemMetrics(SM_CXSCREEN) - w) / 2;
+  const int y = (::GetSystemMetrics(SM_CYSCREEN) - h) / 2;
+  return {x, y, x + w, y + h};
+}
+
+Win32Windows* Self(HWND hwnd) {
+  return reinterpret_cast<Win32Windows*>(::GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+}
+
+LRESULT StoreSelf(HWND hwnd, LPARAM lParam) {
+  auto* cs = reinterpret_cast<CREATESTRUCTW*>(lParam);
+  ::SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(cs->lpCreateParams));
+  return 0;
+}
+
+// Average character width of a font, as the list box measures dialog units.
+int AverageCharWidth(HWND hwnd, HFONT font) {
+  HDC dc = ::GetDC(hwnd);
+  HGDIOBJ old = ::SelectObject(dc, font);
+  SIZE size = {0, 0};
+  static const wchar_t kAlphabet[] = L"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+  ::GetTextExtentPoint32W(dc, kAlphabet, 52, &size);
+  ::SelectObject(dc, old);
+  ::ReleaseDC(hwnd, dc);
+  return size.cx > 0 ? (size.cx / 26 + 1) / 2 : 6;
+}
+
+}  // namespace
+
+Win32Windows::Win32Windows(HINSTANCE hInstance) : instance_(hInstance) {
+  twipsX_ = TwipsPerPixel(LOGPIXELSX);
+  twipsY_ = TwipsPerPixel(LOGPIXELSY);
+  formFont_ = MakeFont(10.8, false);
+  listFont_ = MakeFont(9.0, false);
+  restartFont_ = MakeFont(10.2, false);
+  messageFont_ = MakeFont(16.2, true);
+  bannerFont_ = MakeFont(8.4, false);
+  icon_ = static_cast<HICON>(::LoadImageW(hInstance, MAKEINTRESOURCEW(kIconResource), IMAGE_ICON,
+                                          32, 32, LR_DEFAULTCOLOR));
+  smallIcon_ = static_cast<HICON>(::LoadImageW(hInstance, MAKEINTRESOURCEW(kIconResource),
+                                               IMAGE_ICON, 16, 16, LR_DEFAULTCOLOR));
+  RegisterClasses();
+}
+
+Win32Windows::~Win32Windows() {
+  if (picture_) picture_->Release();
+  for (HFONT f : {formFont_, listFont_, restartFont_, messageFont_, bannerFont_})
+    if (f) ::DeleteObject(f);
+}
+
+void Win32Windows::RegisterClasses() {
+  WNDCLASSEXW wc = {};
+  wc.cbSize = sizeof(wc);
+  wc.hInstance = instance_;
+  wc.hCursor = ::LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));  // IDC_ARROW
+  wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+  wc.hIcon = icon_;
+  wc.hIconSm = smallIcon_;
+
+  wc.lpfnWndProc = CheckProc;
+  wc.lpszClassName = kCheckClass;
+  ::RegisterClassExW(&wc);
+
+  wc.lpfnWndProc = RestartProc;
+  wc.lpszClassName = kRestartClass;
+  ::RegisterClassExW(&wc);
+
+  wc.lpfnWndProc = SplashProc;
+  wc.lpszClassName = kSplashClass;
+  wc.hbrBackground = static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH));
+  ::RegisterClassExW(&wc);
+
+  wc.lpfnWndProc = ProgressProc;
+  wc.lpszClassName = kProgressClass;
+  wc.hbrBackground = nullptr;  // paints every pixel itself
+  wc.hIcon = wc.hIconSm = nullptr;
+  ::RegisterClassExW(&wc);
+}
+
+HWND Win32Windows::CreateChild(HWND parent, const wchar_t* cls, const std::wstring& text,
+                               DWORD style, DWORD exStyle, Control id, HFONT font) {
+  HWND h = ::CreateWindowExW(exStyle, cls, text.c_str(), WS_CHILD | WS_VISIBLE | style, 0, 0, 0,
+                             0, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(IdOf(id))),
+                             instance_, this);
+  if (h && font) ::SendMessageW(h, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+  controls_[static_cast<int>(id)] = h;
+  return h;
+}
+
+RECT Win32Windows::ToPixels(const TwipsRect& r) const {
+  // Edges are converted, not sizes, so that neighbours keep their gaps.
+  auto px = [](int32_t twips, int32_t per) {
+    return static_cast<LONG>(std::lround(static_cast<double>(twips) / per));
+  };
+  return {px(r.Left, twipsX_), px(r.Top, twipsY_), px(r.Left + r.Width, twipsX_),
+          px(r.Top + r.Height, twipsY_)};
+}
+
+// ------------------------------------------------------------ check window
+
+void Win32Windows::EnsureCheckWindow() {
+  if (check_) return;
+  const DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_CLIPSIBLINGS;
+  const RECT client = ToPixels({0, 0, ui::kCheckClientWidth, ui::kCheckClientHeight});
+  const RECT r = CentredWindow(client.right, client.bottom, style, 0);
+  check_ = ::CreateWindowExW(0, kCheckClass, FromUtf8(tx::Caption).c_str(), style, r.left, r.top,
+                             r.right - r.left, r.bottom - r.top, nullptr, nullptr, instance_, this);
+  if (!check_) return;
+
+  const DWORD frame = BS_GROUPBOX | WS_CLIPCHILDREN;
+  const DWORD list = WS_VSCROLL | LBS_NOINTEGRALHEIGHT | LBS_USETABSTOPS;
+  struct FrameAndList {
+    Control frame, list;
+    const char* caption;
+  };
+  const FrameAndList parts[] = {
+      {Control::fraMutat, Control::lstVerzio, tx::FrameCheck},
+      {Control::fraMuveletek, Control::lstMuveletek, tx::FrameOperations},
+      {Control::fraHibak, Control::lstHibak, tx::FrameErrors},
+  };
+  for (const auto& p : parts) {
+    HWND f = CreateChild(check_, L"BUTTON", FromUtf8(p.caption), frame, 0, p.frame, formFont_);
+    // The list is the frame's child: hiding the frame hides it, and its
+    // place is measured from the frame as in the window's design.
+    HWND l = CreateChild(f, L"LISTBOX", L"", list, WS_EX_CLIENTEDGE, p.list, listFont_);
+    // Tab stops are in quarters of the font's average character width.
+    INT stop = ::MulDiv(kTabStopPixels, 4, AverageCharWidth(l, listFont_));
+    ::SendMessageW(l, LB_SETTABSTOPS, 1, reinterpret_cast<LPARAM>(&stop));
+  }
+  CreateChild(check_, kProgressClass, L"", 0, 0, Control::ProgressIndicator, formFont_);
+  CreateChild(check_, L"BUTTON", FromUtf8(tx::ExitButton), BS_DEFPUSHBUTTON | WS_TABSTOP, 0,
+              Control::cmdKilepes, formFont_);
+
+  // Until the logic lays it out, the window shows its full-check design.
+  const ui::CheckLayout l = ui::ComputeCheckLayout(true, true, twipsX_, twipsY_);
+  PlaceControl(Control::fraMutat, l.fraMutat);
+  PlaceControl(Control::lstVerzio, l.lstVerzio);
+  PlaceControl(Control::fraMuveletek, l.fraMuveletek);
+  PlaceControl(Control::lstMuveletek, l.lstMuveletek);
+  PlaceControl(Control::fraHibak, l.fraHibak);
+  PlaceControl(Control::lstHibak, l.lstHibak);
+  PlaceControl(Control::ProgressIndicator, l.Progress);
+  PlaceControl(Control::cmdKilepes, l.cmdKilepes);
+}
+
+HWND Win32Windows::Handle(Control c) {
+  if (c == Control::frmKeret || c == Control::lblUzenet || c == Control::cmdKilepesReStart)
+    EnsureRestartWindow();
+  else
+    EnsureCheckWindow();
+  return controls_[static_cast<int>(c)];
+}
+
+void Win32Windows::SetCheckCaption(const std::string& caption) {
+  EnsureCheckWindow();
+  ::SetWindowTextW(check_, FromAnsi(caption).c_str());
+}
+
+void Win32Windows::PlaceControl(Control control, const TwipsRect& rect) {
+  HWND h = Handle(control);
+  if (!h) return;
+  RECT r = ToPixels(rect);
+  if (control == Control::lblUzenet) {
+    // The label sits in its frame; both are children of the window.
+    const RECT f = ToPixels(ui::ComputeRestartLayout(twipsX_, twipsY_).frmKeret);
+    RECT frame = f;
+    if (HWND fh = controls_[static_cast<int>(Control::frmKeret)]) {
+      ::GetWindowRect(fh, &frame);
+      ::MapWindowPoints(nullptr, restart_, reinterpret_cast<POINT*>(&frame), 2);
+    }
+    ::OffsetRect(&r, frame.left, frame.top);
+  }
+  ::MoveWindow(h, r.left, r.top, r.right - r.left, r.bottom - r.top, TRUE);
+}
+
+void Win32Windows::ShowControl(Control control, bool visible) {
+  if (HWND h = Handle(control)) ::ShowWindow(h, visible ? SW_SHOW : SW_HIDE);
+}
+
+void Win32Windows::EnableControl(Control control, bool enabled) {
+  HWND h = Handle(control);
+  if (!h) return;
+  ::EnableWindow(h, enabled ? TRUE : FALSE);
+  if (enabled && control == Control::cmdKilepes && ::IsWindowVisible(check_)) ::SetFocus(h);
+}
+
+void Win32Windows::AddListItem(Control list, const std::string& text) {
+  HWND h = Handle(list);
+  if (!h) return;
+  const LRESULT index =
+      ::SendMessageW(h, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(FromAnsi(text).c_str()));
+  if (index >= 0) ::SendMessageW(h, LB_SETCURSEL, static_cast<WPARAM>(index), 0);
+}
+
+void Win32Windows::RepaintControl(Control control) {
+  if (HWND h = Handle(control))
+    ::RedrawWindow(h, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_UPDATENOW);
+}
+
+void Win32Windows::ShowCheckWindow() {
+  EnsureCheckWindow();
+  ::ShowWindow(check_, SW_SHOW);
+  ::UpdateWindow(check_);
+  HWND button = controls_[static_cast<int>(Control::cmdKilepes)];
+  if (button && ::IsWindowEnabled(button)) ::SetFocus(button);
+}
+
+void Win32Windows::RepaintCheckWindow() {
+  EnsureCheckWindow();
+  ::RedrawWindow(check_, nullptr, nullptr,
+                 RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+}
+
+LRESULT CALLBACK Win32Windows::CheckProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  Win32Windows* self = Self(hwnd);
+  switch (msg) {
+    case WM_NCCREATE:
+      StoreSelf(hwnd, lParam);
+      break;
+    case WM_COMMAND:
+      if (self && LOWORD(wParam) == IdOf(Control::cmdKilepes) && HIWORD(wParam) == BN_CLICKED) {
+        if (self->onCheckExit_) self->onCheckExit_();
+        return 0;
+      }
+      break;
+    case DM_GETDEFID:
+      return MAKELRESULT(IdOf(Control::cmdKilepes), DC_HASDEFID);
+    case WM_CLOSE:
+      return 0;  // no close box: the exit button is the way out
+    default:
+      break;
+  }
+  return ::DefWindowProcW(hwnd, msg, wParam, lParam);
+}
+
+// ---------------------------------------------------------- progress bar
+
+void Win32Windows::PaintProgress(const ProgressPaint& paint) {
+  progress_ = paint;
+  HWND h = Handle(Control::ProgressIndicator);
+  if (h) ::RedrawWindow(h, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+}
+
+void Win32Windows::PaintProgressControl(HWND hwnd, HDC target) {
+  RECT client;
+  ::GetClientRect(hwnd, &client);
+  const int w = client.right, h = client.bottom;
+  if (w <= 0 || h <= 0) return;
+  // Drawn off screen, then copied, so the bar never flickers.
+  HDC dc = ::CreateCompatibleDC(target);
+  HBITMAP bmp = ::CreateCompatibleBitmap(target, w, h);
+  HGDIOBJ oldBmp = ::SelectObject(dc, bmp);
+  ::FillRect(dc, &client, ::GetSysColorBrush(COLOR_BTNFACE));
+
+  const ProgressPaint& p = progress_;
+  RECT back = ToPixels(p.Background);
+  HBRUSH backBrush = ::CreateSolidBrush(p.BackColor);
+  ::FillRect(dc, &back, backBrush);
+  ::DeleteObject(backBrush);
+
+  RECT label = ToPixels(p.Label);
+  ::SetBkMode(dc, TRANSPARENT);
+  ::SetTextColor(dc, p.ProgressColor);
+  HGDIOBJ oldFont = ::SelectObject(dc, formFont_);
+  const std::wstring text = FromAnsi(p.Text);
+  ::DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &label,
+              DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+  ::SelectObject(dc, oldFont);
+
+  if (p.BorderStyle != 0) {
+    if (p.Appearance != 0) {
+      ::DrawEdge(dc, &client, EDGE_SUNKEN, BF_RECT);
+    } else {
+      ::FrameRect(dc, &client, static_cast<HBRUSH>(::GetStockObject(BLACK_BRUSH)));
+    }
+  }
+
+  if (p.BarVisible) {
+    // The bar merges with the inverse of what lies beneath, so the text
+    // under it turns light.
+    RECT bar = ToPixels(p.Bar);
+    if (bar.right > bar.left && bar.bottom > bar.top) {
+      HBRUSH barBrush = ::CreateSolidBrush(p.ForeColor);
+      HGDIOBJ oldBrush = ::SelectObject(dc, barBrush);
+      HGDIOBJ oldPen = ::SelectObject(dc, ::GetStockObject(NULL_PEN));
+      const int oldRop = ::SetROP2(dc, R2_MERGEPENNOT);
+      ::Rectangle(dc, bar.left, bar.top, bar.right + 1, bar.bottom + 1);
+      ::SetROP2(dc, oldRop);
+      ::SelectObject(dc, oldPen);
+      ::SelectObject(dc, oldBrush);
+      ::DeleteObject(barBrush);
+    }
+  }
+
+  ::BitBlt(target, 0, 0, w, h, dc, 0, 0, SRCCOPY);
+  ::SelectObject(dc, oldBmp);
+  ::DeleteObject(bmp);
+  ::DeleteDC(dc);
+}
+
+LRESULT CALLBACK Win32Windows::ProgressProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  switch (msg) {
+    case WM_NCCREATE:
+      StoreSelf(hwnd, lParam);
+      break;
+    case WM_ERASEBKGND:
+      return 1;
+    case WM_PAINT: {
+      PAINTSTRUCT ps;
+      HDC dc = ::BeginPaint(hwnd, &ps);
+      if (Win32Windows* self = Self(hwnd)) self->PaintProgressControl(hwnd, dc);
+      ::EndPaint(hwnd, &ps);
+      return 0;
+    }
+    case WM_GETTEXT:
+    case WM_GETTEXTLENGTH: {
+      // Readers (screen readers, test helpers) get the percentage text.
+      Win32Windows* self = Self(hwnd);
+      const std::wstring t = self ? FromAnsi(self->progress_.Text) : std::wstring();
+      if (msg == WM_GETTEXTLENGTH) return static_cast<LRESULT>(t.size());
+      if (wParam == 0) return 0;
+      const size_t n = t.size() < wParam - 1 ? t.size() : wParam - 1;
+      auto* out = reinterpret_cast<wchar_t*>(lParam);
+      t.copy(out, n);
+      out[n] = L'\0';
+      return static_cast<LRESULT>(n);
+    }
+    default:
+      break;
+  }
+  return ::DefWindowProcW(hwnd, msg, wParam, lParam);
+}
+
+// ---------------------------------------------------------- restart window
+
+void Win32Windows::EnsureRestartWindow() {
+  if (restart_) return;
+  // The restart window measures its button by the check window's.
+  EnsureCheckWindow();
+  const DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_CLIPSIBLINGS;
+  const RECT client = ToPixels({0, 0, ui::kRestartClientWidth, ui::kRestartClientHeight});
+  const RECT r = CentredWindow(client.right, client.bottom, style, 0);
+  restart_ = ::CreateWindowExW(0, kRestartClass, FromUtf8(tx::RestartCaption).c_str(), style,
+                               r.left, r.top, r.right - r.left, r.bottom - r.top, nullptr,
+                               nullptr, instance_, this);
+  if (!restart_) return;
+  CreateChild(restart_, L"STATIC", L"", SS_LEFT, 0, Control::frmKeret, restartFont_);
+  CreateChild(restart_, L"STATIC", L"", SS_CENTER | SS_NOPREFIX, 0, Control::lblUzenet,
+              messageFont_);
+  CreateChild(restart_, L"BUTTON", FromUtf8(tx::ExitButton), BS_DEFPUSHBUTTON | WS_TABSTOP, 0,
+              Control::cmdKilepesReStart, restartFont_);
+  PlaceRestartLayout();
+}
+
+void Win32Windows::PlaceRestartLayout() {
+  const ui::RestartLayout l = ui::ComputeRestartLayout(twipsX_, twipsY_, ui::kExitButtonHeight);
+  PlaceControl(Control::frmKeret, l.frmKeret);
+  PlaceControl(Control::lblUzenet, l.lblUzenet);
+  PlaceControl(Control::cmdKilepesReStart, l.cmdKilepes);
+}
+
+void Win32Windows::SetRestartText(const std::string& text) {
+  if (HWND h = Handle(Control::lblUzenet)) ::SetWindowTextW(h, FromAnsi(text).c_str());
+}
+
+void Win32Windows::ShowRestartWindowModal() {
+  EnsureRestartWindow();
+  if (!restart_) return;
+  const bool checkEnabled = check_ && ::IsWindowEnabled(check_);
+  if (checkEnabled) ::EnableWindow(check_, FALSE);
+  ::ShowWindow(restart_, SW_SHOW);
+  ::SetForegroundWindow(restart_);
+  ::SetFocus(controls_[static_cast<int>(Control::cmdKilepesReStart)]);
+  ::UpdateWindow(restart_);
+  restartModal_ = true;
+  MSG msg;
+  while (restartModal_) {
+    const BOOL got = ::GetMessageW(&msg, nullptr, 0, 0);
+    if (got <= 0) {
+      if (got == 0) ::PostQuitMessage(static_cast<int>(msg.wParam));
+      break;
+    }
+    if (::IsDialogMessageW(restart_, &msg)) continue;
+    ::TranslateMessage(&msg);
+    ::DispatchMessageW(&msg);
+  }
+  restartModal_ = false;
+  if (checkEnabled) ::EnableWindow(check_, TRUE);
+  ::ShowWindow(restart_, SW_HIDE);
+}
+
+LRESULT CALLBACK Win32Windows::RestartProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  Win32Windows* self = Self(hwnd);
+  switch (msg) {
+    case WM_NCCREATE:
+      StoreSelf(hwnd, lParam);
+      break;
+    case WM_COMMAND:
+      if (self && LOWORD(wParam) == IdOf(Control::cmdKilepesReStart) &&
+          HIWORD(wParam) == BN_CLICKED) {
+        if (self->onRestartExit_) self->onRestartExit_();
+        self->restartModal_ = false;
+        return 0;
+      }
+      break;
+    case WM_CTLCOLORSTATIC: {
+      // The frame and the message share the highlighted-text colour.
+      HDC dc = reinterpret_cast<HDC>(wParam);
+      ::SetBkColor(dc, ::GetSysColor(COLOR_HIGHLIGHTTEXT));
+      ::SetTextColor(dc, ::GetSysColor(COLOR_BTNTEXT));
+      return reinterpret_cast<LRESULT>(::GetSysColorBrush(COLOR_HIGHLIGHTTEXT));
+    }
+    case DM_GETDEFID:
+      return MAKELRESULT(IdOf(Control::cmdKilepesReStart), DC_HASDEFID);
+    case WM_CLOSE:
+      // Closed some other way than by its button: the caller goes on.
+      if (self) self->restartModal_ = false;
+      ::ShowWindow(hwnd, SW_HIDE);
+      return 0;
+    default:
+      break;
+  }
+  return ::DefWindowProcW(hwnd, msg, wParam, lParam);
+}
+
+// ------------------------------------------------------------------ splash
+
+bool Win32Windows::LoadSplashPicture() {
+  HRSRC res = ::FindResourceW(instance_, MAKEINTRESOURCEW(kSplashResource),
+                              MAKEINTRESOURCEW(10));  // RT_RCDATA
+  if (!res) return false;
+  const DWORD size = ::SizeofResource(instance_, res);
+  HGLOBAL loaded = ::LoadResource(instance_, res);
+  const void* data = loaded ? ::LockResource(loaded) : nullptr;
+  if (!data || size == 0) return false;
+  HGLOBAL copy = ::GlobalAlloc(GMEM_MOVEABLE, size);
+  if (!copy) return false;
+  void* dst = ::GlobalLock(copy);
+  if (!dst) {
+    ::GlobalFree(copy);
+    return false;
+  }
+  ::CopyMemory(dst, data, size);
+  ::GlobalUnlock(copy);
+  IStream* stream = nullptr;
+  if (FAILED(::CreateStreamOnHGlobal(copy, TRUE, &stream))) {
+    ::GlobalFree(copy);
+    return false;
+  }
+  const HRESULT hr = ::OleLoadPicture(stream, static_cast<LONG>(size), FALSE, IID_IPicture,
+                                      reinterpret_cast<void**>(&picture_));
+  stream->Release();
+  if (FAILED(hr) || !picture_) {
+    picture_ = nullptr;
+    return false;
+  }
+  OLE_XSIZE_HIMETRIC hmW = 0;
+  OLE_YSIZE_HIMETRIC hmH = 0;
+  picture_->get_Width(&hmW);
+  picture_->get_Height(&hmH);
+  HDC screen = ::GetDC(nullptr);
+  pictureSize_.cx = ::MulDiv(hmW, ::GetDeviceCaps(screen, LOGPIXELSX), 2540);
+  pictureSize_.cy = ::MulDiv(hmH, ::GetDeviceCaps(screen, LOGPIXELSY), 2540);
+  ::ReleaseDC(nullptr, screen);
+  return true;
+}
+
+void Win32Windows::ShowSplash() {
+  if (!splash_) {
+    // The picture sizes itself; without one the window keeps the design size.
+    if (!LoadSplashPicture())
+      pictureSize_ = {ui::kSplashPictureWidth, ui::kSplashPictureHeight};
+    const ui::SplashLayout l =
+        ui::ComputeSplashLayout(::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN),
+                                pictureSize_.cx, pictureSize_.cy, twipsY_);
+    splash_ = ::CreateWindowExW(WS_EX_TOOLWINDOW, kSplashClass, L"", WS_POPUP | WS_CLIPCHILDREN,
+                                l.PixelLeft, l.PixelTop, l.WindowWidth, l.WindowHeight, nullptr,
+                                nullptr, instance_, this);
+    if (!splash_) return;
+    banner_ = ::CreateWindowExW(0, L"STATIC", FromUtf8(tx::SplashBanner).c_str(),
+                                WS_CHILD | WS_VISIBLE | WS_BORDER | SS_CENTER | SS_NOPREFIX, 0,
+                                l.BannerTop, l.BannerWidth, l.BannerHeight, splash_, nullptr,
+                                instance_, nullptr);
+    if (banner_) ::SendMessageW(banner_, WM_SETFONT, reinterpret_cast<WPARAM>(bannerFont_), FALSE);
+  }
+  ::ShowWindow(splash_, SW_SHOWNOACTIVATE);
+  ::UpdateWindow(splash_);
+  // Let it paint once: the run does not return to a message loop for a while.
+  MSG msg;
+  while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    if (msg.message == WM_QUIT) {
+      ::PostQuitMessage(static_cast<int>(msg.wParam));
+      break;
+    }
+    ::TranslateMessage(&msg);
+    ::DispatchMessageW(&msg);
+  }
+}
+
+void Win32Windows::PaintSplash(HDC dc) {
+  if (!picture_) return;
+  OLE_XSIZE_HIMETRIC hmW = 0;
+  OLE_YSIZE_HIMETRIC hmH = 0;
+  picture_->get_Width(&hmW);
+  picture_->get_Height(&hmH);
+  picture_->Render(dc, 0, 0, pictureSize_.cx, pictureSize_.cy, 0, hmH, hmW, -hmH, nullptr);
+}
+
+LRESULT CALLBACK Win32Windows::SplashProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  Win32Windows* self = Self(hwnd);
+  switch (msg) {
+    case WM_NCCREATE:
+      StoreSelf(hwnd, lParam);
+      break;
+    case WM_PAINT: {
+      PAINTSTRUCT ps;
+      HDC dc = ::BeginPaint(hwnd, &ps);
+      if (self) self->PaintSplash(dc);
+      ::EndPaint(hwnd, &ps);
+      return 0;
+    }
+    case WM_CTLCOLORSTATIC: {
+      HDC dc = reinterpret_cast<HDC>(wParam);
+      ::SetBkColor(dc, ::GetSysColor(COLOR_WINDOW));
+      ::SetTextColor(dc, ::GetSysColor(COLOR_WINDOWTEXT));
+      return reinterpret_cast<LRESULT>(::GetSysColorBrush(COLOR_WINDOW));
+    }
+    default:
+      break;
+  }
+  return ::DefWindowProcW(hwnd, msg, wParam, lParam);
+}
+
+// ---------------------------------------------------------- message boxes
+
+int32_t Win32Windows::MessageBox(const std::string& text, const std::string& caption,
+                                 uint32_t flags) {
+  const std::wstring title = caption.empty() ? FromUtf8(tx::ProgramTitle) : FromAnsi(caption);
+  return ::MessageBoxW(nullptr, FromAnsi(text).c_str(), title.c_str(), flags);
+}
+
+void Win32Windows::SetExitHandlers(std::function<void()> onCheckExit,
+                                   std::function<void()> onRestartExit) {
+  onCheckExit_ = std::move(onCheckExit);
+  onRestartExit_ = std::move(onRestartExit);
+}
+
+void Win32Windows::RunMessageLoop() {
+  MSG msg;
+  while (::GetMessageW(&msg, nullptr, 0, 0) > 0) {
+    // The dialog manager gives Enter to the default button and Alt+K to
+    // the exit button.
+    if (check_ && ::IsDialogMessageW(check_, &msg)) continue;
+    ::TranslateMessage(&msg);
+    ::DispatchMessageW(&msg);
+  }
+}
+
+}  // namespace ordovan
