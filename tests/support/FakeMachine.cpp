@@ -612,7 +612,7 @@ int32_t FakeMachine::RegSetValueExA(RegKey key, const std::string& name, uint32_
 uint32_t FakeMachine::GetFileVersionInfoSizeA(const std::string& path) {
   if (Fails()) return 0;
   FakeFile* f = File(path);
-  if (!f || f->InUse) return 0;
+  if (!f) return 0;  // a loaded DLL still gives its version resource
   return static_cast<uint32_t>(f->VersionResource.size());
 }
 
