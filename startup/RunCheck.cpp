@@ -199,7 +199,7 @@ void RunCheck(Run& run) {
     if (!markerTime || !listTime || !SameSecond(*markerTime, *listTime)) {
       st.ListChanged = true;
       BecomeVerbose(run);
-      WriteLog(run, run.A(tx::DateDiffers) + st.AppFolderName + tx::LstAnd +
+      WriteLog(run, run.A(tx::DateDiffers) + st.AppFolderName + run.A(tx::LstAnd) +
                         run.A(tx::InstallLstBetween) + (markerTime ? PlainTime(*markerTime) : "") +
                         " - " + (listTime ? PlainTime(*listTime) : "") + ")");
     }
@@ -208,7 +208,7 @@ void RunCheck(Run& run) {
     if (!markerSize || !listSize || *markerSize != *listSize) {
       st.ListChanged = true;
       BecomeVerbose(run);
-      WriteLog(run, run.A(tx::SizeDiffers) + st.AppFolderName + tx::LstAnd +
+      WriteLog(run, run.A(tx::SizeDiffers) + st.AppFolderName + run.A(tx::LstAnd) +
                         run.A(tx::InstallLstBetween) +
                         (markerSize ? std::to_string(*markerSize) : "") + " - " +
                         (listSize ? std::to_string(*listSize) : "") + ")");

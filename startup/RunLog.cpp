@@ -28,9 +28,9 @@ void WriteLog(Run& run, const std::string& sLogName, const std::string& sText) {
 void WriteLog(Run& run, const std::string& sText) { WriteLog(run, LogName, sText); }
 
 void WriteRunHeader(Run& run) {
-  WriteLog(run, tx::HeaderRule);
-  WriteLog(run, tx::HeaderStart + FormatStamp(run.pf.system.Now()));
-  WriteLog(run, tx::HeaderDash);
+  WriteLog(run, run.A(tx::HeaderRule));
+  WriteLog(run, run.A(tx::HeaderStart) + FormatStamp(run.pf.system.Now()));
+  WriteLog(run, run.A(tx::HeaderDash));
   const auto v = run.pf.system.OwnVersion();
   if (v && v->size() >= 3)
     WriteLog(run, "ORDOVAN (" + std::to_string((*v)[0]) + "." + std::to_string((*v)[1]) + "." +
@@ -39,14 +39,14 @@ void WriteRunHeader(Run& run) {
 
 void WriteClosingBlock(Run& run) {
   const RunState& st = run.st;
-  WriteLog(run, tx::ClosingDash);
+  WriteLog(run, run.A(tx::ClosingDash));
   WriteLog(run, run.A(tx::CopyErrors) + std::to_string(st.CopyErrorCount));
   WriteLog(run, run.A(tx::ProtectedFiles) + std::to_string(st.ProtectedFileCount));
   WriteLog(run, run.A(tx::TlbErrors) + std::to_string(st.TlbErrorCount));
   WriteLog(run, run.A(tx::DllErrors) + std::to_string(st.DllErrorCount));
-  WriteLog(run, tx::ClosingDash);
-  WriteLog(run, tx::ClosingEnd + FormatStamp(run.pf.system.Now()));
-  WriteLog(run, tx::ClosingRule);
+  WriteLog(run, run.A(tx::ClosingDash));
+  WriteLog(run, run.A(tx::ClosingEnd) + FormatStamp(run.pf.system.Now()));
+  WriteLog(run, run.A(tx::ClosingRule));
   WriteLog(run, "");
 }
 

@@ -1,0 +1,342 @@
+"""The Wine test bench: the real ORDOVAN.EXE in throwaway 32-bit prefixes.
+
+One template prefix is made per build (build/wine/template, under a lock)
+and copied for every test; each test gets its own wineserver and, per test
+class, one Xvfb. Both are started here and stopped by their process ids.
+The product tree lives at C:\\PROD\\APP; the machine runs with
+LC_ALL=hu_HU.UTF-8, so the ANSI code page is 1250.
+"""
+import fcntl
+import os
+import shutil
+import signal
+import subprocess
+import tempfile
+import time
+import unittest
+from pathlib import Path
+
+ROOT = Path(__file__).resolve().parents[2]
+BUILD = Path(os.environ.get("ORDOVAN_WINDOWS_BUILD", ROOT / "build" / "windows"))
+EXE = BUILD / "ORDOVAN.EXE"
+FIXTURES = BUILD / "fixtures"
+WINE_DIR = ROOT / "build" / "wine"
+TEMPLATE = WINE_DIR / "template"
+SCREENSHOTS = ROOT / "build" / "screenshots"
+
+PROGRAM = "C:\\PROD\\APP"
+LOG = PROGRAM + "\\install\\ordlog.DBG"
+
+
+def base_env(prefix, display):
+    env = dict(os.environ)
+    env.update(
+        WINEPREFIX=str(prefix),
+        WINEARCH="win32",
+        WINEDEBUG="-all",
+        WINEDLLOVERRIDES="winemenubuilder.exe=d;mscoree=d;mshtml=d",
+        LC_ALL="hu_HU.UTF-8",
+        LANG="hu_HU.UTF-8",
+        DISPLAY=display,
+    )
+    return env
+
+
+class XServer:
+    """One Xvfb on a free display, stopped by its pid."""
+
+    def __init__(self, width=1024, height=768):
+        for n in range(60, 200):
+            if not os.path.exists(f"/tmp/.X{n}-lock") and not os.path.exists(f"/tmp/.X11-unix/X{n}"):
+                self.display = f":{n}"
+                self.proc = subprocess.Popen(
+                    ["Xvfb", self.display, "-screen", "0", f"{width}x{height}x24", "-nolisten", "tcp"],
+                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                for _ in range(100):
+                    if os.path.exists(f"/tmp/.X11-unix/X{n}"):
+                        return
+                    if self.proc.poll() is not None:
+                        break
+                    time.sleep(0.05)
+                if self.proc.poll() is None:
+                    return
+        raise RuntimeError("no free X display")
+
+    def stop(self):
+        if self.proc.poll() is None:
+            self.proc.send_signal(signal.SIGTERM)
+            try:
+                self.proc.wait(10)
+            except subprocess.TimeoutExpired:
+                self.proc.kill()
+                self.proc.wait()
+
+    def screenshot(self, name):
+        SCREENSHOTS.mkdir(parents=True, exist_ok=True)
+        out = SCREENSHOTS / f"{name}.png"
+        subprocess.run(["import", "-display", self.display, "-window", "root", str(out)],
+                       check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        return out
+
+
+class WineServer:
+    def __init__(self, env):
+        self.proc = subprocess.Popen(["wineserver", "-f", "-p"], env=env,
+                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+    def stop(self):
+        if self.proc.poll() is None:
+            self.proc.send_signal(signal.SIGTERM)
+            try:
+                self.proc.wait(15)
+            except subprocess.TimeoutExpired:
+                self.proc.kill()
+                self.proc.wait()
+
+
+# Registry text applied to the template once.
+TEMPLATE_REG = r"""REGEDIT4
+
+[HKEY_CURRENT_USER\Software\Wine\X11 Driver]
+"Decorated"="Y"
+"Managed"="N"
+"""
+
+
+def ensure_template(display):
+    WINE_DIR.mkdir(parents=True, exist_ok=True)
+    with open(WINE_DIR / "template.lock", "w") as lock:
+        fcntl.flock(lock, fcntl.LOCK_EX)
+        if (TEMPLATE / "ready").exists():
+            return
+        if TEMPLATE.exists():
+            shutil.rmtree(TEMPLATE)
+        TEMPLATE.mkdir(parents=True)
+        env = base_env(TEMPLATE, display)
+        server = WineServer(env)
+        try:
+            subprocess.run(["wineboot", "-i"], env=env, check=True, timeout=300,
+                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            reg = TEMPLATE / "drive_c" / "template.reg"
+            reg.write_text(TEMPLATE_REG.replace("\n", "\r\n"), encoding="cp1250")
+            subprocess.run(["wine", "regedit", "/S", "C:\\template.reg"], env=env, check=True,
+                           timeout=120, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            reg.unlink()
+            subprocess.run(["wineserver", "-w"], env=env, timeout=120)
+        finally:
+            server.stop()
+        (TEMPLATE / "ready").write_text("ok")
+
+
+class Result:
+    def __init__(self, code, records):
+        self.code = code
+        self.records = records
+
+    @property
+    def message_boxes(self):
+        """[(caption, text)] in order; CR/LF inside texts show as '|'."""
+        out = []
+        for r in self.records:
+            if r.startswith("MSGBOX\t"):
+                _, caption, text = (r.split("\t") + ["", ""])[:3]
+                out.append((caption, text))
+        return out
+
+    @property
+    def presses(self):
+        return [r.split("\t", 1)[1] for r in self.records if r.startswith("PRESS\t")]
+
+
+class WineMachine:
+    """A copy of the template prefix with its own wineserver."""
+
+    def __init__(self, xserver):
+        self.x = xserver
+        self.dir = Path(tempfile.mkdtemp(prefix="ordovan-wine-"))
+        self.prefix = self.dir / "prefix"
+        subprocess.run(["cp", "-a", str(TEMPLATE), str(self.prefix)], check=True)
+        self.env = base_env(self.prefix, xserver.display)
+        self.server = WineServer(self.env)
+        self.tools = "C:\\tools"
+        tools = self.host(self.tools)
+        tools.mkdir(parents=True, exist_ok=True)
+        if FIXTURES.exists():
+            for f in FIXTURES.iterdir():
+                if f.is_file():
+                    shutil.copy2(f, tools / f.name)
+
+    def close(self):
+        self.server.stop()
+        shutil.rmtree(self.dir, ignore_errors=True)
+
+    # ---- files
+    def host(self, winpath):
+        """Host path of a C: path (the letters as given)."""
+        assert winpath[:2].upper() == "C:", winpath
+        rest = winpath[2:].replace("\\", "/").lstrip("/")
+        return self.prefix / "drive_c" / rest
+
+    def find(self, winpath):
+        """Host path of an existing C: path, matching letters without case."""
+        p = self.prefix / "drive_c"
+        for part in [x for x in winpath[2:].replace("\\", "/").split("/") if x]:
+            hits = [c for c in p.iterdir() if c.name.lower() == part.lower()] if p.is_dir() else []
+            if not hits:
+                return None
+            p = hits[0]
+        return p
+
+    def exists(self, winpath):
+        return self.find(winpath) is not None
+
+    def write(self, winpath, data, mtime=None):
+        p = self.host(winpath)
+        p.parent.mkdir(parents=True, exist_ok=True)
+        if isinstance(data, str):
+            data = data.encode("cp1250")
+        p.write_bytes(data)
+        if mtime is not None:
+            os.utime(p, (mtime, mtime))
+        return p
+
+    def read(self, winpath):
+        p = self.find(winpath)
+        return None if p is None else p.read_bytes()
+
+    def copy_in(self, host_file, winpath):
+        p = self.host(winpath)
+        p.parent.mkdir(parents=True, exist_ok=True)
+        shutil.copy2(host_file, p)
+        return p
+
+    # ---- registry
+    def regedit(self, text):
+        """Applies REGEDIT4 text (without its header line)."""
+        f = self.write("C:\\ordovan-test.reg", "REGEDIT4\r\n\r\n" + text.replace("\n", "\r\n"))
+        self.wine("regedit", "/S", "C:\\ordovan-test.reg")
+        f.unlink()
+
+    def set_windows_version(self, version):
+        self.regedit('[HKEY_CURRENT_USER\\Software\\Wine]\n"Version"="%s"\n' % version)
+
+    def reg_query(self, key, value=None):
+        args = ["reg", "query", key] + (["/v", value] if value else [])
+        r = subprocess.run(["wine"] + args, env=self.env, capture_output=True, timeout=120)
+        return r.returncode, r.stdout.decode("cp1250", "replace")
+
+    # ---- programs
+    def wine(self, *args, timeout=120):
+        return subprocess.run(["wine", *args], env=self.env, timeout=timeout,
+                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).returncode
+
+    def start(self, *args):
+        return subprocess.Popen(["wine", *args], env=self.env,
+                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+    def run(self, exe, args=(), timeout=120, press_restart=False, press_exit=False, while_running=None):
+        """Runs a program with the message-box watcher; returns its exit status
+        and what the watcher saw."""
+        record = self.host("C:\\watch.txt")
+        stop = self.host("C:\\watch.stop")
+        for p in (record, stop):
+            if p.exists():
+                p.unlink()
+        cmd = [self.tools + "\\tool_watch.exe", "C:\\watch.txt", "C:\\watch.stop"]
+        if press_restart:
+            cmd.append("--press-restart")
+        if press_exit:
+            cmd.append("--press-exit")
+        watcher = self.start(*cmd)
+        deadline = time.time() + 60
+        while time.time() < deadline and not (record.exists() and b"READY" in record.read_bytes()):
+            time.sleep(0.05)
+        proc = self.start(exe, *args)
+        try:
+            if while_running:
+                while_running(proc)
+            code = proc.wait(timeout)
+        finally:
+            if proc.poll() is None:
+                proc.kill()
+                proc.wait()
+            stop.write_text("stop")
+            try:
+                watcher.wait(30)
+            except subprocess.TimeoutExpired:
+                watcher.kill()
+                watcher.wait()
+        lines = record.read_bytes().decode("utf-8", "replace").splitlines() if record.exists() else []
+        return Result(code, [l for l in lines if l != "READY"])
+
+    def run_ordovan(self, *args, **kw):
+        return self.run(PROGRAM + "\\ORDOVAN.EXE", args, **kw)
+
+    # ---- the product
+    def lay_product(self, fields=None, install_lst=None, files=None, main="TERM", zorv="1.0.0"):
+        """C:\\PROD\\APP with ORDOVAN.EXE, KOZPONT.DEF (fields by number, also
+        copied into INSTALL), the fake main program and INSTALL\\INSTALL.LST."""
+        self.copy_in(EXE, PROGRAM + "\\ORDOVAN.EXE")
+        f = {10: "Ordovan Demo", 12: main, 20: "TERMAPP", 21: "KOZOS", 22: "-x"}
+        f.update(fields or {})
+        self.write(PROGRAM + "\\KOZPONT.DEF", central_text(f))
+        self.write(PROGRAM + "\\INSTALL\\KOZPONT.DEF", central_text(f))
+        if main:
+            self.copy_in(FIXTURES / "gui_fakemain.exe", PROGRAM + "\\" + main + ".EXE")
+        if zorv is not None:
+            self.write(PROGRAM + "\\INSTALL\\zorv.ver", zorv + "\r\n")
+        if install_lst is not None:
+            self.write(PROGRAM + "\\INSTALL\\INSTALL.LST", "\r\n".join(install_lst) + "\r\n")
+        for winpath, data in (files or {}).items():
+            if isinstance(data, Path):
+                self.copy_in(data, winpath)
+            else:
+                self.write(winpath, data)
+
+    def log_lines(self):
+        """The run log as (stamp, text) pairs, decoded from code page 1250."""
+        data = self.read(LOG)
+        if data is None:
+            return None
+        assert data.endswith(b"\r\n") or not data
+        out = []
+        for line in data.split(b"\r\n")[:-1]:
+            text = line.decode("cp1250")
+            out.append((text[:19], text[22:]))
+            assert text[19:22] == " - ", text
+        return out
+
+    def started(self):
+        """Lines the fake main program wrote: (command line, folder, show)."""
+        data = self.read("C:\\started.txt")
+        if not data:
+            return []
+        return [tuple(l.split("\t")[:3]) for l in data.decode("utf-8").splitlines()]
+
+
+def central_text(fields):
+    n = max(fields)
+    return ";".join(str(fields.get(i, "")) for i in range(1, n + 1)) + "\r\n"
+
+
+class WineTestCase(unittest.TestCase):
+    """A test class with one Xvfb; every test gets a fresh machine."""
+
+    @classmethod
+    def setUpClass(cls):
+        if not EXE.exists():
+            raise AssertionError(f"{EXE} is not built")
+        cls.x = XServer()
+        try:
+            ensure_template(cls.x.display)
+        except Exception:
+            cls.x.stop()
+            raise
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.x.stop()
+
+    def setUp(self):
+        self.m = WineMachine(self.x)
+        self.addCleanup(self.m.close)
