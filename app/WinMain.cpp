@@ -1,5 +1,5 @@
 // ORDOVAN.EXE: builds the Win32 side of every port and runs the program.
-#include <windows.h>
+#include "platform/win32/WinHeaders.h"
 #include <objbase.h>
 
 #include "platform/win32/Win32FileProtection.h"

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/win32/WinHeaders.h"
 #include "platform/Ports.h"
 
 namespace ordovan {

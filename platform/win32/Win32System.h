@@ -1,6 +1,6 @@
 #pragma once
 
-#include <windows.h>
+#include "platform/win32/WinHeaders.h"
 
 #include "platform/Ports.h"
 
