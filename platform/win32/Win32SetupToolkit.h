@@ -1,0 +1,21 @@
+// The setup toolkit: DLL/OCX self-registration, type-library registration
+// and start-menu shortcuts, on the plain Win32 and OLE calls.
+#pragma once
+
+#include "platform/Ports.h"
+
+namespace ordovan {
+
+class Win32SetupToolkit : public SetupToolkitPort {
+ public:
+  Win32SetupToolkit() = default;
+  // 0 success, 5 access denied, anything else failure.
+  int16_t DLLSelfRegister(const std::string& path) override;
+  // 0 success.
+  int16_t RegisterTLB(const std::string& path) override;
+  int32_t fCreateShellLink(const std::string& group, const std::string& name,
+                           const std::string& target, const std::string& arguments,
+                           bool privateGroup, const std::string& parent) override;
+};
+
+}  // namespace ordovan
