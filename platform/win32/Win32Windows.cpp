@@ -104,7 +104,7 @@ Win32Windows::Win32Windows(HINSTANCE hInstance) : instance_(hInstance) {
 
 Win32Windows::~Win32Windows() {
   if (picture_) picture_->Release();
-  for (HFONT f : {formFont_, listFont_, restartFont_, messageFont_, bannerFont_})
+  for (HFONT f : {formFont_, listFont_, restartFont_, messageFont_, bannerFont_, fittedFont_})
     if (f) ::DeleteObject(f);
 }
 
@@ -296,9 +296,13 @@ LRESULT CALLBACK Win32Windows::CheckProc(HWND hwnd, UINT msg, WPARAM wParam, LPA
 // ---------------------------------------------------------- progress bar
 
 void Win32Windows::PaintProgress(const ProgressPaint& paint) {
+  const bool newText = paint.Text != progress_.Text;
   progress_ = paint;
   HWND h = Handle(Control::ProgressIndicator);
-  if (h) ::RedrawWindow(h, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+  if (!h) return;
+  // The window text carries the percentage for readers of the window.
+  if (newText) ::SetWindowTextW(h, FromAnsi(paint.Text).c_str());
+  ::RedrawWindow(h, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
 }
 
 void Win32Windows::PaintProgressControl(HWND hwnd, HDC target) {
@@ -372,19 +376,6 @@ LRESULT CALLBACK Win32Windows::ProgressProc(HWND hwnd, UINT msg, WPARAM wParam, 
       ::EndPaint(hwnd, &ps);
       return 0;
     }
-    case WM_GETTEXT:
-    case WM_GETTEXTLENGTH: {
-      // Readers (screen readers, test helpers) get the percentage text.
-      Win32Windows* self = Self(hwnd);
-      const std::wstring t = self ? FromAnsi(self->progress_.Text) : std::wstring();
-      if (msg == WM_GETTEXTLENGTH) return static_cast<LRESULT>(t.size());
-      if (wParam == 0) return 0;
-      const size_t n = t.size() < wParam - 1 ? t.size() : wParam - 1;
-      auto* out = reinterpret_cast<wchar_t*>(lParam);
-      t.copy(out, n);
-      out[n] = L'\0';
-      return static_cast<LRESULT>(n);
-    }
     default:
       break;
   }
@@ -420,7 +411,39 @@ void Win32Windows::PlaceRestartLayout() {
 }
 
 void Win32Windows::SetRestartText(const std::string& text) {
-  if (HWND h = Handle(Control::lblUzenet)) ::SetWindowTextW(h, FromAnsi(text).c_str());
+  HWND h = Handle(Control::lblUzenet);
+  if (!h) return;
+  const std::wstring w = FromAnsi(text);
+  ::SetWindowTextW(h, w.c_str());
+  FitRestartText(h, w);
+}
+
+// The message is drawn in 16.2 pt bold when it fits the label; a longer
+// text, or a machine whose Arial runs wider, gets the largest smaller size
+// that shows every line instead of a cut-off last line.
+void Win32Windows::FitRestartText(HWND label, const std::wstring& text) {
+  RECT area;
+  ::GetClientRect(label, &area);
+  if (area.right <= 0 || area.bottom <= 0) return;
+  HDC dc = ::GetDC(label);
+  HFONT chosen = nullptr;
+  for (double points = 16.2; points >= 7.0 && !chosen; points -= 0.6) {
+    HFONT f = points == 16.2 ? messageFont_ : MakeFont(points, true);
+    HGDIOBJ old = ::SelectObject(dc, f);
+    RECT need = {0, 0, area.right, 0};
+    ::DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &need,
+                DT_CALCRECT | DT_WORDBREAK | DT_CENTER | DT_NOPREFIX);
+    ::SelectObject(dc, old);
+    const bool fits = need.bottom <= area.bottom && need.right <= area.right;
+    if (fits || points - 0.6 < 7.0)
+      chosen = f;
+    else if (f != messageFont_)
+      ::DeleteObject(f);
+  }
+  ::ReleaseDC(label, dc);
+  ::SendMessageW(label, WM_SETFONT, reinterpret_cast<WPARAM>(chosen), TRUE);
+  if (fittedFont_ && fittedFont_ != chosen) ::DeleteObject(fittedFont_);
+  fittedFont_ = chosen == messageFont_ ? nullptr : chosen;
 }
 
 void Win32Windows::ShowRestartWindowModal() {

@@ -64,6 +64,7 @@ class Win32Windows : public WindowsPort {
   void PlaceRestartLayout();
   void PaintProgressControl(HWND hwnd, HDC dc);
   void PaintSplash(HDC dc);
+  void FitRestartText(HWND label, const std::wstring& text);
   bool LoadSplashPicture();
 
   HINSTANCE instance_;
@@ -71,7 +72,8 @@ class Win32Windows : public WindowsPort {
   HWND check_ = nullptr, restart_ = nullptr, splash_ = nullptr, banner_ = nullptr;
   HWND controls_[kControls] = {};
   HFONT formFont_ = nullptr, listFont_ = nullptr, restartFont_ = nullptr,
-        messageFont_ = nullptr, bannerFont_ = nullptr;
+        messageFont_ = nullptr, bannerFont_ = nullptr,
+        fittedFont_ = nullptr;
   HICON icon_ = nullptr, smallIcon_ = nullptr;
   ProgressPaint progress_;
   IPicture* picture_ = nullptr;
