@@ -81,10 +81,20 @@ class XServer:
 
 class WineServer:
     def __init__(self, env):
+        self.env = env
         self.proc = subprocess.Popen(["wineserver", "-f", "-p"], env=env,
                                      stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
     def stop(self):
+        # "wineserver -k" ends every process of the prefix (services too),
+        # then the server itself ends; ours is then reaped by its pid.
+        if self.proc.poll() is None:
+            subprocess.run(["wineserver", "-k"], env=self.env, timeout=60,
+                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            try:
+                self.proc.wait(15)
+            except subprocess.TimeoutExpired:
+                pass
         if self.proc.poll() is None:
             self.proc.send_signal(signal.SIGTERM)
             try:
@@ -97,6 +107,9 @@ class WineServer:
 # Registry text applied to the template once.
 TEMPLATE_REG = r"""REGEDIT4
 
+[HKEY_CURRENT_USER\Software\Wine]
+"Version"="winxp"
+
 [HKEY_CURRENT_USER\Software\Wine\X11 Driver]
 "Decorated"="Y"
 "Managed"="N"
@@ -107,25 +120,27 @@ def ensure_template(display):
     WINE_DIR.mkdir(parents=True, exist_ok=True)
     with open(WINE_DIR / "template.lock", "w") as lock:
         fcntl.flock(lock, fcntl.LOCK_EX)
-        if (TEMPLATE / "ready").exists():
+        stamp = TEMPLATE_REG + subprocess.run(["wine", "--version"], capture_output=True,
+                                              text=True).stdout
+        if (TEMPLATE / "ready").exists() and (TEMPLATE / "ready").read_text() == stamp:
             return
         if TEMPLATE.exists():
             shutil.rmtree(TEMPLATE)
         TEMPLATE.mkdir(parents=True)
         env = base_env(TEMPLATE, display)
-        server = WineServer(env)
-        try:
-            subprocess.run(["wineboot", "-i"], env=env, check=True, timeout=300,
-                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-            reg = TEMPLATE / "drive_c" / "template.reg"
-            reg.write_text(TEMPLATE_REG.replace("\n", "\r\n"), encoding="cp1250")
-            subprocess.run(["wine", "regedit", "/S", "C:\\template.reg"], env=env, check=True,
-                           timeout=120, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-            reg.unlink()
-            subprocess.run(["wineserver", "-w"], env=env, timeout=120)
-        finally:
-            server.stop()
-        (TEMPLATE / "ready").write_text("ok")
+        # The server wine starts here is not persistent: "wineserver -w" waits
+        # until it has saved the registry and ended.
+        subprocess.run(["wineboot", "-i"], env=env, check=True, timeout=300,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        reg = TEMPLATE / "drive_c" / "template.reg"
+        reg.write_text(TEMPLATE_REG.replace("\n", "\r\n"), encoding="cp1250")
+        subprocess.run(["wine", "regedit", "/S", "C:\\template.reg"], env=env, check=True,
+                       timeout=120, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        reg.unlink()
+        subprocess.run(["wineserver", "-w"], env=env, timeout=300)
+        if not (TEMPLATE / "system.reg").exists():
+            raise RuntimeError("the template prefix has no registry")
+        (TEMPLATE / "ready").write_text(stamp)
 
 
 class Result:
@@ -222,8 +237,12 @@ class WineMachine:
 
     def reg_query(self, key, value=None):
         args = ["reg", "query", key] + (["/v", value] if value else [])
-        r = subprocess.run(["wine"] + args, env=self.env, capture_output=True, timeout=120)
-        return r.returncode, r.stdout.decode("cp1250", "replace")
+        # stdout to a file, not a pipe: wine's services would hold a pipe open.
+        with tempfile.TemporaryFile() as out:
+            r = subprocess.run(["wine"] + args, env=self.env, stdout=out,
+                               stderr=subprocess.DEVNULL, timeout=120)
+            out.seek(0)
+            return r.returncode, out.read().decode("cp1250", "replace")
 
     # ---- programs
     def wine(self, *args, timeout=120):
@@ -340,3 +359,28 @@ class WineTestCase(unittest.TestCase):
     def setUp(self):
         self.m = WineMachine(self.x)
         self.addCleanup(self.m.close)
+
+
+def top_windows(machine):
+    """(class, caption) of the visible top-level windows of the machine."""
+    # Output goes through a file: wine's services inherit a pipe and keep it open.
+    out_file = machine.host("C:\\windows.txt")
+    if out_file.exists():
+        out_file.unlink()
+    machine.wine(machine.tools + "\\tool_watch.exe", "--list", "C:\\windows.txt", timeout=60)
+    out = []
+    data = out_file.read_bytes() if out_file.exists() else b""
+    for line in data.decode("utf-8", "replace").splitlines():
+        cls, _, caption = line.partition("\t")
+        out.append((cls, caption))
+    return out
+
+
+def wait_for(predicate, timeout=30, step=0.2):
+    deadline = time.time() + timeout
+    while time.time() < deadline:
+        value = predicate()
+        if value:
+            return value
+        time.sleep(step)
+    return predicate()

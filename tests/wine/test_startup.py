@@ -1,0 +1,90 @@
+"""Start-up, run log and exit codes of the real program under Wine."""
+import time
+import unittest
+
+from winebench import LOG, PROGRAM, WineTestCase, top_windows, wait_for
+
+
+class StartupUnderWine(WineTestCase):
+    def test_verbose_run_logs_header_in_code_page_1250(self):
+        self.m.lay_product(install_lst=[])
+        r = self.m.run_ordovan("V")
+        self.assertEqual(r.code, 0)
+        self.assertEqual(r.message_boxes, [])
+        lines = self.m.log_lines()
+        texts = [t for _, t in lines]
+        self.assertEqual(texts[0], "=" * 28)
+        self.assertTrue(texts[1].startswith("Indul:") and len(texts[1]) == len("Indul:2026.12.12 10:20:30"))
+        self.assertEqual(texts[2], "-" * 28)
+        self.assertEqual(texts[3], "ORDOVAN (1.0.61)")
+        self.assertEqual(texts[4], "KOZPONT.DEF futtatandó = TERM")
+        self.assertEqual(texts.count("=" * 28), 1)
+        self.assertIn("Operációs rendszer = WINXP", texts)
+        self.assertIn("Másolási hibák                : 0", texts)
+        self.assertEqual(texts[-2], "TERM.EXE indítása")
+        self.assertRegex(texts[-1], r"^Futási idő = [0-9]+(,[0-9]+)? másodperc$")
+        raw = self.m.read(LOG)
+        self.assertIn(b"M\xe1sol\xe1si hib\xe1k", raw)
+        self.assertIn(b"futtatand\xf3 = TERM\r\n", raw)
+        # every stamp reads yyyy.mm.dd hh:mm:ss
+        for stamp, _ in lines:
+            self.assertRegex(stamp, r"^\d{4}\.\d{2}\.\d{2} \d{2}:\d{2}:\d{2}$")
+        started = self.m.started()
+        self.assertEqual(len(started), 1)
+        self.assertEqual(started[0][0], '"C:\\PROD\\APP\\TERM.EXE" -x; ')
+        self.assertEqual(started[0][1].upper(), "C:\\PROD\\APP")
+        self.assertEqual(started[0][2], "1")  # SW_SHOWNORMAL
+
+    def test_quick_run_logs_nothing(self):
+        self.m.lay_product(install_lst=["; nothing to check"])
+        self.assertEqual(self.m.run_ordovan().code, 0)
+        first = self.m.read(LOG)
+        self.assertIsNotNone(first)  # the first run finds no marker list: a full check
+        r = self.m.run_ordovan("extra", "args")
+        self.assertEqual(r.code, 0)
+        self.assertEqual(self.m.read(LOG), first)
+        started = self.m.started()
+        self.assertEqual(len(started), 2)
+        self.assertEqual(started[1][0], '"C:\\PROD\\APP\\TERM.EXE" -x; extra args ')
+
+    def test_exit_status_carries_the_code(self):
+        cases = [
+            ("missing definition", None, "Nem található a KOZPONT.DEF állomány!", 200),
+            ("damaged definition", {21: ""}, "Sérült a KOZPONT.DEF állomány!", 201),
+            ("no list", {}, "Az INSTALL könyvtárban nincs INSTALL.LST.|Kérem ellenőrizze a telepítést.", 202),
+        ]
+        for name, fields, text, code in cases:
+            with self.subTest(name):
+                self.m.lay_product(fields=fields or {}, install_lst=None if code == 202 else [])
+                if fields is None:
+                    self.m.find(PROGRAM + "\\KOZPONT.DEF").unlink()
+                r = self.m.run_ordovan()
+                self.assertEqual(r.code, code)
+                self.assertEqual(len(r.message_boxes), 1)
+                caption, shown = r.message_boxes[0]
+                self.assertEqual(caption, "Hiba")
+                self.assertEqual(shown.replace("||", "|"), text)
+                self.assertEqual(self.m.started(), [])
+                self.m.write(PROGRAM + "\\KOZPONT.DEF", "")  # reset for the next case
+                if self.m.exists(PROGRAM + "\\INSTALL\\INSTALL.LST"):
+                    self.m.find(PROGRAM + "\\INSTALL\\INSTALL.LST").unlink()
+
+    def test_second_instance_ends_at_once_without_a_window(self):
+        self.m.lay_product(install_lst=[])
+        self.m.find(PROGRAM + "\\KOZPONT.DEF").unlink()
+        first = self.m.start(PROGRAM + "\\ORDOVAN.EXE")
+        try:
+            self.assertTrue(wait_for(lambda: any(c == "Hiba" for _, c in top_windows(self.m)), 60))
+            before = top_windows(self.m)
+            second = self.m.start(PROGRAM + "\\ORDOVAN.EXE", "V")
+            self.assertEqual(second.wait(60), 0)
+            # nothing new appeared, and the first instance still waits
+            self.assertEqual(sorted(top_windows(self.m)), sorted(before))
+            self.assertIsNone(first.poll())
+        finally:
+            first.kill()
+            first.wait()
+
+
+if __name__ == "__main__":
+    unittest.main()
