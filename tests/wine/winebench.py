@@ -253,7 +253,8 @@ class WineMachine:
         return subprocess.Popen(["wine", *args], env=self.env,
                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
-    def run(self, exe, args=(), timeout=120, press_restart=False, press_exit=False, while_running=None):
+    def run(self, exe, args=(), timeout=120, press_restart=False, press_exit=False,
+            while_running=None, hold=0):
         """Runs a program with the message-box watcher; returns its exit status
         and what the watcher saw."""
         record = self.host("C:\\watch.txt")
@@ -266,6 +267,8 @@ class WineMachine:
             cmd.append("--press-restart")
         if press_exit:
             cmd.append("--press-exit")
+        if hold:
+            cmd += ["--hold", str(hold)]
         watcher = self.start(*cmd)
         deadline = time.time() + 60
         while time.time() < deadline and not (record.exists() and b"READY" in record.read_bytes()):
