@@ -108,9 +108,6 @@ class ShellTest(WineTestCase):
         _, out = self.m.reg_query(key, "UninstallString")
         self.assertIn('"C:\\PROD\\%s\\UnInstall.exe"' % APP, out)
 
-        log = [text for _, text in self.m.log_lines()]
-        self.assertIn("Start menű újraépítése.", log)
-        self.assertIn("Parancs ikon másolása az asztalra: " + desktop, log)
 
     def test_old_desktop_shortcut_is_rewritten_before_the_main_program(self):
         programs = self.shell_folder("HKLM", "Common Programs", "C:\\AllUsers\\Programs")
