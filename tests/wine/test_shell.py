@@ -108,7 +108,6 @@ class ShellTest(WineTestCase):
         _, out = self.m.reg_query(key, "UninstallString")
         self.assertIn('"C:\\PROD\\%s\\UnInstall.exe"' % APP, out)
 
-
     def test_old_desktop_shortcut_is_rewritten_before_the_main_program(self):
         programs = self.shell_folder("HKLM", "Common Programs", "C:\\AllUsers\\Programs")
         desktop = self.shell_folder("HKLM", "Common Desktop", "C:\\AllUsers\\Desktop")
