@@ -80,7 +80,7 @@ def main():
              [f"message box: {b}" for b in r.message_boxes])
 
         show("the main program was started as", [
-            f"{cmd}   (folder {folder}, show state {state})" for cmd, folder, state in m.started()])
+            f"{cmd}   (folder {folder}, show state {state})" for cmd, folder, state in m.started(2)])
         for name in ("DEMOCORE.DLL",):
             show(f"{name} in the system folder", [str(m.exists("C:\\windows\\system32\\" + name))])
         code, out = m.reg_query(

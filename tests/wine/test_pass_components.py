@@ -55,7 +55,7 @@ class ComponentPassUnderWine(PassTestCase):
         self.assertEqual(copied, ["  SIKERES MASOLAS:COMP.DLL", "  SIKERES MASOLAS:XP.DLL",
                                   "  SIKERES MASOLAS:README.TXT"])
         self.assertIn("Másolási hibák                : 0", texts)
-        self.assertEqual(len(self.m.started()), 1)
+        self.assertEqual(len(self.m.started(1)), 1)
 
         # The next run finds everything in place: quick and silent.
         r = self.m.run_ordovan()

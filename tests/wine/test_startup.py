@@ -29,7 +29,7 @@ class StartupUnderWine(WineTestCase):
         # every stamp reads yyyy.mm.dd hh:mm:ss
         for stamp, _ in lines:
             self.assertRegex(stamp, r"^\d{4}\.\d{2}\.\d{2} \d{2}:\d{2}:\d{2}$")
-        started = self.m.started()
+        started = self.m.started(1)
         self.assertEqual(len(started), 1)
         self.assertEqual(started[0][0], '"C:\\PROD\\APP\\TERM.EXE" -x; ')
         self.assertEqual(started[0][1].upper(), "C:\\PROD\\APP")
@@ -43,7 +43,7 @@ class StartupUnderWine(WineTestCase):
         r = self.m.run_ordovan("extra", "args")
         self.assertEqual(r.code, 0)
         self.assertEqual(self.m.read(LOG), first)
-        started = self.m.started()
+        started = self.m.started(2)
         self.assertEqual(len(started), 2)
         self.assertEqual(started[1][0], '"C:\\PROD\\APP\\TERM.EXE" -x; extra args ')
 

@@ -328,12 +328,20 @@ class WineMachine:
             assert text[19:22] == " - ", text
         return out
 
-    def started(self):
-        """Lines the fake main program wrote: (command line, folder, show)."""
-        data = self.read("C:\\started.txt")
-        if not data:
-            return []
-        return [tuple(l.split("\t")[:3]) for l in data.decode("utf-8").splitlines()]
+    def started(self, count=None, timeout=30):
+        """Lines the fake main program wrote: (command line, folder, show).
+        The program does not wait for the main program it starts: with a
+        count, wait until that many starts are on record."""
+        def lines():
+            data = self.read("C:\\started.txt")
+            if not data or not data.endswith(b"\n"):
+                return []
+            return [tuple(l.split("\t")[:3]) for l in data.decode("utf-8").splitlines()]
+        if count:
+            deadline = time.time() + timeout
+            while len(lines()) < count and time.time() < deadline:
+                time.sleep(0.1)
+        return lines()
 
 
 def central_text(fields):
