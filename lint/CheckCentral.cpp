@@ -1,0 +1,134 @@
+// KOZPONT.DEF: the fields the program reads, as its own field rule reads them.
+#include "common/Texts.h"
+#include "lint/Lint.h"
+#include "lint/Text.h"
+#include "startup/Startup.h"
+
+namespace ordovan::lint {
+
+namespace {
+
+// The fields the program reads, and what each one is for.
+struct ReadField {
+  int32_t n;
+  const char* role;
+};
+constexpr ReadField kReadFields[] = {{10, "the product name (uninstall entry)"},
+                                     {12, "the main program"},
+                                     {20, "the application folder"},
+                                     {21, "the shared folder"},
+                                     {22, "the main program's first argument"}};
+
+bool IsReadField(int32_t n) {
+  for (const ReadField& f : kReadFields)
+    if (f.n == n) return true;
+  return false;
+}
+
+// The fields as the author meant them: the text without its final line end,
+// split at every ";", no window.
+std::vector<std::string> IntendedFields(const std::string& content) {
+  std::vector<std::string> out;
+  size_t start = 0;
+  for (;;) {
+    const size_t p = content.find(';', start);
+    out.push_back(content.substr(start, p == std::string::npos ? std::string::npos : p - start));
+    if (p == std::string::npos) break;
+    start = p + 1;
+  }
+  return out;
+}
+
+std::string Show(const std::string& ansi) {
+  std::string s = Cp1250ToUtf8(ansi);
+  if (s.size() > 60) s = s.substr(0, 57) + "...";
+  return Quote(s);
+}
+
+}  // namespace
+
+std::vector<Finding> CheckCentral(const ProductFolder& product) {
+  std::vector<Finding> out;
+  auto add = [&out](Severity level, const std::string& code, const std::string& message) {
+    out.push_back({kCentralFile, 1, level, code, message});
+  };
+
+  const std::optional<std::string> file = product.Read("KOZPONT.DEF");
+  if (!file) {
+    out.push_back({kCentralFile, 0, Severity::Error, "central.missing",
+                   "KOZPONT.DEF is missing: Ordovan stops with \"" +
+                       std::string(tx::CentralMissing) + "\" (exit status 200)"});
+    return out;
+  }
+  const std::string& bytes = *file;
+
+  // What the author wrote: the text less its final line end, whatever it is.
+  std::string written = bytes;
+  if (written.size() >= 2 && written.compare(written.size() - 2, 2, "\r\n") == 0)
+    written.resize(written.size() - 2);
+  else if (!written.empty() && (written.back() == '\n' || written.back() == '\r'))
+    written.pop_back();
+  const std::vector<std::string> intended = IntendedFields(written);
+  const int32_t count = static_cast<int32_t>(intended.size());
+
+  const bool crlf = bytes.size() >= 2 && bytes.compare(bytes.size() - 2, 2, "\r\n") == 0;
+  if (!crlf) {
+    // The program drops the last two characters whatever they are.
+    const std::string last = intended.back();
+    const std::string read = CentralFieldOf(bytes, count);
+    std::string msg = "the file does not end with CR LF: Ordovan drops its last two characters";
+    Severity level = Severity::Warning;
+    if (read != last) {
+      msg += ", so field " + std::to_string(count) + " reads " + Show(read) + " instead of " +
+             Show(last);
+      if (IsReadField(count)) level = Severity::Error;
+    }
+    add(level, "central.line-end", msg);
+  }
+
+  if (written.find_first_of("\r\n") != std::string::npos)
+    add(Severity::Warning, "central.line-break",
+        "the definition spans several lines: a line break is read as part of a field");
+
+  // The 2048-character window: what each field gives with a proper line end.
+  const std::string proper = written + "\r\n";
+  for (int32_t n = 1; n <= count; ++n) {
+    const std::string read = CentralFieldOf(proper, n);
+    if (read == intended[n - 1]) continue;
+    add(IsReadField(n) ? Severity::Error : Severity::Warning, "central.window",
+        "field " + std::to_string(n) + " lies beyond the 2048-character window: it reads " +
+            Show(read) + " instead of " + Show(intended[n - 1]));
+  }
+
+  for (int32_t n : {12, 20, 21}) {
+    if (!CentralFieldOf(bytes, n).empty()) continue;
+    std::string role;
+    for (const ReadField& f : kReadFields)
+      if (f.n == n) role = f.role;
+    add(Severity::Error, "central.damaged",
+        "field " + std::to_string(n) + " (" + role + ") is empty: Ordovan stops with \"" +
+            std::string(tx::CentralDamaged) + "\" (exit status 201)");
+  }
+  if (CentralFieldOf(bytes, 10).empty())
+    add(Severity::Warning, "central.no-uninstall",
+        "field 10 (the product name) is empty: the product gets no proper uninstall entry");
+
+  // The start-menu rebuild reads the folder names from the INSTALL copy.
+  const std::optional<std::string> copy = product.Read("INSTALL\\KOZPONT.DEF");
+  if (!copy) {
+    out.push_back({"INSTALL/KOZPONT.DEF", 0, Severity::Warning, "central.install-copy",
+                   "INSTALL/KOZPONT.DEF is missing: start-menu entries expand $(AppPath) and "
+                   "$(Shared) with empty folder names"});
+  } else {
+    for (int32_t n : {20, 21}) {
+      if (CentralFieldOf(*copy, n) == CentralFieldOf(bytes, n)) continue;
+      out.push_back({"INSTALL/KOZPONT.DEF", 1, Severity::Warning, "central.install-copy",
+                     "field " + std::to_string(n) + " reads " + Show(CentralFieldOf(*copy, n)) +
+                         " here but " + Show(CentralFieldOf(bytes, n)) +
+                         " in KOZPONT.DEF: start-menu entries use this copy"});
+    }
+  }
+  return out;
+}
+
+}  // namespace ordovan::lint

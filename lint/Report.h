@@ -1,0 +1,26 @@
+// The report: aligned text for people (coloured on a terminal), JSON for
+// build pipelines, and the exit status.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "lint/DryRun.h"
+#include "lint/Lint.h"
+
+namespace ordovan::lint {
+
+struct Report {
+  std::string Folder;  // as given on the command line
+  std::vector<Finding> Findings;
+  const DryRunResult* Dry = nullptr;  // with --machine
+  const MachineDescription* Machine = nullptr;
+};
+
+std::string FormatText(const Report& r, bool bColour);
+std::string FormatJson(const Report& r);
+
+// 2 with an error, 1 with warnings when strict, else 0.
+int ExitStatus(const std::vector<Finding>& findings, bool bStrict);
+
+}  // namespace ordovan::lint
