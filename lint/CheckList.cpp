@@ -41,11 +41,15 @@ const char* NearRegisterKind(const std::string& value) {
   std::string squeezed;
   for (char c : value)
     if (c != ' ' && c != '\t') squeezed.push_back(c);
-  for (const char* kind : kRegisterKinds) {
+  for (const char* kind : kRegisterKinds)
     if (EqualsNoCase(squeezed, kind)) return kind;
-    if (EditDistance(UpperAscii(squeezed), UpperAscii(kind)) <= 3) return kind;
+  const char* nearest = nullptr;
+  size_t best = 4;  // more edits than this: not a misspelling
+  for (const char* kind : kRegisterKinds) {
+    const size_t d = EditDistance(UpperAscii(squeezed), UpperAscii(kind));
+    if (d < best) best = d, nearest = kind;
   }
-  return nullptr;
+  return nearest;
 }
 
 std::string SystemName(const std::string& code) {
