@@ -93,8 +93,11 @@ std::string FormatText(const Report& r, bool bColour) {
                                           : yellow;
       out += "  " + Pad("line " + std::to_string(s.Line), 9) + "  " + Pad(s.FileName, nameWidth) +
              "  " + colour + Pad(s.Action, actionWidth) + off + "  " + s.Target + "\n";
-      for (const std::string& note : s.Notes)
+      for (std::string note : s.Notes) {
+        // The lists' texts carry a TAB between name and outcome.
+        for (size_t p; (p = note.find('\t')) != std::string::npos;) note.replace(p, 1, "  ");
         out += std::string(15 + nameWidth, ' ') + dim + note + off + "\n";
+      }
     }
     if (r.Dry->RestartNeeded) out += "  the run ends with the restart message\n";
   }
