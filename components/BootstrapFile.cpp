@@ -112,11 +112,10 @@ bool BootstrapFile(Run& run, const std::string& sSrcFolder, const std::string& s
   const std::string ini = windows + "WININIT.INI";
   const std::string entry = destination + "=" + temporary;
   if (!FileExists(run, ini)) {
-    std::unique_ptr<LineWriter> writer = files.OpenForWriting(ini);
-    if (!writer) return false;
-    bool ok = writer->WriteLine("[rename]");
-    ok = writer->WriteLine(entry) && ok;
-    ok = writer->Close() && ok;
+    // Appended, not written anew: should the search have missed an existing
+    // WININIT.INI, truncating it would lose its lines.
+    bool ok = files.AppendLine(ini, "[rename]");
+    ok = ok && files.AppendLine(ini, entry);
     return staged && ok;
   }
   const bool merged = MergeWininit(run, ini, windows + "WININIT.BAK", destination, entry);
