@@ -14,11 +14,6 @@ namespace ordovan {
 
 namespace {
 
-float SecondsSinceMidnight(const LocalTime& t) {
-  return static_cast<float>(t.Hour * 3600 + t.Minute * 60 + t.Second) +
-         static_cast<float>(t.Milliseconds) / 1000.0f;
-}
-
 // A single-precision number as a plain decimal fraction (up to seven
 // significant digits, no exponent, no padding), with the user's separator.
 std::string PlainDecimal(float value, const std::string& separator) {

@@ -23,6 +23,8 @@ int32_t GetOsCode(Run& run);
 std::string ServicePackOf(const std::string& sServicePackText);
 std::string GetServicePack(Run& run);
 bool IsNT(Run& run);
+// The time of day in seconds since midnight, single precision.
+float SecondsSinceMidnight(const LocalTime& t);
 
 struct Switches {
   bool Req = false, R = false, V = false, H = false;

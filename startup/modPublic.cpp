@@ -48,12 +48,12 @@ void StripSwitch(std::string& text, const std::string& sw) {
   }
 }
 
+}  // namespace
+
 float SecondsSinceMidnight(const LocalTime& t) {
   return static_cast<float>(t.Hour * 3600 + t.Minute * 60 + t.Second) +
          static_cast<float>(t.Milliseconds) / 1000.0f;
 }
-
-}  // namespace
 
 OsVersionRecord GetOsVersion(Run& run) {
   OsVersionRecord v;
