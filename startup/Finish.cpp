@@ -82,7 +82,10 @@ void FinishRun(Run& run) {
     const std::string mainPath = folder + st.MainProgram + ".EXE";
     if (FileExists(run, mainPath)) RefreshShortcutsAtFinish(run);
     WriteLog(run, st.MainProgram + run.A(tx::Starting));
-    const float elapsed = SecondsSinceMidnight(run.pf.system.Now()) - st.StartTime;
+    // Single precision throughout, as the start time is kept (volatile: the
+    // x87 unit would otherwise keep extra digits between the steps).
+    volatile float now = SecondsSinceMidnight(run.pf.system.Now());
+    volatile float elapsed = now - st.StartTime;
     WriteLog(run, run.A(tx::RunTime) + PlainDecimal(elapsed, run.pf.system.DecimalSeparator()) +
                       run.A(tx::Seconds));
     run.pf.files.SetCurrentFolder(program);
