@@ -111,9 +111,10 @@ bool BootstrapFile(Run& run, const std::string& sSrcFolder, const std::string& s
   const std::string windows = GetWindowsFolder(run);
   const std::string ini = windows + "WININIT.INI";
   const std::string entry = destination + "=" + temporary;
-  if (!FileExists(run, ini)) {
-    // Appended, not written anew: should the search have missed an existing
-    // WININIT.INI, truncating it would lose its lines.
+  // A file that the search missed but that opens is merged all the same:
+  // writing it anew would lose its lines. Appending, not truncating, keeps
+  // them even when both tests miss it.
+  if (!FileExists(run, ini) && !files.OpenForReading(ini)) {
     bool ok = files.AppendLine(ini, "[rename]");
     ok = ok && files.AppendLine(ini, entry);
     return staged && ok;

@@ -1,0 +1,64 @@
+// Shared by the fuzz targets: a fresh in-memory machine and run, and a
+// check that aborts (so libFuzzer keeps the input) when a rule is broken.
+#pragma once
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <set>
+#include <vector>
+#include <string>
+
+#include "startup/Run.h"
+#include "tests/support/FakeMachine.h"
+
+namespace ordovan::fuzz {
+
+#define FUZZ_CHECK(cond)                                                   \
+  do {                                                                     \
+    if (!(cond)) {                                                         \
+      std::fprintf(stderr, "%s:%d: broken rule: %s\n", __FILE__, __LINE__, \
+                   #cond);                                                 \
+      std::abort();                                                        \
+    }                                                                      \
+  } while (0)
+
+// An XP machine with the product in C:\PROD\APP and the run state's folders
+// as the preparation leaves them.
+struct Machine {
+  test::FakeMachine m;
+  Platform pf{m.platform()};
+  Run run{pf};
+  Machine() {
+    RunState& st = run.st;
+    st.OsCode = "6";
+    st.WindowsFolder = "C:\\WINDOWS\\";
+    st.SystemFolder = "C:\\WINDOWS\\system32\\";
+    st.BaseFolder = "C:\\PROD";
+    st.CommonFilesFolder = "C:\\Program Files\\Common Files\\";
+    st.AppFolderName = "TERMAPP";
+    st.SharedFolderName = "KOZOS";
+  }
+};
+
+inline std::string Text(const uint8_t* data, size_t size) {
+  return std::string(reinterpret_cast<const char*>(data), size);
+}
+
+// Lines as the in-memory machine's reader gives them (LF ends a line, one
+// CR before it is dropped).
+inline std::vector<std::string> ReaderLines(const std::string& content) {
+  std::vector<std::string> out;
+  size_t pos = 0;
+  while (pos < content.size()) {
+    size_t e = content.find('\n', pos);
+    if (e == std::string::npos) e = content.size();
+    std::string line = content.substr(pos, e - pos);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    out.push_back(line);
+    pos = e + 1;
+  }
+  return out;
+}
+
+}  // namespace ordovan::fuzz

@@ -1,0 +1,19 @@
+// TELEP.DEF: the start-menu rebuild of a first run reading an arbitrary
+// file, on the in-memory machine.
+#include <cstdint>
+
+#include "bench/fuzzers/FuzzSupport.h"
+#include "shell/Shell.h"
+
+using namespace ordovan;
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  fuzz::Machine x;
+  x.m.AddFolder(x.m.programsFolderCommon);
+  x.m.AddFolder("C:\\Documents and Settings\\All Users\\Desktop");
+  x.m.AddFile("C:\\PROD\\APP\\INSTALL\\KOZPONT.DEF",
+              "1;2;3;4;5;6;7;8;9;Termek;11;TERM;13;14;15;16;17;18;19;TERMAPP;KOZOS;-x\r\n");
+  x.m.AddFile("C:\\PROD\\APP\\INSTALL\\TELEP.DEF", fuzz::Text(data, size));
+  RebuildStartMenu(x.run);  // never lets an error out
+  return 0;
+}
