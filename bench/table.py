@@ -1,0 +1,123 @@
+"""Prints bench/run's table from the Wine figures and the micro-benchmarks;
+with --record, also writes it into bench/README.md between its markers.
+
+  python3 bench/table.py <wine.json> <micro.json> [--record]
+"""
+import datetime
+import json
+import os
+import re
+import statistics
+import subprocess
+import sys
+from pathlib import Path
+
+README = Path(__file__).resolve().parent / "README.md"
+wine = json.loads(Path(sys.argv[1]).read_text())
+micro = json.loads(Path(sys.argv[2]).read_text())
+record = "--record" in sys.argv[3:]
+
+med = statistics.median
+
+
+def machine_line():
+    cpu = "?"
+    for line in Path("/proc/cpuinfo").read_text().splitlines():
+        if line.startswith("model name"):
+            cpu = line.split(":", 1)[1].strip()
+            break
+    wine_version = subprocess.run(["wine", "--version"], capture_output=True, text=True).stdout.strip()
+    return f"nproc {os.cpu_count()}, {cpu}, {wine_version}"
+
+
+def verdict(ok):
+    return "met" if ok else "MISSED"
+
+
+out = []
+out.append(f"Measured {datetime.date.today().isoformat()} on: {machine_line()}")
+out.append("")
+
+q = wine["quick"]
+sizes = sorted(int(n) for n in q)
+lo, hi = str(sizes[0]), str(sizes[-1])
+out.append("### 1. Quick check under Wine (median ms of %d runs, alternating)" % len(q[lo]["ordovan_ms"]))
+out.append("")
+out.append("| components | Ordovan | floor | first run (full check) |")
+out.append("|---:|---:|---:|---:|")
+for n in sizes:
+    r = q[str(n)]
+    out.append(f"| {n} | {med(r['ordovan_ms']):.0f} | {med(r['floor_ms']):.0f} | {r['first_run_ms']:.0f} |")
+span = sizes[-1] - sizes[0]
+o_slope = (med(q[hi]["ordovan_ms"]) - med(q[lo]["ordovan_ms"])) / span * 1000
+f_slope = (med(q[hi]["floor_ms"]) - med(q[lo]["floor_ms"])) / span * 1000
+ratio = o_slope / f_slope if f_slope > 0 else float("inf")
+out.append("")
+out.append(f"Slope (T({sizes[-1]}) - T({sizes[0]})) / {span}: Ordovan {o_slope:.0f} µs per component, "
+           f"floor {f_slope:.0f} µs; ratio {ratio:.2f} (goal ≤ 1.3: {verdict(ratio <= 1.3)})")
+out.append("")
+
+f = wine["full"]
+o_ms = med(f["ordovan_big_ms"]) - med(f["ordovan_tiny_ms"])
+fl_ms = med(f["floor_big_ms"]) - med(f["floor_tiny_ms"])
+o_rate = f["mb"] / (o_ms / 1000)
+f_rate = f["mb"] / (fl_ms / 1000)
+out.append(f"### 2. Full check (H) of one {f['mb']} MB component identical to its stored copy")
+out.append("")
+out.append("| | run with it | run without it | compare time | throughput |")
+out.append("|---|---:|---:|---:|---:|")
+out.append(f"| Ordovan H | {med(f['ordovan_big_ms']):.0f} ms | {med(f['ordovan_tiny_ms']):.0f} ms | "
+           f"{o_ms:.0f} ms | {o_rate:.0f} MB/s |")
+out.append(f"| floor compare | {med(f['floor_big_ms']):.0f} ms | {med(f['floor_tiny_ms']):.0f} ms | "
+           f"{fl_ms:.0f} ms | {f_rate:.0f} MB/s |")
+out.append("")
+out.append(f"Ratio {o_rate / f_rate:.2f} of the floor (goal ≥ 0.9: {verdict(o_rate / f_rate >= 0.9)})")
+out.append("")
+
+mem = wine["memory"]
+ms = sorted(int(n) for n in mem)
+out.append("### 3. Peak working set of a quick check (launch.exe, GetProcessMemoryInfo)")
+out.append("")
+out.append("| components | peak KiB | check-list text KiB |")
+out.append("|---:|---:|---:|")
+for n in ms:
+    r = mem[str(n)]
+    out.append(f"| {n} | {med(r['peak_kib'])} | {r['entry_bytes'] / 1024:.0f} |")
+if len(ms) >= 2:
+    a, b = mem[str(ms[0])], mem[str(ms[-1])]
+    growth = (med(b["peak_kib"]) - med(a["peak_kib"])) * 1024
+    per = growth / (ms[-1] - ms[0])
+    text_per = (b["entry_bytes"] - a["entry_bytes"]) / (ms[-1] - ms[0])
+    out.append("")
+    out.append(f"Growth {growth / 1024:.0f} KiB for {ms[-1] - ms[0]} more components: {per:.0f} bytes "
+               f"per component, against {text_per:.0f} bytes of text per check-list entry.")
+out.append("")
+
+out.append("### 4. Native micro-benchmarks (Google Benchmark, Release)")
+out.append("")
+out.append("| benchmark | 100 lines | 1,000 | 10,000 | fit | RMS |")
+out.append("|---|---:|---:|---:|---:|---:|")
+rows = {}
+for b in micro["benchmarks"]:
+    name = b["name"]
+    base = name.split("/")[0]
+    if name.endswith("_BigO"):
+        rows.setdefault(base[:-5], {})["fit"] = f"{b['cpu_coefficient']:.1f} ns·N"
+    elif name.endswith("_RMS"):
+        rows.setdefault(base[:-4], {})["rms"] = f"{b['rms'] * 100:.0f} %"
+    elif "/" in name:
+        t = b["cpu_time"]
+        unit = b["time_unit"]
+        us = t / 1000 if unit == "ns" else t * (1000 if unit == "ms" else 1)
+        rows.setdefault(base, {})[name.split("/")[1]] = f"{us:.1f} µs"
+for name, r in rows.items():
+    out.append(f"| {name[3:]} | {r.get('100', '')} | {r.get('1000', '')} | {r.get('10000', '')} | "
+               f"{r.get('fit', '')} | {r.get('rms', '')} |")
+
+text = "\n".join(out)
+print(text)
+if record:
+    readme = README.read_text()
+    new = re.sub(r"<!-- figures -->.*<!-- /figures -->",
+                 lambda _: "<!-- figures -->\n" + text + "\n<!-- /figures -->", readme, flags=re.S)
+    README.write_text(new)
