@@ -27,6 +27,7 @@ parser.add_argument("--runs", type=int, default=5)
 parser.add_argument("--sizes", default="0,500,2000")
 parser.add_argument("--memory-sizes", default="500,5000")
 parser.add_argument("--big-mb", type=int, default=256)
+parser.add_argument("--only", choices=["quick", "full", "memory"], help="one part alone")
 args = parser.parse_args()
 
 os.environ["ORDOVAN_WINDOWS_BUILD"] = str(Path(args.build).resolve())
@@ -201,11 +202,13 @@ def main():
         wb.ensure_template(x.display)
         bench = Bench(x)
         sizes = [int(s) for s in args.sizes.split(",") if s]
-        result = {
-            "quick": quick_check(bench, sizes, args.runs),
-            "full": full_check(bench, args.big_mb, args.runs),
-            "memory": memory(bench, [int(s) for s in args.memory_sizes.split(",") if s], args.runs),
+        parts = {
+            "quick": lambda: quick_check(bench, sizes, args.runs),
+            "full": lambda: full_check(bench, args.big_mb, args.runs),
+            "memory": lambda: memory(bench, [int(s) for s in args.memory_sizes.split(",") if s],
+                                     args.runs),
         }
+        result = {name: part() for name, part in parts.items() if args.only in (None, name)}
         print(json.dumps(result))
     finally:
         if bench:

@@ -7,7 +7,9 @@
 #include <stdlib.h>
 #include <string.h>
 
+#ifndef CHUNK
 #define CHUNK (1 << 20)
+#endif
 
 int main(int argc, char** argv) {
   if (argc < 3) return 1;
