@@ -1,0 +1,308 @@
+"""The program's windows under Wine, read back from the real controls.
+
+Each test drives ORDOVAN.EXE into a state where a window stays on screen,
+reads the windows with tool_dumpwin (class, text, place, state, list items),
+compares them with the layout figures, and saves a screenshot into
+build/screenshots/ for a person to look at.
+"""
+import json
+import subprocess
+import unittest
+
+from winebench import FIXTURES, PROGRAM, WineTestCase, top_windows, wait_for
+
+SYS = "C:\\windows\\system32"
+INSTALL = PROGRAM + "\\INSTALL"
+SHARED = "C:\\PROD\\KOZOS"
+SCREEN_W, SCREEN_H = 1024, 768
+TWIPS = 15  # Wine's 96 dots per inch
+
+# Control ids: 100 + the control's place in the program's list.
+FRA_MUTAT, LST_VERZIO, FRA_MUVELETEK, LST_MUVELETEK, FRA_HIBAK, LST_HIBAK = range(100, 106)
+PROGRESS, CMD_KILEPES, FRM_KERET, LBL_UZENET, CMD_KILEPES_RESTART = range(106, 111)
+
+WS_CAPTION, WS_SYSMENU, WS_THICKFRAME = 0xC00000, 0x80000, 0x40000
+WS_MINIMIZEBOX, WS_MAXIMIZEBOX, WS_POPUP = 0x20000, 0x10000, 0x80000000
+WS_EX_TOOLWINDOW = 0x80
+BS_DEFPUSHBUTTON = 1
+LBS_USETABSTOPS, LBS_NOINTEGRALHEIGHT = 0x80, 0x100
+
+# The check window's layout in twips (left, top, width, height); lists are
+# placed in their frames.
+FRAMES_VERBOSE = {FRA_MUTAT: (90, 90, 1826, 4026), FRA_MUVELETEK: (2006, 90, 5478, 1968),
+                  FRA_HIBAK: (2006, 2148, 5478, 1968)}
+LAYOUTS = {
+    "visible": {**FRAMES_VERBOSE, CMD_KILEPES: (90, 4206, 7394, 444)},
+    "full": {**FRAMES_VERBOSE, CMD_KILEPES: (2006, 4206, 5478, 444),
+             PROGRESS: (180, 4206, 1646, 444)},
+    "hidden": {FRA_HIBAK: (90, 90, 7392, 4026), CMD_KILEPES: (90, 4206, 7392, 444)},
+}
+LIST_OF = {FRA_MUTAT: LST_VERZIO, FRA_MUVELETEK: LST_MUVELETEK, FRA_HIBAK: LST_HIBAK}
+
+
+def px(twips):
+    return round(twips / TWIPS)
+
+
+def pixels(rect):
+    """A twips rectangle in pixels, edges converted as the program does."""
+    l, t, w, h = rect
+    return (px(l), px(t), px(l + w) - px(l), px(t + h) - px(t))
+
+
+def place(win):
+    return (win["x"], win["y"], win["w"], win["h"])
+
+
+def find_control(win, ident):
+    for c in win["children"]:
+        if c["id"] == ident:
+            return c
+        found = find_control(c, ident)
+        if found:
+            return found
+    return None
+
+
+def child(win, ident):
+    found = find_control(win, ident)
+    if found is None:
+        raise AssertionError(f"no control {ident} in {win['class']}")
+    return found
+
+
+def top(windows, cls):
+    hits = [w for w in windows if w["class"] == cls]
+    return hits[0] if hits else None
+
+
+class WindowsUnderWine(WineTestCase):
+    # ---- driving the program
+    def dump(self, *args):
+        r = subprocess.run(["wine", self.m.tools + "\\tool_dumpwin.exe", "dump", *args],
+                           env=self.m.env, capture_output=True, timeout=120)
+        return json.loads(r.stdout.decode("utf-8"))
+
+    def tool(self, *args):
+        return subprocess.run(["wine", self.m.tools + "\\tool_dumpwin.exe", *args],
+                              env=self.m.env, capture_output=True, timeout=120).returncode
+
+    def exit_enabled(self):
+        """The windows once the check window is shown with its exit button enabled."""
+        windows = self.dump()
+        check = top(windows, "ORDOVAN_frmVerzio")
+        if check and check["visible"] and child(check, CMD_KILEPES)["enabled"]:
+            return windows
+        return None
+
+    def lay_components(self, big=0):
+        """A product whose second run copies two files again, registers a
+        COM server and fails to register another: entries in all three
+        lists, and an error that keeps the check window open."""
+        lst = ["COMSRV.DLL,$(WinSysPath),$(DLLSelfRegister),,1,1.0.0.0,A",
+               "COMFAIL.DLL,$(WinSysPath),$(DLLSelfRegister),,1,1.0.0.0,A",
+               "TŰZFAL.TXT,$(Shared),,,10,,A"]
+        files = {INSTALL + "\\COMSRV.DLL": FIXTURES / "comsrv.dll",
+                 INSTALL + "\\COMFAIL.DLL": FIXTURES / "comfail.dll",
+                 INSTALL + "\\TŰZFAL.TXT": FIXTURES / "readme.txt"}
+        if big:
+            lst.append("NAGY.DAT,$(Shared),,,10,,A")
+            files[INSTALL + "\\NAGY.DAT"] = b"ORDOVAN." * (big // 8)
+        self.m.lay_product(install_lst=lst, files=files)
+        self.m.run_ordovan()  # the first run settles the marker list
+        for p in (SYS + "\\COMSRV.DLL", SYS + "\\COMFAIL.DLL", SHARED + "\\TŰZFAL.TXT"):
+            f = self.m.find(p)
+            if f:
+                f.unlink()
+
+    def run_until_open(self, *switches, extra=None):
+        """Runs the program until its check window waits for the exit button;
+        returns the windows seen then. The button is pressed at the end."""
+        seen = {}
+
+        def during(proc):
+            if extra:
+                extra(seen)
+            seen["windows"] = wait_for(self.exit_enabled, 120, 0.5)
+            if seen["windows"]:
+                # The picture without the message box that the watcher closes.
+                wait_for(lambda: not any(c == "#32770" for c, _ in top_windows(self.m)), 30)
+                seen["shot"] = self.x.screenshot("check_" + (seen.get("name") or "run"))
+                if "after" in seen:
+                    seen["after"]()
+            self.tool("click", "ORDOVAN_frmVerzio")
+
+        seen["name"] = {(): "hidden", ("V",): "visible", ("H",): "full"}.get(switches, "run")
+        r = self.m.run_ordovan(*switches, while_running=during)
+        self.assertIsNotNone(seen.get("windows"), "the check window never waited for its button")
+        self.assertIn(("ORDOVAN", "Hiba történt a komponensek ellenörzése során."), r.message_boxes)
+        return seen["windows"], r
+
+    # ---- checks
+    def assert_check_window(self, windows, mode, caption):
+        check = top(windows, "ORDOVAN_frmVerzio")
+        self.assertEqual(check["text"], caption)
+        self.assertEqual((check["cw"], check["ch"]), (px(7572), px(4740)))  # 505 x 316
+        self.assertEqual(check["x"], (SCREEN_W - check["w"]) // 2)
+        self.assertEqual(check["y"], (SCREEN_H - check["h"]) // 2)
+        style = check["style"] & 0xFFFFFFFF
+        self.assertEqual(style & WS_CAPTION, WS_CAPTION)
+        for bit in (WS_SYSMENU, WS_THICKFRAME, WS_MINIMIZEBOX, WS_MAXIMIZEBOX):
+            self.assertEqual(style & bit, 0, hex(bit))
+
+        layout = LAYOUTS[mode]
+        for frame, list_id in LIST_OF.items():
+            f = child(check, frame)
+            shown = frame in layout
+            self.assertEqual(f["visible"], shown, frame)
+            if not shown:
+                continue
+            self.assertEqual(place(f), pixels(layout[frame]), frame)
+            l = child(check, list_id)
+            w, h = layout[frame][2], layout[frame][3]
+            self.assertEqual(place(l), pixels((90, 375, w - 180, h - 465)), list_id)
+            self.assertEqual(l["style"] & (LBS_USETABSTOPS | LBS_NOINTEGRALHEIGHT),
+                             LBS_USETABSTOPS | LBS_NOINTEGRALHEIGHT)
+        self.assertEqual(child(check, FRA_MUTAT)["text"], " Ellenőrzés ")
+        self.assertEqual(child(check, FRA_MUVELETEK)["text"], " Telepítés / regisztráció ")
+        self.assertEqual(child(check, FRA_HIBAK)["text"], " Hibák ")
+
+        cmd = child(check, CMD_KILEPES)
+        self.assertEqual(cmd["text"], "&Kilépés")
+        self.assertEqual(place(cmd), pixels(layout[CMD_KILEPES]))
+        self.assertEqual(cmd["h"], 30)  # 444 twips
+        self.assertEqual(cmd["style"] & 0xF, BS_DEFPUSHBUTTON)
+        bar = child(check, PROGRESS)
+        self.assertEqual(bar["visible"], PROGRESS in layout)
+        if PROGRESS in layout:
+            self.assertEqual(place(bar), pixels(layout[PROGRESS]))
+        return check
+
+    def assert_entries(self, lst):
+        self.assertTrue(lst["items"], lst)
+        for item in lst["items"]:
+            self.assertTrue(item.startswith(" ") and not item.startswith("  "), item)
+        self.assertEqual(lst["selected"], len(lst["items"]) - 1)  # the newest is selected
+
+    # ---- tests
+    def test_visible_run(self):
+        self.lay_components()
+        windows, _ = self.run_until_open("V")
+        check = self.assert_check_window(windows, "visible", "Verzió ellenőrzés")
+        verzio = child(check, LST_VERZIO)
+        muveletek = child(check, LST_MUVELETEK)
+        hibak = child(check, LST_HIBAK)
+        for lst in (verzio, muveletek, hibak):
+            self.assert_entries(lst)
+        self.assertIn(" TŰZFAL.TXT", verzio["items"])
+        self.assertIn(" TŰZFAL.TXT\tMásolás rendben", muveletek["items"])
+        self.assertIn(" COMSRV.DLL\tDLL Self OK", muveletek["items"])
+        self.assertIn(" COMFAIL.DLL\tDLL Self Hiba", hibak["items"])
+
+    def test_full_check_with_the_progress_bar(self):
+        self.lay_components(big=128 * 1024 * 1024)
+        frozen = {}
+        # Started first, so that it already watches when the bar moves.
+        freezer = subprocess.Popen(
+            ["wine", self.m.tools + "\\tool_dumpwin.exe", "freeze", "180"], env=self.m.env,
+            stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+        self.addCleanup(lambda: freezer.poll() is None and freezer.kill())
+        self.assertEqual(freezer.stdout.readline().strip(), b"READY")
+
+        def freeze(seen):
+            # Holds the program while its bar shows a partial value.
+            line = freezer.stdout.readline()
+            if line.strip():
+                frozen.update(json.loads(line.decode("utf-8")))
+                frozen["shot"] = self.x.screenshot("progress_partial")
+            freezer.communicate(b"\n", timeout=60)
+
+        windows, _ = self.run_until_open("H", extra=freeze)
+        check = self.assert_check_window(windows, "full", "Verzió ellenőrzés (teljes körű)")
+        # Only the byte check fills the check list.
+        self.assertEqual(child(check, LST_VERZIO)["items"][-1], " NAGY.DAT")
+        self.assertNotIn(" TŰZFAL.TXT", child(check, LST_VERZIO)["items"])
+        self.assertIn(" COMFAIL.DLL\tDLL Self Hiba", child(check, LST_HIBAK)["items"])
+        self.assertEqual(child(check, PROGRESS)["text"], "100 %")
+
+        self.assertIn("progress", frozen, "the bar was never seen at a partial value")
+        text = frozen["progress"]
+        percent = int(text.split(" ")[0])
+        self.assertTrue(25 <= percent <= 75 and text == f"{percent} %", text)
+
+    def test_hidden_run_and_splash(self):
+        self.lay_components()
+        shots = {}
+
+        def splash_alone(seen):
+            def after():
+                self.tool("hide", "ORDOVAN_frmVerzio")
+                shots["splash"] = self.x.screenshot("splash")
+            seen["after"] = after
+
+        windows, _ = self.run_until_open(extra=splash_alone)
+        check = self.assert_check_window(windows, "hidden", "Verzió ellenőrzés")
+        self.assert_entries(child(check, LST_HIBAK))
+        self.assertIn(" COMFAIL.DLL\tDLL Self Hiba", child(check, LST_HIBAK)["items"])
+
+        splash = top(windows, "ORDOVAN_frmStart")
+        self.assertIsNotNone(splash, "no splash in a run without switches")
+        self.assertTrue(splash["visible"])
+        self.assertTrue(splash["style"] & 0xFFFFFFFF & WS_POPUP)
+        self.assertEqual(splash["style"] & WS_CAPTION, 0)
+        self.assertTrue(splash["exstyle"] & WS_EX_TOOLWINDOW)  # no taskbar button
+        # 425 x 300 picture and the 19 pixel banner, 50 pixels above the centre.
+        self.assertEqual(place(splash), (299, 174, 425, 319))
+        banner = splash["children"][0]
+        self.assertEqual(banner["class"], "Static")
+        self.assertEqual(place(banner), (0, 300, 425, 19))
+        self.assertEqual(banner["text"], "  A program ellenőrzése folyik, türelmét kérem...")
+        self.assertIn("splash", shots)
+
+    def test_restart_window(self):
+        self.m.lay_product(
+            install_lst=["BUSY.DLL,$(WinSysPath),,,1000,2.0.0.0,A"],
+            files={SYS + "\\BUSY.DLL": FIXTURES / "ver_1_0_0_0.dll",
+                   INSTALL + "\\BUSY.DLL": FIXTURES / "ver_2_0_0_0.dll"})
+        stop = "C:\\hold.stop"
+        holder = self.m.start(self.m.tools + "\\holddll.exe", SYS + "\\BUSY.DLL", stop)
+        self.addCleanup(lambda: holder.poll() is None and holder.kill())
+        self.assertTrue(wait_for(lambda: self.m.exists(stop + ".ready"), 60), "holder did not start")
+        seen = {}
+
+        def during(proc):
+            def shown():
+                windows = self.dump()
+                w = top(windows, "ORDOVAN_frmReStart")
+                return windows if w and w["visible"] else None
+            seen["windows"] = wait_for(shown, 120, 0.5)
+            if seen["windows"]:
+                self.x.screenshot("restart")
+            self.tool("click", "ORDOVAN_frmReStart")
+
+        r = self.m.run_ordovan("V", while_running=during)
+        self.m.write(stop, "stop")
+        self.assertIsNotNone(seen.get("windows"), "the restart window was never shown")
+        self.assertEqual(r.code, 100)  # its button ends the program with 100
+
+        restart = top(seen["windows"], "ORDOVAN_frmReStart")
+        self.assertEqual(restart["text"], "Üzenet")
+        self.assertEqual((restart["cw"], restart["ch"]), (px(5304), px(3972)))
+        self.assertEqual(restart["x"], (SCREEN_W - restart["w"]) // 2)
+        self.assertEqual(restart["style"] & WS_SYSMENU, 0)
+        frame = child(restart, FRM_KERET)
+        self.assertEqual(place(frame), pixels((90, 90, 5124, 3258)))
+        label = child(restart, LBL_UZENET)
+        self.assertEqual(place(label), (frame["x"] + px(90), frame["y"] + px(180), px(4944), px(2898)))
+        self.assertTrue(label["text"].startswith("A program frissebb rendszerfájlokat telepít, amihez "))
+        self.assertTrue(label["text"].endswith("újra kell indítania."), label["text"])
+        button = child(restart, CMD_KILEPES_RESTART)
+        self.assertEqual(button["text"], "&Kilépés")
+        self.assertEqual(place(button), pixels((90, 3438, 5124, 444)))
+        # As high as the check window's exit button.
+        check = top(seen["windows"], "ORDOVAN_frmVerzio")
+        self.assertEqual(button["h"], child(check, CMD_KILEPES)["h"])
+
+
+if __name__ == "__main__":
+    unittest.main()
