@@ -43,18 +43,23 @@ sizes = sorted(int(n) for n in q)
 lo, hi = str(sizes[0]), str(sizes[-1])
 out.append("### 1. Quick check under Wine (median ms of %d runs, alternating)" % len(q[lo]["ordovan_ms"]))
 out.append("")
-out.append("| components | Ordovan | floor | first run (full check) |")
-out.append("|---:|---:|---:|---:|")
+out.append("| components | Ordovan | floor | floor + Ordovan's extra steps | first run (full check) |")
+out.append("|---:|---:|---:|---:|---:|")
 for n in sizes:
     r = q[str(n)]
-    out.append(f"| {n} | {med(r['ordovan_ms']):.0f} | {med(r['floor_ms']):.0f} | {r['first_run_ms']:.0f} |")
+    out.append(f"| {n} | {med(r['ordovan_ms']):.0f} | {med(r['floor_ms']):.0f} | "
+               f"{med(r['floor_extras_ms']):.0f} | {r['first_run_ms']:.0f} |")
 span = sizes[-1] - sizes[0]
 o_slope = (med(q[hi]["ordovan_ms"]) - med(q[lo]["ordovan_ms"])) / span * 1000
 f_slope = (med(q[hi]["floor_ms"]) - med(q[lo]["floor_ms"])) / span * 1000
 ratio = o_slope / f_slope if f_slope > 0 else float("inf")
 out.append("")
+x_slope = (med(q[hi]["floor_extras_ms"]) - med(q[lo]["floor_extras_ms"])) / span * 1000
 out.append(f"Slope (T({sizes[-1]}) - T({sizes[0]})) / {span}: Ordovan {o_slope:.0f} µs per component, "
-           f"floor {f_slope:.0f} µs; ratio {ratio:.2f} (goal ≤ 1.3: {verdict(ratio <= 1.3)})")
+           f"floor {f_slope:.0f} µs; ratio {ratio:.2f} (goal ≤ 1.3: {verdict(ratio <= 1.3)}). "
+           f"The floor with Ordovan's extra steps per line (folder preparation: create, "
+           f"make current, back; the installed file's length): {x_slope:.0f} µs, "
+           f"ratio {x_slope / f_slope:.2f} to the floor.")
 out.append("")
 
 f = wine["full"]
@@ -72,6 +77,15 @@ out.append(f"| floor compare | {med(f['floor_big_ms']):.0f} ms | {med(f['floor_t
            f"{fl_ms:.0f} ms | {f_rate:.0f} MB/s |")
 out.append("")
 out.append(f"Ratio {o_rate / f_rate:.2f} of the floor (goal ≥ 0.9: {verdict(o_rate / f_rate >= 0.9)})")
+if "ordovan_1mb_ms" in f:
+    redraw = med(f["ordovan_1mb_ms"]) - med(f["ordovan_tiny_ms"])
+    per_byte = med(f["ordovan_big_ms"]) - med(f["ordovan_1mb_ms"])
+    b_rate = (f["mb"] - 1) / (per_byte / 1000)
+    out.append("")
+    out.append(f"Ordovan's H run of a 1 MB component takes {redraw:.0f} ms more than of a 4 KB one: "
+               f"the progress bar's 100 redraws (one per percent), paid once per file whatever its "
+               f"size. Without them (256 MB run minus 1 MB run): {b_rate:.0f} MB/s, "
+               f"ratio {b_rate / f_rate:.2f} of the floor.")
 out.append("")
 
 mem = wine["memory"]

@@ -23,7 +23,7 @@ ROOT = Path(__file__).resolve().parents[1]
 parser = argparse.ArgumentParser()
 parser.add_argument("build")
 parser.add_argument("floor")
-parser.add_argument("--runs", type=int, default=5)
+parser.add_argument("--runs", type=int, default=7)
 parser.add_argument("--sizes", default="0,500,2000")
 parser.add_argument("--memory-sizes", default="500,5000")
 parser.add_argument("--big-mb", type=int, default=256)
@@ -120,7 +120,7 @@ def quick_check(bench, sizes, runs):
                  app + "\\NOOP.EXE"]
         first = bench.launch(*ordovan)  # the full check of a first run; untimed
         assert bench.marker(f"B{n}").exists(), "the first run left no marker list"
-        o, f = [], []
+        o, f, fx = [], [], []
         for _ in range(runs):
             ms, _, code = bench.launch(*ordovan)
             assert code == 0, f"ORDOVAN.EXE ended with {code}"
@@ -128,8 +128,12 @@ def quick_check(bench, sizes, runs):
             ms, _, code = bench.launch(*floor)
             assert code == 0, f"the floor found {code}"
             f.append(ms)
-        out[n] = {"ordovan_ms": o, "floor_ms": f, "first_run_ms": first[0]}
-        log(f"  N={n}: Ordovan {median(o):.0f} ms, floor {median(f):.0f} ms")
+            # The floor plus the steps Ordovan adds per line (floor_quick.c).
+            ms, _, code = bench.launch(*floor, "3")
+            fx.append(ms)
+        out[n] = {"ordovan_ms": o, "floor_ms": f, "floor_extras_ms": fx, "first_run_ms": first[0]}
+        log(f"  N={n}: Ordovan {median(o):.0f} ms, floor {median(f):.0f} ms, "
+            f"floor with Ordovan's extra steps {median(fx):.0f} ms")
     return out
 
 
@@ -149,6 +153,11 @@ def full_check(bench, big_mb, runs):
     tiny = bench.lay("TINY", ["TINY.DAT,$(Shared)\\,,,4096,,A"], [])
     m.write("C:\\TINY\\KOZOS\\TINY.DAT", b"t" * 4096)
     m.write(tiny + "\\INSTALL\\TINY.DAT", b"t" * 4096)
+    # 1 MB: the progress bar passes every percent as with 256 MB, so this
+    # run minus the 4 KB one is the per-run cost of the bar's redraws.
+    one = bench.lay("ONE", ["ONE.DAT,$(Shared)\\,,,1048576,,A"], [])
+    m.write("C:\\ONE\\KOZOS\\ONE.DAT", chunk)
+    m.write(one + "\\INSTALL\\ONE.DAT", chunk)
 
     def h_run(base, where):
         # No marker list: the run counts as changed, so it ends by starting
@@ -161,10 +170,11 @@ def full_check(bench, big_mb, runs):
         return ms
 
     h_run("BIG", app)  # warms the page cache with both files
-    o_big, o_tiny, f_big, f_tiny = [], [], [], []
+    o_big, o_tiny, o_one, f_big, f_tiny = [], [], [], [], []
     for _ in range(runs):
         o_big.append(h_run("BIG", app))
         o_tiny.append(h_run("TINY", tiny))
+        o_one.append(h_run("ONE", one))
         ms, _, code = bench.launch(TOOLS + "\\floor_compare.exe", "C:\\BIG\\KOZOS\\BIG.DAT",
                                    app + "\\INSTALL\\BIG.DAT")
         assert code == 0, f"floor compare {code}"
@@ -176,7 +186,7 @@ def full_check(bench, big_mb, runs):
         f"floor {median(f_big):.0f} - {median(f_tiny):.0f} ms")
     for p in ("C:\\BIG\\KOZOS\\BIG.DAT", app + "\\INSTALL\\BIG.DAT"):
         m.host(p).unlink()
-    return {"mb": big_mb, "ordovan_big_ms": o_big, "ordovan_tiny_ms": o_tiny,
+    return {"mb": big_mb, "ordovan_big_ms": o_big, "ordovan_tiny_ms": o_tiny, "ordovan_1mb_ms": o_one,
             "floor_big_ms": f_big, "floor_tiny_ms": f_tiny}
 
 

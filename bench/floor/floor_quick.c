@@ -2,7 +2,11 @@
  * compare Ordovan's cost per line with: read the list, and per line the
  * target's directory search, its version block (size, block, root value),
  * the stored copy's directory search; then start the main program.
- *   floor_quick.exe <list> <target folder> <stored-copy folder> <main program> */
+ *   floor_quick.exe <list> <target folder> <stored-copy folder> <main program> [extras]
+ * extras (a bit mask, 0 by default) adds steps that Ordovan takes per line
+ * beyond the floor, to find where its extra cost goes: 1 the folder
+ * preparation (create the target folder, make it current, and the program
+ * folder current again), 2 the installed file's length. */
 #include <windows.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -46,6 +50,9 @@ int main(int argc, char** argv) {
   CloseHandle(f);
   text[got] = 0;
 
+  const int extras = argc > 5 ? atoi(argv[5]) : 0;
+  char program[MAX_PATH];
+  GetCurrentDirectoryA(sizeof program, program);
   int lines = 0, current = 0;
   char path[MAX_PATH * 2];
   for (char* line = strtok(text, "\r\n"); line; line = strtok(NULL, "\r\n")) {
@@ -60,7 +67,16 @@ int main(int argc, char** argv) {
     const char* name = fields[0];
     const char* stored = fields[7] ? fields[7] : name;
     unsigned ms = 0, ls = 0;
+    if (extras & 1) {
+      CreateDirectoryA(argv[2], NULL);
+      SetCurrentDirectoryA(argv[2]);
+      SetCurrentDirectoryA(program);
+    }
     snprintf(path, sizeof path, "%s\\%s", argv[2], name);
+    if (extras & 2) {
+      WIN32_FILE_ATTRIBUTE_DATA data;
+      GetFileAttributesExA(path, GetFileExInfoStandard, &data);
+    }
     if (Exists(path) && VersionOf(path, &ms, &ls)) ++current;
     snprintf(path, sizeof path, "%s\\%s", argv[3], stored);
     Exists(path);
