@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "components/ComponentPass.h"
 #include "components/ModGetDLLVersion.h"
@@ -13,6 +14,7 @@ namespace ordovan {
 namespace {
 
 constexpr uint32_t kBlock = 4096;
+constexpr uint32_t kChunk = 16 * kBlock;
 
 int32_t LengthOf(Run& run, const std::string& path) {
   std::optional<int64_t> n = run.pf.files.FileLength(path);
@@ -45,15 +47,21 @@ int16_t BinaryCheck(Run& run, const std::string& sInputFile, const std::string& 
   std::unique_ptr<BlockReader> second = run.pf.files.OpenBinary(s2FName);
   if (!first || !second) return -1;
 
-  char a[kBlock];
-  char b[kBlock];
+  // Read 16 blocks at a time (a system call per 4096 bytes is what made the
+  // comparison slower than a plain file compare), but compare and show the
+  // progress block by block, so results and progress stay those of 4096.
+  std::vector<char> a(kChunk);
+  std::vector<char> b(kChunk);
   int32_t remaining = length;
   while (remaining > 0 && result == 0) {
-    const uint32_t n = static_cast<uint32_t>(std::min<int32_t>(remaining, kBlock));
-    if (!first->Read(a, n) || !second->Read(b, n)) return -1;
-    remaining -= static_cast<int32_t>(n);
-    bar.SetValue(length - remaining);
-    if (std::memcmp(a, b, n) != 0) result = 6;
+    const uint32_t chunk = static_cast<uint32_t>(std::min<int32_t>(remaining, kChunk));
+    if (!first->Read(a.data(), chunk) || !second->Read(b.data(), chunk)) return -1;
+    for (uint32_t at = 0; at < chunk && result == 0; at += kBlock) {
+      const uint32_t n = std::min(chunk - at, kBlock);
+      remaining -= static_cast<int32_t>(n);
+      bar.SetValue(length - remaining);
+      if (std::memcmp(a.data() + at, b.data() + at, n) != 0) result = 6;
+    }
   }
   verzio.RepaintList(Control::lstVerzio);
   return result;

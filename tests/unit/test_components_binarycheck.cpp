@@ -27,6 +27,8 @@ TEST(BinaryCheck, ComparesInBlocksAndShowsProgress) {
   lastChanged.back() ^= 1;
   std::string firstChanged = Bytes(100000);
   firstChanged[0] ^= 1;
+  std::string seventeenthChanged = Bytes(100000);
+  seventeenthChanged[16 * 4096 + 10] ^= 1;
   struct Case {
     const char* name;
     std::string installed, stored;
@@ -37,6 +39,8 @@ TEST(BinaryCheck, ComparesInBlocksAndShowsProgress) {
       {"last byte differs", lastChanged, big, 6, 10000, 10000},
       {"first byte of a large file differs", firstChanged, Bytes(100000), 6, 100000, 4096},
       {"one block exactly", Bytes(4096), Bytes(4096), 0, 4096, 4096},
+      {"difference in the 17th block stops after it", seventeenthChanged, Bytes(100000), 6, 100000,
+       17 * 4096},
       {"two empty files", "", "", 0, 0, 0},
   };
   for (const Case& c : cases) {
