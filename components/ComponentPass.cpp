@@ -30,14 +30,15 @@ void ProcessComponent(Run& run, PassLine& line) {
     return;
   }
 
-  EnsureFolderChain(run, folder);
-
   VersionInfo installed;
   installed.Size = -1;
   VersionInfo required;
   required.Size = WholeNumber(f.sSize).value_or(0);
 
   if (!FileExists(run, line.sTargetPath)) {
+    // Only here can the folder be missing: the folder of a file that is
+    // found exists, and preparing it costs three file-system calls a line.
+    EnsureFolderChain(run, folder);
     bNeedsUpdate = true;
   } else {
     // Version check; a version text or size that overflows ends this step.
