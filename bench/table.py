@@ -96,7 +96,7 @@ out.append("| components | peak KiB | check-list text KiB |")
 out.append("|---:|---:|---:|")
 for n in ms:
     r = mem[str(n)]
-    out.append(f"| {n} | {med(r['peak_kib'])} | {r['entry_bytes'] / 1024:.0f} |")
+    out.append(f"| {n} | {med(r['peak_kib']):.0f} | {r['entry_bytes'] / 1024:.0f} |")
 if len(ms) >= 2:
     a, b = mem[str(ms[0])], mem[str(ms[-1])]
     growth = (med(b["peak_kib"]) - med(a["peak_kib"])) * 1024

@@ -23,7 +23,7 @@ ROOT = Path(__file__).resolve().parents[1]
 parser = argparse.ArgumentParser()
 parser.add_argument("build")
 parser.add_argument("floor")
-parser.add_argument("--runs", type=int, default=7)
+parser.add_argument("--runs", type=int, default=9)
 parser.add_argument("--sizes", default="0,500,2000")
 parser.add_argument("--memory-sizes", default="500,5000")
 parser.add_argument("--big-mb", type=int, default=256)
