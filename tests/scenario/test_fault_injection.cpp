@@ -111,10 +111,10 @@ struct Ran {
   std::string escaped;  // what escaped other than ProgramEnded
 };
 
-Ran RunOnce(FakeMachine& m) {
+Ran RunOnce(FakeMachine& m, const std::string& commandLine = "") {
   Ran r;
   try {
-    Outcome o = RunProgram(m);
+    Outcome o = RunProgram(m, commandLine);
     r.ended = o.ended;
     r.code = o.code;
   } catch (const std::exception& e) {
@@ -149,10 +149,10 @@ std::vector<std::string> Snapshot(const FakeMachine& m) {
   return out;
 }
 
-void CheckEveryFault(Os os, Held held) {
+void CheckEveryFault(Os os, Held held, const std::string& commandLine = "") {
   WatchedMachine clean;
   LayFullProduct(clean, os, held);
-  const Ran base = RunOnce(clean);
+  const Ran base = RunOnce(clean, commandLine);
   ASSERT_TRUE(base.escaped.empty()) << base.escaped;
   ASSERT_TRUE(base.ended);
   // The file in use asks for a restart; otherwise the main program starts.
@@ -169,7 +169,7 @@ void CheckEveryFault(Os os, Held held) {
     WatchedMachine m;
     LayFullProduct(m, os, held);
     m.failAt = k;
-    const Ran r = RunOnce(m);
+    const Ran r = RunOnce(m, commandLine);
     if (m.calls < k) break;
     ASSERT_LE(k, total + 1000) << "the run never ends its calls";
 
@@ -218,6 +218,9 @@ TEST(FaultInjection, EveryCallOfAFirstRunOnWindows98WithAFileInUseMayFail) {
 TEST(FaultInjection, EveryCallOfAFirstRunThatStartsTheMainProgramMayFail) {
   CheckEveryFault(Os::Xp, Held::Free);
 }
+
+// The full check adds the byte comparison of every installed file.
+TEST(FaultInjection, EveryCallOfAFullCheckMayFail) { CheckEveryFault(Os::Xp, Held::Free, "H"); }
 
 }  // namespace
 }  // namespace ordovan::test
