@@ -282,6 +282,7 @@ class WindowsUnderWine(WineTestCase):
 
         r = self.m.run_ordovan("V", while_running=during)
         self.m.write(stop, "stop")
+        holder.wait(60)
         self.assertIsNotNone(seen.get("windows"), "the restart window was never shown")
         self.assertEqual(r.code, 100)  # its button ends the program with 100
 
