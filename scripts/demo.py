@@ -1,6 +1,7 @@
 """The demo: Ordovan on the demo product in a fresh Wine prefix."""
 import os
 import shutil
+import subprocess
 import sys
 import time
 from pathlib import Path
@@ -58,6 +59,12 @@ def main():
         exe = APP + "\\ORDOVAN.EXE"
 
         print("Ordovan demo: the product lies in", APP)
+        lint = ROOT / "build" / "native" / "ordovan-lint"
+        if lint.exists():
+            out = subprocess.run([str(lint), "--no-color", str(m.host(APP))],
+                                 capture_output=True, text=True)
+            show(f"ordovan-lint on the program folder: exit status {out.returncode}",
+                 (out.stdout + out.stderr).splitlines())
         r = m.run(exe, ())
         show(f"first run (no switches): exit status {r.code}", [
             f"message boxes: {r.message_boxes or 'none'}"])
