@@ -619,7 +619,9 @@ LRESULT CALLBACK Win32Windows::SplashProc(HWND hwnd, UINT msg, WPARAM wParam, LP
 int32_t Win32Windows::MessageBox(const std::string& text, const std::string& caption,
                                  uint32_t flags) {
   const std::wstring title = caption.empty() ? FromUtf8(tx::ProgramTitle) : FromAnsi(caption);
-  return ::MessageBoxW(nullptr, FromAnsi(text).c_str(), title.c_str(), flags);
+  // Modal to the whole program, as a message box of the program should be:
+  // its windows (and their exit buttons) stay disabled while it is up.
+  return ::MessageBoxW(nullptr, FromAnsi(text).c_str(), title.c_str(), flags | MB_TASKMODAL);
 }
 
 void Win32Windows::SetExitHandlers(std::function<void()> onCheckExit,
