@@ -14,10 +14,18 @@ import struct
 import subprocess
 import tempfile
 import unittest
-from importlib import util
+import importlib
+import sys
 from pathlib import Path
 
 from winebench import FIXTURES, PROGRAM, ROOT, WineTestCase
+
+
+def load_demo_script():
+    """scripts/demo.py, whose lay() puts the demo product into a prefix."""
+    if str(ROOT / "scripts") not in sys.path:
+        sys.path.insert(0, str(ROOT / "scripts"))
+    return importlib.import_module("demo")
 
 NATIVE = Path(os.environ.get("ORDOVAN_NATIVE_BUILD", ROOT / "build" / "native"))
 LINT = NATIVE / "ordovan-lint"
@@ -148,9 +156,7 @@ class LintAgreesWithOrdovan(WineTestCase):
 
     def test_demo_product_first_run(self):
         # Laid as the demo script lays it.
-        spec = util.spec_from_file_location("demo", ROOT / "scripts" / "demo.py")
-        demo = util.module_from_spec(spec)
-        spec.loader.exec_module(demo)
+        demo = load_demo_script()
         self.assertEqual(demo.APP, DEMO_APP)
         demo.lay(self.m)
 
