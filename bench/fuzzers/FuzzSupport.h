@@ -45,20 +45,6 @@ inline std::string Text(const uint8_t* data, size_t size) {
   return std::string(reinterpret_cast<const char*>(data), size);
 }
 
-// Lines as the in-memory machine's reader gives them (LF ends a line, one
-// CR before it is dropped).
-inline std::vector<std::string> ReaderLines(const std::string& content) {
-  std::vector<std::string> out;
-  size_t pos = 0;
-  while (pos < content.size()) {
-    size_t e = content.find('\n', pos);
-    if (e == std::string::npos) e = content.size();
-    std::string line = content.substr(pos, e - pos);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    out.push_back(line);
-    pos = e + 1;
-  }
-  return out;
-}
+using test::ReaderLines;
 
 }  // namespace ordovan::fuzz

@@ -129,6 +129,20 @@ class FakeBlockReader : public BlockReader {
 
 }  // namespace
 
+std::vector<std::string> ReaderLines(const std::string& content) {
+  std::vector<std::string> out;
+  size_t pos = 0;
+  while (pos < content.size()) {
+    size_t e = content.find('\n', pos);
+    if (e == std::string::npos) e = content.size();
+    std::string line = content.substr(pos, e - pos);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    out.push_back(line);
+    pos = e + 1;
+  }
+  return out;
+}
+
 std::string Cp1250(const std::string& utf8) {
   std::string out;
   for (size_t i = 0; i < utf8.size();) {

@@ -267,6 +267,10 @@ class FakeMachine : public SystemPort,
   std::function<void()> onCheckExit_, onRestartExit_;
 };
 
+// A text split the way the in-memory machine's line reader splits it (LF
+// ends a line, one CR before it is dropped).
+std::vector<std::string> ReaderLines(const std::string& content);
+
 // Upper-cases ASCII letters (paths and registry names compare this way).
 std::string Upper(const std::string& s);
 

@@ -24,21 +24,6 @@ std::string Fixture(const std::string& name) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-// Lines as the in-memory machine's reader gives them.
-std::vector<std::string> ReaderLines(const std::string& content) {
-  std::vector<std::string> out;
-  size_t pos = 0;
-  while (pos < content.size()) {
-    size_t e = content.find('\n', pos);
-    if (e == std::string::npos) e = content.size();
-    std::string line = content.substr(pos, e - pos);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    out.push_back(line);
-    pos = e + 1;
-  }
-  return out;
-}
-
 const std::string kIni = "C:\\WINDOWS\\WININIT.INI";
 
 // A Windows 98 machine whose directory search misses WININIT.INI.
