@@ -13,6 +13,8 @@ import sys
 from pathlib import Path
 
 README = Path(__file__).resolve().parent / "README.md"
+sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "tests" / "wine"))
+import winearch  # noqa: E402
 wine = json.loads(Path(sys.argv[1]).read_text())
 micro = json.loads(Path(sys.argv[2]).read_text())
 record = "--record" in sys.argv[3:]
@@ -26,8 +28,9 @@ def machine_line():
         if line.startswith("model name"):
             cpu = line.split(":", 1)[1].strip()
             break
-    wine_version = subprocess.run(["wine", "--version"], capture_output=True, text=True).stdout.strip()
-    return f"nproc {os.cpu_count()}, {cpu}, {wine_version}"
+    wine_version = subprocess.run([winearch.loader(), "--version"], capture_output=True,
+                                  text=True).stdout.strip()
+    return f"nproc {os.cpu_count()}, {cpu}, {wine_version}, {winearch.banner()}"
 
 
 def verdict(ok):

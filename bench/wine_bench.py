@@ -55,7 +55,7 @@ class Bench:
     def launch(self, *cmd, timeout=900):
         """(ms, peak KiB, exit status) of one run, measured by launch.exe."""
         with tempfile.TemporaryFile() as out:
-            subprocess.run(["wine", TOOLS + "\\launch.exe", *cmd], env=self.m.env, stdout=out,
+            subprocess.run([wb.WINE, TOOLS + "\\launch.exe", *cmd], env=self.m.env, stdout=out,
                            stderr=subprocess.DEVNULL, timeout=timeout, check=True)
             out.seek(0)
             text = out.read().decode("ascii", "replace").split()

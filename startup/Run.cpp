@@ -1,5 +1,7 @@
 #include "startup/Run.h"
 
+#include <cstdlib>
+
 #include "ui/frmVerzio.h"
 
 namespace ordovan {
@@ -25,6 +27,12 @@ std::string Run::ProgramFolder() {
 
 ui::frmVerzio& Run::Verzio() { return *verzio_; }
 
-void EndProgram(Run& run, int32_t nCode) { run.pf.processes.EndProcess(nCode); }
+void EndProgram(Run& run, int32_t nCode) {
+  run.pf.processes.EndProcess(nCode);
+  // [[noreturn]] on a virtual function binds no override. A port whose
+  // EndProcess came back would let the run go on past the point where it
+  // was meant to end (past a refused KOZPONT.DEF, say): stop here instead.
+  std::abort();
+}
 
 }  // namespace ordovan

@@ -385,5 +385,23 @@ TEST_F(StartupRuns, LogIsNeverWrittenWithoutTheInstallFolder) {
   EXPECT_FALSE(fm.HasFile(kLog));
 }
 
+// A faulty processes port whose EndProcess comes back must not let the run
+// go on: EndProgram stops the process itself.
+struct ReturningProcesses : ProcessesPort {
+  bool Start(const std::string&, ShowState) override { return true; }
+  void EndProcess(int32_t) override {}
+};
+
+TEST(EndProgramDeathTest, NeverReturnsEvenWhenThePortDoes) {
+  FakeMachine m;
+  ReturningProcesses processes;
+  Platform pf = m.platform();
+  Platform faulty{pf.system, pf.files,   pf.registry, pf.versions, processes,
+                  pf.toolkit, pf.protection, pf.links, pf.windows};
+  ordovan::Run run(faulty);
+  EXPECT_DEATH(EndProgram(run, 200), "");
+}
+
 }  // namespace
 }  // namespace ordovan::test
+

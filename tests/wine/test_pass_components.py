@@ -3,7 +3,7 @@ files in use on the NT family and on Windows 98, and the full check."""
 import subprocess
 import unittest
 
-from winebench import FIXTURES, PROGRAM, WineTestCase, wait_for
+from winebench import ARCH, FIXTURES, PROGRAM, WineTestCase, wait_for
 
 SYS = "C:\\windows\\system32"
 INSTALL = PROGRAM + "\\INSTALL"
@@ -86,8 +86,12 @@ class ComponentPassUnderWine(PassTestCase):
         code, out = self.m.reg_query("HKLM\\Software\\OrdovanTest\\ComServer", "Registered")
         self.assertEqual(code, 0, out)
         self.assertIn("COMSRV.DLL", out.upper())
+        # widl builds the library for the program's own architecture, and
+        # its SYSKIND names the key: win32 for the shipped program, win64
+        # for the 64-bit test vehicle.
+        syskind = "win32" if ARCH == "x86" else "win64"
         code, out = self.m.reg_query(
-            "HKCR\\TypeLib\\{5B1E7C3A-2D4F-4E61-9A8B-0C1D2E3F4A51}\\1.0\\0\\win32")
+            "HKCR\\TypeLib\\{5B1E7C3A-2D4F-4E61-9A8B-0C1D2E3F4A51}\\1.0\\0\\" + syskind)
         self.assertEqual(code, 0, out)
         self.assertIn("ORDTEST.TLB", out.upper())
 

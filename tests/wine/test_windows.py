@@ -9,7 +9,7 @@ import json
 import subprocess
 import unittest
 
-from winebench import FIXTURES, PROGRAM, WineTestCase, top_windows, wait_for
+from winebench import FIXTURES, PROGRAM, WINE, WineTestCase, top_windows, wait_for
 
 SYS = "C:\\windows\\system32"
 INSTALL = PROGRAM + "\\INSTALL"
@@ -79,12 +79,12 @@ def top(windows, cls):
 class WindowsUnderWine(WineTestCase):
     # ---- driving the program
     def dump(self, *args):
-        r = subprocess.run(["wine", self.m.tools + "\\tool_dumpwin.exe", "dump", *args],
+        r = subprocess.run([WINE, self.m.tools + "\\tool_dumpwin.exe", "dump", *args],
                            env=self.m.env, capture_output=True, timeout=120)
         return json.loads(r.stdout.decode("utf-8"))
 
     def tool(self, *args):
-        return subprocess.run(["wine", self.m.tools + "\\tool_dumpwin.exe", *args],
+        return subprocess.run([WINE, self.m.tools + "\\tool_dumpwin.exe", *args],
                               env=self.m.env, capture_output=True, timeout=120).returncode
 
     def exit_enabled(self):
@@ -204,7 +204,7 @@ class WindowsUnderWine(WineTestCase):
         frozen = {}
         # Started first, so that it already watches when the bar moves.
         freezer = subprocess.Popen(
-            ["wine", self.m.tools + "\\tool_dumpwin.exe", "freeze", "180"], env=self.m.env,
+            [WINE, self.m.tools + "\\tool_dumpwin.exe", "freeze", "180"], env=self.m.env,
             stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
         self.addCleanup(lambda: freezer.poll() is None and freezer.kill())
         self.assertEqual(freezer.stdout.readline().strip(), b"READY")

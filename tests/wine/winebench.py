@@ -1,6 +1,9 @@
-"""The Wine test bench: the real ORDOVAN.EXE in throwaway 32-bit prefixes.
+"""The Wine test bench: the real ORDOVAN.EXE in throwaway prefixes.
 
-One template prefix is made per build (build/wine/template, under a lock)
+winearch decides which Wine runs: the shipped 32-bit build in win32
+prefixes, or, where this machine cannot execute 32-bit code, the 64-bit test
+vehicle in win64 prefixes. One template prefix is made per kind
+(build/wine/template-x86 or -x64, under a lock)
 and copied for every test; each test gets its own wineserver and, per test
 class, one Xvfb. Both are started here and stopped by their process ids.
 The product tree lives at C:\\PROD\\APP; the machine runs with
@@ -16,12 +19,17 @@ import time
 import unittest
 from pathlib import Path
 
+import winearch
+
 ROOT = Path(__file__).resolve().parents[2]
-BUILD = Path(os.environ.get("ORDOVAN_WINDOWS_BUILD", ROOT / "build" / "windows"))
+ARCH = winearch.arch()
+BUILD = winearch.build_dir()
 EXE = BUILD / "ORDOVAN.EXE"
 FIXTURES = BUILD / "fixtures"
 WINE_DIR = ROOT / "build" / "wine"
-TEMPLATE = WINE_DIR / "template"
+TEMPLATE = WINE_DIR / f"template-{ARCH}"
+# The command that runs a Windows program in the bench's prefixes.
+WINE = winearch.loader()
 SCREENSHOTS = ROOT / "build" / "screenshots"
 
 PROGRAM = "C:\\PROD\\APP"
@@ -32,13 +40,13 @@ def base_env(prefix, display):
     env = dict(os.environ)
     env.update(
         WINEPREFIX=str(prefix),
-        WINEARCH="win32",
         WINEDEBUG="-all",
         WINEDLLOVERRIDES="winemenubuilder.exe=d;mscoree=d;mshtml=d",
         LC_ALL="hu_HU.UTF-8",
         LANG="hu_HU.UTF-8",
         DISPLAY=display,
     )
+    env.update(winearch.wine_env())
     return env
 
 
@@ -120,8 +128,8 @@ def ensure_template(display):
     WINE_DIR.mkdir(parents=True, exist_ok=True)
     with open(WINE_DIR / "template.lock", "w") as lock:
         fcntl.flock(lock, fcntl.LOCK_EX)
-        stamp = TEMPLATE_REG + subprocess.run(["wine", "--version"], capture_output=True,
-                                              text=True).stdout
+        stamp = TEMPLATE_REG + ARCH + subprocess.run([WINE, "--version"], capture_output=True,
+                                                     text=True).stdout
         if (TEMPLATE / "ready").exists() and (TEMPLATE / "ready").read_text() == stamp:
             return
         if TEMPLATE.exists():
@@ -130,11 +138,11 @@ def ensure_template(display):
         env = base_env(TEMPLATE, display)
         # The server wine starts here is not persistent: "wineserver -w" waits
         # until it has saved the registry and ended.
-        subprocess.run(["wineboot", "-i"], env=env, check=True, timeout=300,
+        subprocess.run([WINE, "wineboot", "-i"], env=env, check=True, timeout=300,
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         reg = TEMPLATE / "drive_c" / "template.reg"
         reg.write_text(TEMPLATE_REG.replace("\n", "\r\n"), encoding="cp1250")
-        subprocess.run(["wine", "regedit", "/S", "C:\\template.reg"], env=env, check=True,
+        subprocess.run([WINE, "regedit", "/S", "C:\\template.reg"], env=env, check=True,
                        timeout=120, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         reg.unlink()
         subprocess.run(["wineserver", "-w"], env=env, timeout=300)
@@ -239,18 +247,18 @@ class WineMachine:
         args = ["reg", "query", key] + (["/v", value] if value else [])
         # stdout to a file, not a pipe: wine's services would hold a pipe open.
         with tempfile.TemporaryFile() as out:
-            r = subprocess.run(["wine"] + args, env=self.env, stdout=out,
+            r = subprocess.run([WINE] + args, env=self.env, stdout=out,
                                stderr=subprocess.DEVNULL, timeout=120)
             out.seek(0)
             return r.returncode, out.read().decode("cp1250", "replace")
 
     # ---- programs
     def wine(self, *args, timeout=120):
-        return subprocess.run(["wine", *args], env=self.env, timeout=timeout,
+        return subprocess.run([WINE, *args], env=self.env, timeout=timeout,
                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).returncode
 
     def start(self, *args):
-        return subprocess.Popen(["wine", *args], env=self.env,
+        return subprocess.Popen([WINE, *args], env=self.env,
                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
     def run(self, exe, args=(), timeout=120, press_restart=False, press_exit=False,
@@ -355,7 +363,7 @@ class WineTestCase(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         if not EXE.exists():
-            raise AssertionError(f"{EXE} is not built")
+            raise AssertionError(f"{EXE} is not built ({winearch.banner()})")
         cls.x = XServer()
         try:
             ensure_template(cls.x.display)
