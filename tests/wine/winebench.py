@@ -14,6 +14,7 @@ import os
 import shutil
 import signal
 import subprocess
+import sys
 import tempfile
 import time
 import unittest
@@ -362,6 +363,7 @@ class WineTestCase(unittest.TestCase):
 
     @classmethod
     def setUpClass(cls):
+        print(winearch.banner(), file=sys.stderr)
         if not EXE.exists():
             raise AssertionError(f"{EXE} is not built ({winearch.banner()})")
         cls.x = XServer()
