@@ -13,6 +13,23 @@ std::string Place(const Finding& f) {
   return f.Line > 0 ? f.File + ":" + std::to_string(f.Line) : f.File;
 }
 
+// Control characters of a text as \xNN: only the report's own colour
+// codes reach the terminal.
+std::string Visible(const std::string& s) {
+  std::string out;
+  for (char c : s) {
+    const auto u = static_cast<unsigned char>(c);
+    if (u < 0x20 || u == 0x7F) {
+      char buf[8];
+      std::snprintf(buf, sizeof buf, "\\x%02X", u);
+      out += buf;
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
 std::string Pad(const std::string& s, size_t width) {
   // Width in characters, not bytes: UTF-8 continuation bytes take no room.
   size_t chars = 0;
@@ -71,9 +88,9 @@ std::string FormatText(const Report& r, bool bColour) {
   for (const Finding& f : r.Findings) {
     const std::string& colour = f.Level == Severity::Error ? red : yellow;
     out += Pad(Place(f), placeWidth) + "  " + colour + Pad(Name(f.Level), 7) + off + "  " + dim +
-           Pad(f.Code, codeWidth) + off + "  " + f.Message + "\n";
+           Pad(f.Code, codeWidth) + off + "  " + Visible(f.Message) + "\n";
   }
-  out += bold + r.Folder + ": " + std::to_string(errors) + " error" + (errors == 1 ? "" : "s") +
+  out += bold + Visible(r.Folder) + ": " + std::to_string(errors) + " error" + (errors == 1 ? "" : "s") +
          ", " + std::to_string(warnings) + " warning" + (warnings == 1 ? "" : "s") + off + "\n";
 
   if (r.Dry && r.Machine) {
@@ -82,7 +99,7 @@ std::string FormatText(const Report& r, bool bColour) {
     if (!r.Dry->HasList) out += "  no INSTALL.LST: nothing to do\n";
     size_t nameWidth = 0, actionWidth = 0;
     for (const DryRunStep& s : r.Dry->Steps) {
-      nameWidth = std::max(nameWidth, s.FileName.size());
+      nameWidth = std::max(nameWidth, Visible(s.FileName).size());
       actionWidth = std::max(actionWidth, s.Action.size());
     }
     for (const DryRunStep& s : r.Dry->Steps) {
@@ -91,12 +108,12 @@ std::string FormatText(const Report& r, bool bColour) {
                                       ? red
                                   : quiet ? green
                                           : yellow;
-      out += "  " + Pad("line " + std::to_string(s.Line), 9) + "  " + Pad(s.FileName, nameWidth) +
-             "  " + colour + Pad(s.Action, actionWidth) + off + "  " + s.Target + "\n";
+      out += "  " + Pad("line " + std::to_string(s.Line), 9) + "  " + Pad(Visible(s.FileName), nameWidth) +
+             "  " + colour + Pad(s.Action, actionWidth) + off + "  " + Visible(s.Target) + "\n";
       for (std::string note : s.Notes) {
         // The lists' texts carry a TAB between name and outcome.
         for (size_t p; (p = note.find('\t')) != std::string::npos;) note.replace(p, 1, "  ");
-        out += std::string(15 + nameWidth, ' ') + dim + note + off + "\n";
+        out += std::string(15 + nameWidth, ' ') + dim + Visible(note) + off + "\n";
       }
     }
     if (r.Dry->RestartNeeded) out += "  the run ends with the restart message\n";
