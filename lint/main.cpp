@@ -24,7 +24,7 @@
 namespace {
 
 constexpr const char* kUsage =
-    "usage: ordovan-lint [--json] [--strict] [--no-color] [--machine FILE] PROGRAM_FOLDER\n"
+    "usage: ordovan-lint [--json | --sarif] [--strict] [--no-color] [--machine FILE] PROGRAM_FOLDER\n"
     "Checks KOZPONT.DEF and INSTALL\\ of a program folder. Exit status: 0 clean,\n"
     "1 warnings (with --strict), 2 errors or a usage problem.\n";
 
@@ -32,12 +32,14 @@ constexpr const char* kUsage =
 
 int main(int argc, char** argv) {
   using namespace ordovan::lint;
-  bool json = false, strict = false, colour = ORDOVAN_ISATTY() && !std::getenv("NO_COLOR");
+  bool json = false, sarif = false, strict = false, colour = ORDOVAN_ISATTY() && !std::getenv("NO_COLOR");
   std::string folder, machineFile;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     if (a == "--json") {
       json = true;
+    } else if (a == "--sarif") {
+      sarif = true;
     } else if (a == "--strict") {
       strict = true;
     } else if (a == "--no-color") {
@@ -89,6 +91,6 @@ int main(int argc, char** argv) {
     report.Dry = &dry;
     report.Machine = &machine;
   }
-  std::cout << (json ? FormatJson(report) : FormatText(report, colour));
+  std::cout << (sarif ? FormatSarif(report) : json ? FormatJson(report) : FormatText(report, colour));
   return ExitStatus(report.Findings, strict);
 }
