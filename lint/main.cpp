@@ -19,14 +19,39 @@
 #include "lint/DryRun.h"
 #include "lint/Lint.h"
 #include "lint/Machine.h"
+#include "lint/PeVersion.h"
 #include "lint/Report.h"
 
 namespace {
 
 constexpr const char* kUsage =
     "usage: ordovan-lint [--json | --sarif] [--strict] [--no-color] [--machine FILE] PROGRAM_FOLDER\n"
+    "       ordovan-lint --versions LIST   (the version Ordovan reads, for each file named in LIST)\n"
     "Checks KOZPONT.DEF and INSTALL\\ of a program folder. Exit status: 0 clean,\n"
     "1 warnings (with --strict), 2 errors or a usage problem.\n";
+
+// One file path a line in, "index<TAB>a.b.c.d" or "index<TAB>-" out: the
+// version version.dll gives Ordovan, as the lint reads it.
+int PrintVersions(const char* listFile) {
+  std::ifstream list(listFile, std::ios::binary);
+  if (!list) {
+    std::cerr << "ordovan-lint: cannot read " << listFile << "\n";
+    return 2;
+  }
+  std::string path;
+  for (long n = 0; std::getline(list, path); ++n) {
+    if (!path.empty() && path.back() == '\r') path.pop_back();
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(path, ec);
+    std::optional<ordovan::lint::PeFileVersion> v;
+    if (!ec) {
+      ordovan::lint::FileSource source(path, size);
+      v = ordovan::lint::ReadPeFileVersion(source);
+    }
+    std::cout << n << "\t" << (v ? v->Text() : "-") << "\n";
+  }
+  return 0;
+}
 
 }  // namespace
 
@@ -46,6 +71,8 @@ int main(int argc, char** argv) {
       colour = false;
     } else if (a == "--machine" && i + 1 < argc) {
       machineFile = argv[++i];
+    } else if (a == "--versions" && i + 1 < argc) {
+      return PrintVersions(argv[++i]);
     } else if (a == "--help" || a == "-h") {
       std::cout << kUsage;
       return 0;
