@@ -89,15 +89,54 @@ std::vector<Finding> CheckComponentList(const ProductFolder& product, Simulation
     return out;
   }
 
+  // The encoding: the program reads the list in the ANSI code page.
+  std::string content = *list;
+  const bool bom = content.compare(0, 3, "\xEF\xBB\xBF") == 0;
+  if (bom) {
+    out.push_back({kListFile, 1, Severity::Error, "list.encoding",
+                   "INSTALL.LST starts with a UTF-8 byte order mark: Ordovan reads it as the "
+                   "characters \"ď»ż\" at the start of line 1 (" +
+                       std::string(content.size() > 3 && content[3] == ';'
+                                       ? "a comment line that then names a component"
+                                       : "part of the first file name") +
+                       "); save as Windows-1250 (ANSI), without a byte order mark"});
+    content.erase(0, 3);
+  }
+  const bool utf8 = IsUtf8BeyondAscii(content);
+  bool utf8Named = false;
+
   // target (upper case) -> line, per system code
   std::map<std::string, std::map<std::string, int>> targets;
   int n = 0;
-  for (const std::string& text : SplitLines(*list)) {
+  for (std::string text : SplitLines(content)) {
     ++n;
     auto add = [&out, n](Severity level, const std::string& code, const std::string& message) {
       out.push_back({kListFile, n, level, code, message});
     };
+    if (utf8 && IsUtf8BeyondAscii(text)) {
+      // Named once, at its first line; the checks below read the names as
+      // the author meant them.
+      const std::string intended = Utf8ToCp1250(text);
+      if (!utf8Named) {
+        utf8Named = true;
+        add(Severity::Error, "list.encoding",
+            "INSTALL.LST is UTF-8 text, not Windows-1250 (ANSI): Ordovan reads this line as " +
+                Quote(Cp1250ToUtf8(text)) + " instead of " + Quote(text) +
+                ", and cannot find such names; save as Windows-1250");
+      }
+      text = intended;
+    }
     if (text.empty() || text[0] == ';') continue;
+    if (std::all_of(text.begin(), text.end(), [](char c) {
+          return static_cast<uint8_t>(c) <= 0x20 || static_cast<uint8_t>(c) == 0x7F;
+        })) {
+      add(Severity::Error, "list.blank-line",
+          "the line holds only " + Quote(Cp1250ToUtf8(text)) +
+              ", which is not an empty line: Ordovan takes it for a component of that name "
+              "and reports its stored copy missing on every run; delete the line's characters "
+              "(only an empty line or a \";\" comment is passed over)");
+      continue;
+    }
     ComponentLine f;
     ParseListLine(text, f);
     const std::string name = U(f.sFileName);
@@ -125,7 +164,7 @@ std::vector<Finding> CheckComponentList(const ProductFolder& product, Simulation
       add(Severity::Error, "list.macro",
           "folder " + U(f.sFolder) + " keeps a macro Ordovan does not know (macros are "
           "case-sensitive): every run shows \"" + std::string(tx::MacroUnknown1) +
-              Cp1250ToUtf8(folder) + tx::MacroUnknown2 + "\" and skips " + name);
+              Escape(Cp1250ToUtf8(folder)) + tx::MacroUnknown2 + "\" and skips " + name);
     }
 
     // Registration.
@@ -183,17 +222,25 @@ std::vector<Finding> CheckComponentList(const ProductFolder& product, Simulation
           "size " + U(f.sSize) + " is read as " + std::to_string(*size));
     }
 
-    // The stored copy.
+    // The stored copy, found as Windows finds it; only its length (from the
+    // folder listing) and its version resource are read.
     const std::string stored = "INSTALL\\" + f.sSourceName;
-    const auto where = f.sSourceName.empty() ? std::nullopt : product.Locate(stored);
-    std::error_code ec;
-    if (!where || !std::filesystem::is_regular_file(*where, ec)) {
+    const auto where = f.sSourceName.empty() ? std::nullopt : product.Find(stored);
+    if (!where || !where->IsFile) {
       add(Severity::Error, "list.stored",
           "stored copy " + U("INSTALL\\" + f.sSourceName) +
               (where ? " is a folder, not a file" : " is missing") + ": Ordovan reports \"" +
-              Cp1250ToUtf8(f.sSourceName) + "  " + tx::NotFound + "\" and cannot install " + name);
-    } else if (auto bytes = product.Read(stored)) {
-      const std::optional<PeFileVersion> own = ReadPeFileVersion(*bytes);
+              Escape(Cp1250ToUtf8(f.sSourceName)) + "  " + tx::NotFound + "\" and cannot install " + name);
+    } else {
+      const char last = f.sSourceName.back();
+      if (last == ' ' || last == '.') {
+        add(Severity::Warning, "list.stored-name",
+            "stored copy name " + U(f.sSourceName) + " ends in " +
+                (last == ' ' ? "a blank" : "a dot") + ": Windows trims the name and finds " +
+                Quote(where->Name) + "; write the name without it");
+      }
+      FileSource source(where->Path, where->Size);
+      const std::optional<PeFileVersion> own = ReadPeFileVersion(source);
       const bool asksVersion = required && (required->Major || required->Minor ||
                                             required->Build || required->Revision);
       if (asksVersion && own) {
@@ -209,14 +256,14 @@ std::vector<Finding> CheckComponentList(const ProductFolder& product, Simulation
                   ": every run finds " + name + " out of date and copies it again");
       } else if (asksVersion) {
         add(Severity::Warning, "list.stored-version",
-            "stored copy " + U(f.sSourceName) + " has no version resource although the line "
-            "asks for " + required->Text + ": an installed " + name +
-                " is compared by length only");
+            "stored copy " + U(f.sSourceName) + " has no version resource that version.dll "
+            "reads (it looks only for resource id 1) although the line asks for " +
+                required->Text + ": an installed " + name + " is compared by length only");
       }
-      if (!f.sSize.empty() && size && static_cast<int64_t>(*size) != static_cast<int64_t>(bytes->size()))
+      if (!f.sSize.empty() && size && static_cast<int64_t>(*size) != static_cast<int64_t>(where->Size))
         add(Severity::Warning, "list.size",
             "size field says " + std::to_string(*size) + " bytes, the stored copy " +
-                U(f.sSourceName) + " has " + std::to_string(bytes->size()));
+                U(f.sSourceName) + " has " + std::to_string(where->Size));
     }
 
     // The same target twice on one system.

@@ -1,225 +1,375 @@
+// The version Ordovan reads through version.dll, from the file's own bytes.
+//
+// What version.dll does, and so what this reader does:
+//  - The file is opened as a data file (LoadLibraryEx, LOAD_LIBRARY_AS_DATAFILE):
+//    a flat view of its bytes, zero up to the end of the last 4 KiB page. A
+//    read beyond that is a fault, and the file has no version. Only "MZ",
+//    e_lfanew and "PE\0\0" are checked; the optional header's magic picks the
+//    PE32 or PE32+ layout, and the resource directory must be one of its
+//    NumberOfRvaAndSizes entries. Its declared size bounds nothing.
+//  - A resource address below SizeOfHeaders is a file offset; any other one
+//    is turned into one through the first section whose raw data covers it.
+//  - FindResource(VS_VERSION_INFO = 1, RT_VERSION = 16): the type and the
+//    name are looked up by id only, by binary search over the id entries,
+//    and must be directories. Name id 1 only: a version resource under any
+//    other id (launchers use 102) is no version at all.
+//  - Its language, with no language asked for: neutral, the user's, the
+//    user's primary language, the system's, the system's primary language,
+//    English (US), then the first entry that is data. (Wine also tries the
+//    thread's locale first; on a machine it equals the user's.)
+//  - LoadResource finds the data's start through the sections only; the data
+//    may run past its section, and is read as far as it goes in the view.
+//  - GetFileVersionInfoSizeA gives 2 * size + 4 (32 bits, wrapping); Ordovan
+//    asks GetFileVersionInfoA for at most 64,000 bytes, which copies the
+//    first min(size, that) bytes into a zeroed buffer, then writes "FE2X"
+//    at wLength when wLength + 4 bytes fit: a zero wLength puts it over the
+//    block's own header, a small one into its key or root value.
+//  - VerQueryValueA "\" checks no key text: the key runs to its NUL, the root
+//    value starts at the next 4-byte boundary and is wValueLength bytes long.
+//    A block whose fifth byte is a character from blank on is taken as the
+//    16-bit form (ANSI key from byte 4). A 32-bit root typed text (wType not
+//    0) comes back converted to ANSI characters, which never start with the
+//    signature.
+//  - Ordovan copies at most 52 bytes of that value into a zeroed
+//    VS_FIXEDFILEINFO and wants the 0xFEEF04BD signature: a value of 16 bytes
+//    or more carries the whole file version.
+//  - 16-bit NE files: the version resource (type 0x8010, name 0x8001) is read
+//    from the file's resource table; no "FE2X" is written.
+// Where Wine and Windows differ, this follows Windows: Wine alone reads a PE
+// file's resources straight from the file again when the data-file view
+// finds none.
 #include "lint/PeVersion.h"
 
+#include <algorithm>
 #include <cstddef>
-#include <utility>
+#include <map>
 #include <vector>
 
 namespace ordovan::lint {
 
 namespace {
 
-constexpr uint32_t kRtVersion = 16;
-constexpr uint32_t kVsVersionInfoId = 1;
+constexpr uint64_t kPage = 4096;
+constexpr uint32_t kOrdovanCap = 64000;
 constexpr uint32_t kFixedSignature = 0xFEEF04BDu;
 constexpr size_t kFixedInfoSize = 52;
-// More entries than this in one resource directory means a damaged file.
-constexpr uint32_t kMaxDirEntries = 4096;
+constexpr uint16_t kRtVersion = 16;
+constexpr uint16_t kVsVersionInfo = 1;
+// More cached pages than this are dropped: the reader keeps little.
+constexpr size_t kMaxCachedPages = 16;
 
-// Little-endian reads that fail instead of reading past the end.
-class Bytes {
+uint16_t Le16(const std::string& s, size_t at) {
+  return static_cast<uint16_t>(static_cast<uint8_t>(s[at]) | (static_cast<uint8_t>(s[at + 1]) << 8));
+}
+uint32_t Le32(const std::string& s, size_t at) {
+  return static_cast<uint32_t>(Le16(s, at)) | (static_cast<uint32_t>(Le16(s, at + 2)) << 16);
+}
+
+// The file as a data-file view shows it. A read outside the view sets
+// `fault` and gives zeros; callers check it after each step.
+class View {
  public:
-  explicit Bytes(const std::string& s) : s_(s) {}
-  size_t size() const { return s_.size(); }
-  bool Has(size_t at, size_t n) const { return at <= s_.size() && n <= s_.size() - at; }
-  std::optional<uint16_t> U16(size_t at) const {
-    if (!Has(at, 2)) return std::nullopt;
-    return static_cast<uint16_t>(B(at) | (B(at + 1) << 8));
+  explicit View(ByteSource& f) : f_(f), end_((f.Size() + kPage - 1) / kPage * kPage) {}
+  bool fault = false;
+
+  bool Get(uint64_t at, size_t n, std::string& out) {
+    out.assign(n, '\0');
+    if (at > end_ || n > end_ - at) {
+      fault = true;
+      return false;
+    }
+    const uint64_t size = f_.Size();
+    if (at >= size || n == 0) return true;
+    const size_t have = static_cast<size_t>(std::min<uint64_t>(n, size - at));
+    std::string part;
+    if (!f_.Read(at, have, part)) {
+      fault = true;
+      return false;
+    }
+    out.replace(0, have, part);
+    return true;
   }
-  std::optional<uint32_t> U32(size_t at) const {
-    if (!Has(at, 4)) return std::nullopt;
-    return static_cast<uint32_t>(B(at) | (B(at + 1) << 8) | (B(at + 2) << 16) |
-                                 (static_cast<uint32_t>(B(at + 3)) << 24));
-  }
+
+  uint16_t U16(uint64_t at) { return static_cast<uint16_t>(Small(at, 2)); }
+  uint32_t U32(uint64_t at) { return Small(at, 4); }
 
  private:
-  uint32_t B(size_t at) const { return static_cast<uint8_t>(s_[at]); }
-  const std::string& s_;
+  // Small reads go through a few cached pages: directory searches read
+  // the same page many times.
+  uint32_t Small(uint64_t at, size_t n) {
+    uint32_t v = 0;
+    for (size_t i = 0; i < n; ++i) {
+      const uint64_t p = at + i;
+      const std::string* page = Page(p / kPage);
+      if (!page) {
+        fault = true;
+        return 0;
+      }
+      v |= static_cast<uint32_t>(static_cast<uint8_t>((*page)[p % kPage])) << (8 * i);
+    }
+    return v;
+  }
+  const std::string* Page(uint64_t index) {
+    auto it = pages_.find(index);
+    if (it != pages_.end()) return &it->second;
+    if (index >= end_ / kPage) return nullptr;
+    std::string page;
+    if (!Get(index * kPage, kPage, page)) return nullptr;
+    if (pages_.size() >= kMaxCachedPages) pages_.erase(pages_.begin());
+    return &pages_.emplace(index, std::move(page)).first->second;
+  }
+
+  ByteSource& f_;
+  uint64_t end_;
+  std::map<uint64_t, std::string> pages_;
 };
 
-struct Section {
-  uint32_t VirtualAddress = 0;
-  uint32_t RawSize = 0;
-  uint32_t RawOffset = 0;
-};
-
-struct Image {
-  const Bytes& b;
-  size_t sectionTable = 0;
+struct Headers {
   uint16_t sectionCount = 0;
+  uint64_t sectionTable = 0;
+};
 
-  // File offset of `n` bytes at a relative virtual address, when all of
-  // them lie in the file-backed part of one section.
-  std::optional<size_t> Offset(uint32_t rva, uint32_t n) const {
-    for (uint16_t i = 0; i < sectionCount; ++i) {
-      const size_t at = sectionTable + static_cast<size_t>(i) * 40;
-      const auto va = b.U32(at + 12), raw = b.U32(at + 16), ptr = b.U32(at + 20);
-      if (!va || !raw || !ptr) return std::nullopt;
-      if (rva < *va) continue;
-      const uint64_t into = static_cast<uint64_t>(rva) - *va;
-      if (into >= *raw || n > *raw - into) continue;
-      const uint64_t off = static_cast<uint64_t>(*ptr) + into;
-      if (!b.Has(static_cast<size_t>(off), n)) return std::nullopt;
-      return static_cast<size_t>(off);
+// RtlImageRvaToVa on a data-file view: the first section whose raw data
+// covers the address (the sum wraps at 32 bits, as there).
+std::optional<uint64_t> RvaToOffset(View& v, const Headers& h, uint32_t rva) {
+  for (uint32_t i = 0; i < h.sectionCount; ++i) {
+    const uint64_t sec = h.sectionTable + static_cast<uint64_t>(i) * 40;
+    const uint32_t va = v.U32(sec + 12), raw = v.U32(sec + 16), ptr = v.U32(sec + 20);
+    if (v.fault) return std::nullopt;
+    if (va <= rva && static_cast<uint32_t>(va + raw) > rva) return static_cast<uint64_t>(ptr) + (rva - va);
+  }
+  return std::nullopt;
+}
+
+// The entry with the id among a directory's id entries (binary search), if
+// it is a directory as wanted; where it points, as a file offset.
+std::optional<uint64_t> FindById(View& v, uint64_t root, uint64_t dir, uint16_t id, bool wantDir) {
+  int64_t lo = v.U16(dir + 12);
+  int64_t hi = lo + v.U16(dir + 14) - 1;
+  while (!v.fault && lo <= hi) {
+    const int64_t pos = (lo + hi) / 2;
+    const uint64_t e = dir + 16 + static_cast<uint64_t>(pos) * 8;
+    const uint16_t eid = v.U16(e);
+    const uint32_t data = v.U32(e + 4);
+    if (v.fault) break;
+    if (eid == id) {
+      if (((data >> 31) != 0) == wantDir) return root + (data & 0x7FFFFFFFu);
+      break;
+    }
+    if (eid > id)
+      hi = pos - 1;
+    else
+      lo = pos + 1;
+  }
+  return std::nullopt;
+}
+
+std::optional<uint64_t> FindFirstData(View& v, uint64_t root, uint64_t dir) {
+  const uint32_t count = static_cast<uint32_t>(v.U16(dir + 12)) + v.U16(dir + 14);
+  for (uint32_t pos = 0; !v.fault && pos < count; ++pos) {
+    const uint32_t data = v.U32(dir + 16 + static_cast<uint64_t>(pos) * 8 + 4);
+    if (!v.fault && (data >> 31) == 0) return root + data;
+  }
+  return std::nullopt;
+}
+
+void PushLanguage(std::vector<uint16_t>& list, uint16_t lang) {
+  if (std::find(list.begin(), list.end(), lang) == list.end()) list.push_back(lang);
+}
+
+// The version block as GetFileVersionInfoA leaves it in Ordovan's buffer
+// (at most 64,000 bytes), for a PE file.
+std::optional<std::string> PeVersionBlock(View& v, const ResourceLanguages& langs) {
+  if (v.U16(0) != 0x5A4D || v.fault) return std::nullopt;
+  const auto lfanew = static_cast<int32_t>(v.U32(0x3C));
+  if (lfanew < 0 || v.U32(static_cast<uint32_t>(lfanew)) != 0x00004550u || v.fault)
+    return std::nullopt;
+  const uint64_t nt = static_cast<uint32_t>(lfanew);
+  Headers h;
+  h.sectionCount = v.U16(nt + 6);
+  const uint16_t optSize = v.U16(nt + 20);
+  const uint64_t opt = nt + 24;
+  h.sectionTable = opt + optSize;
+  const uint16_t magic = v.U16(opt);
+  uint64_t countAt = 0;
+  if (magic == 0x10B)
+    countAt = opt + 92;  // PE32
+  else if (magic == 0x20B)
+    countAt = opt + 108;  // PE32+
+  else
+    return std::nullopt;
+  const uint32_t sizeOfHeaders = v.U32(opt + 60);
+  const uint32_t dirCount = v.U32(countAt);
+  const uint32_t resRva = v.U32(countAt + 4 + 2 * 8);
+  if (v.fault || dirCount <= 2 || resRva == 0) return std::nullopt;
+
+  std::optional<uint64_t> root;
+  if (resRva < sizeOfHeaders)
+    root = resRva;
+  else
+    root = RvaToOffset(v, h, resRva);
+  if (!root) return std::nullopt;
+
+  const auto type = FindById(v, *root, *root, kRtVersion, true);
+  if (!type) return std::nullopt;
+  const auto name = FindById(v, *root, *type, kVsVersionInfo, true);
+  if (!name) return std::nullopt;
+  std::vector<uint16_t> order;
+  PushLanguage(order, 0x0000);
+  PushLanguage(order, langs.User);
+  PushLanguage(order, langs.User & 0x3FF);
+  PushLanguage(order, langs.System);
+  PushLanguage(order, langs.System & 0x3FF);
+  PushLanguage(order, 0x0409);
+  std::optional<uint64_t> entry;
+  for (uint16_t lang : order) {
+    if ((entry = FindById(v, *root, *name, lang, false)) || v.fault) break;
+  }
+  if (!entry && !v.fault) entry = FindFirstData(v, *root, *name);
+  if (!entry || v.fault) return std::nullopt;
+
+  // IMAGE_RESOURCE_DATA_ENTRY: the data's address and size.
+  const uint32_t dataRva = v.U32(*entry), dataSize = v.U32(*entry + 4);
+  if (v.fault) return std::nullopt;
+  const uint32_t sizeAnswer = dataSize * 2 + 4;  // GetFileVersionInfoSizeA, wrapping
+  if (sizeAnswer == 0) return std::nullopt;
+  const uint32_t length = std::min(sizeAnswer, kOrdovanCap);
+  const uint32_t copy = std::min(dataSize, length);
+  const auto data = RvaToOffset(v, h, dataRva);
+  // No data address: version.dll copies from nowhere (it fails or crashes).
+  if (!data) return std::nullopt;
+  std::string block;
+  if (!v.Get(*data, copy, block)) return std::nullopt;
+  block.resize(length, '\0');
+  const uint16_t wLength = Le16(block.size() >= 2 ? block : block + std::string(2, '\0'), 0);
+  if (static_cast<uint32_t>(wLength) + 4 <= length) block.replace(wLength, 4, "FE2X");
+  return block;
+}
+
+// Reads exactly n bytes of the file itself (the fallback of version.dll
+// reads the file, not a view of it).
+bool Exact(ByteSource& f, uint64_t at, size_t n, std::string& out) {
+  if (at > f.Size() || n > f.Size() - at) return false;
+  return f.Read(at, n, out);
+}
+
+// The block of a 16-bit NE file: type 0x8010, name 0x8001 of its resource
+// table; GetFileVersionInfoSizeA gives (length - 52) * 4.
+std::optional<std::string> NeVersionBlock(ByteSource& f) {
+  std::string mz, nehd, tab;
+  if (!Exact(f, 0, 64, mz) || Le16(mz, 0) != 0x5A4D) return std::nullopt;
+  const uint32_t ne = Le32(mz, 0x3C);
+  if (ne >= 0x80000000u || !Exact(f, ne, 64, nehd) || Le16(nehd, 0) != 0x454E) return std::nullopt;
+  const int32_t tabSize = static_cast<int32_t>(Le16(nehd, 0x26)) - Le16(nehd, 0x24);
+  if (tabSize < 2 || !Exact(f, static_cast<uint64_t>(ne) + Le16(nehd, 0x24), static_cast<size_t>(tabSize), tab))
+    return std::nullopt;
+  const size_t end = tab.size();
+  const unsigned shift = Le16(tab, 0) & 31u;
+  size_t p = 2;
+  for (;;) {
+    if (p + 8 > end) return std::nullopt;
+    const uint16_t type = Le16(tab, p), count = Le16(tab, p + 2);
+    if (type == 0) return std::nullopt;
+    if (type != 0x8010) {
+      p += 8 + static_cast<size_t>(count) * 12;
+      continue;
+    }
+    for (size_t q = p + 8, k = 0; k < count; ++k, q += 12) {
+      if (q + 12 > end) return std::nullopt;
+      if (Le16(tab, q + 6) != 0x8001) continue;
+      const uint32_t length = static_cast<uint32_t>(Le16(tab, q + 2)) << shift;
+      const uint32_t offset = static_cast<uint32_t>(Le16(tab, q)) << shift;
+      const uint32_t sizeAnswer = (length - static_cast<uint32_t>(kFixedInfoSize)) * 4;
+      if (sizeAnswer == 0) return std::nullopt;
+      const uint32_t bufferLength = std::min(sizeAnswer, kOrdovanCap);
+      uint64_t have = std::min<uint64_t>(length, bufferLength);
+      have = offset >= f.Size() ? 0 : std::min<uint64_t>(have, f.Size() - offset);
+      std::string block;
+      if (have && !f.Read(offset, static_cast<size_t>(have), block)) return std::nullopt;
+      block.resize(bufferLength, '\0');
+      return block;
     }
     return std::nullopt;
   }
-
-  // The file-backed bytes of the section from an address on: file offset
-  // and how many bytes there are until the section's raw data ends.
-  std::optional<std::pair<size_t, uint32_t>> Span(uint32_t rva) const {
-    for (uint16_t i = 0; i < sectionCount; ++i) {
-      const size_t at = sectionTable + static_cast<size_t>(i) * 40;
-      const auto va = b.U32(at + 12), raw = b.U32(at + 16), ptr = b.U32(at + 20);
-      if (!va || !raw || !ptr) return std::nullopt;
-      if (rva < *va || static_cast<uint64_t>(rva) - *va >= *raw) continue;
-      const uint32_t into = rva - *va;
-      const uint64_t off = static_cast<uint64_t>(*ptr) + into;
-      if (off >= b.size()) return std::nullopt;
-      uint64_t avail = *raw - into;
-      if (avail > b.size() - off) avail = b.size() - off;
-      return std::make_pair(static_cast<size_t>(off), static_cast<uint32_t>(avail));
-    }
-    return std::nullopt;
-  }
-};
-
-// One entry of a resource directory: its id (names have none) and where it
-// points, relative to the start of the resource section.
-struct DirEntry {
-  bool named = false;
-  uint32_t id = 0;
-  bool subdir = false;
-  uint32_t offset = 0;
-};
-
-// The entries of the directory at `dirOffset` (relative to the resource
-// section, whose file offset is `base` and size `size`).
-std::optional<std::vector<DirEntry>> ReadDirectory(const Bytes& b, size_t base, uint32_t size,
-                                                   uint32_t dirOffset) {
-  if (dirOffset > size || size - dirOffset < 16) return std::nullopt;
-  const auto named = b.U16(base + dirOffset + 12), ids = b.U16(base + dirOffset + 14);
-  if (!named || !ids) return std::nullopt;
-  const uint32_t count = static_cast<uint32_t>(*named) + *ids;
-  if (count > kMaxDirEntries) return std::nullopt;
-  if ((size - dirOffset - 16) / 8 < count) return std::nullopt;
-  std::vector<DirEntry> out;
-  for (uint32_t i = 0; i < count; ++i) {
-    const size_t at = base + dirOffset + 16 + static_cast<size_t>(i) * 8;
-    const auto name = b.U32(at), data = b.U32(at + 4);
-    if (!name || !data) return std::nullopt;
-    DirEntry e;
-    e.named = (*name & 0x80000000u) != 0;
-    e.id = *name & 0xFFFFu;
-    e.subdir = (*data & 0x80000000u) != 0;
-    e.offset = *data & 0x7FFFFFFFu;
-    out.push_back(e);
-  }
-  return out;
 }
 
-// The entry with the id, else (when allowed) the first one.
-const DirEntry* Pick(const std::vector<DirEntry>& entries, std::optional<uint32_t> id,
-                     bool firstOtherwise) {
-  if (id) {
-    for (const DirEntry& e : entries)
-      if (!e.named && e.id == *id) return &e;
+// VerQueryValueA(block, "\") as Ordovan uses it: the first (at most) 52
+// bytes of the root value in a zeroed VS_FIXEDFILEINFO. Bytes past the
+// buffer read as zero.
+std::string RootFixedInfo(const std::string& block) {
+  auto at = [&block](size_t i) -> uint8_t { return i < block.size() ? static_cast<uint8_t>(block[i]) : 0; };
+  auto u16 = [&at](size_t i) -> uint16_t { return static_cast<uint16_t>(at(i) | (at(i + 1) << 8)); };
+  std::string fixed(kFixedInfoSize, '\0');
+  const uint16_t valueLength = u16(2);
+  size_t value = 0;
+  if (static_cast<int8_t>(at(4)) >= 0x20) {
+    size_t k = 4;  // 16-bit form: an ANSI key
+    while (at(k) != 0) ++k;
+    value = (k + 1 + 3) & ~static_cast<size_t>(3);
+  } else {
+    if (u16(4) != 0) return fixed;  // text: converted, never the signature
+    size_t k = 6;
+    while (u16(k) != 0) k += 2;
+    value = (k + 2 + 3) & ~static_cast<size_t>(3);
   }
-  if (firstOtherwise && !entries.empty()) return &entries.front();
-  return nullptr;
-}
-
-// The root VS_FIXEDFILEINFO of a VS_VERSIONINFO block.
-std::optional<PeFileVersion> ParseVersionInfo(const std::string& block) {
-  const Bytes b(block);
-  const auto length = b.U16(0), valueLength = b.U16(2);
-  if (!length || !valueLength) return std::nullopt;
-  const size_t total = *length < block.size() ? *length : block.size();
-  // The key: "VS_VERSION_INFO" in UTF-16, then padding to a 4-byte boundary.
-  static const char kKey[] = "VS_VERSION_INFO";
-  size_t at = 6;
-  for (const char* k = kKey;; ++k) {
-    const auto c = b.U16(at);
-    if (!c || *c != static_cast<uint8_t>(*k)) return std::nullopt;
-    at += 2;
-    if (*k == '\0') break;
-  }
-  at = (at + 3) & ~static_cast<size_t>(3);
-  if (*valueLength < kFixedInfoSize || at > total || total - at < kFixedInfoSize)
-    return std::nullopt;
-  const auto sig = b.U32(at), ms = b.U32(at + 8), ls = b.U32(at + 12);
-  if (!sig || !ms || !ls || *sig != kFixedSignature) return std::nullopt;
-  PeFileVersion v;
-  v.Major = static_cast<uint16_t>(*ms >> 16);
-  v.Minor = static_cast<uint16_t>(*ms & 0xFFFF);
-  v.Build = static_cast<uint16_t>(*ls >> 16);
-  v.Revision = static_cast<uint16_t>(*ls & 0xFFFF);
-  return v;
+  for (size_t i = 0; i < std::min<size_t>(valueLength, kFixedInfoSize); ++i)
+    fixed[i] = static_cast<char>(at(value + i));
+  return fixed;
 }
 
 }  // namespace
+
+bool StringSource::Read(uint64_t at, size_t n, std::string& out) {
+  if (at > bytes_.size() || n > bytes_.size() - at) return false;
+  out.assign(bytes_, static_cast<size_t>(at), n);
+  return true;
+}
+
+bool FileSource::Read(uint64_t at, size_t n, std::string& out) {
+  if (at > size_ || n > size_ - at) return false;
+  if (!opened_) {
+    opened_ = true;
+    in_.open(path_, std::ios::binary);
+  }
+  if (!in_) return false;
+  ++reads_;
+  out.resize(n);
+  in_.seekg(static_cast<std::streamoff>(at));
+  in_.read(out.data(), static_cast<std::streamsize>(n));
+  if (in_.gcount() != static_cast<std::streamsize>(n)) {
+    in_.clear();
+    return false;
+  }
+  return true;
+}
 
 std::string PeFileVersion::Text() const {
   return std::to_string(Major) + "." + std::to_string(Minor) + "." + std::to_string(Build) + "." +
          std::to_string(Revision);
 }
 
-std::optional<PeFileVersion> ReadPeFileVersion(const std::string& bytes) {
-  const Bytes b(bytes);
-  if (bytes.size() < 64 || bytes[0] != 'M' || bytes[1] != 'Z') return std::nullopt;
-  const auto lfanew = b.U32(0x3C);
-  if (!lfanew || !b.Has(*lfanew, 24)) return std::nullopt;
-  const size_t pe = *lfanew;
-  if (bytes.compare(pe, 4, std::string("PE\0\0", 4)) != 0) return std::nullopt;
-  const auto sections = b.U16(pe + 6), optSize = b.U16(pe + 20);
-  if (!sections || !optSize) return std::nullopt;
-  const size_t opt = pe + 24;
-  const auto magic = b.U16(opt);
-  if (!magic) return std::nullopt;
-  size_t countAt = 0;
-  if (*magic == 0x10B)
-    countAt = 92;  // PE32
-  else if (*magic == 0x20B)
-    countAt = 108;  // PE32+
-  else
-    return std::nullopt;
-  const auto dirCount = b.U32(opt + countAt);
-  // The resource directory is the third data directory.
-  const size_t resDirAt = countAt + 4 + 2 * 8;
-  if (!dirCount || *dirCount < 3 || resDirAt + 8 > *optSize) return std::nullopt;
-  const auto resRva = b.U32(opt + resDirAt), resSize = b.U32(opt + resDirAt + 4);
-  if (!resRva || !resSize || *resRva == 0 || *resSize == 0) return std::nullopt;
+std::optional<PeFileVersion> ReadPeFileVersion(ByteSource& file, const ResourceLanguages& langs) {
+  std::optional<std::string> block;
+  {
+    View view(file);
+    block = PeVersionBlock(view, langs);
+  }
+  if (!block) block = NeVersionBlock(file);
+  if (!block) return std::nullopt;
+  const std::string fixed = RootFixedInfo(*block);
+  if (Le32(fixed, 0) != kFixedSignature) return std::nullopt;
+  const uint32_t ms = Le32(fixed, 8), ls = Le32(fixed, 12);
+  PeFileVersion v;
+  v.Major = static_cast<uint16_t>(ms >> 16);
+  v.Minor = static_cast<uint16_t>(ms & 0xFFFF);
+  v.Build = static_cast<uint16_t>(ls >> 16);
+  v.Revision = static_cast<uint16_t>(ls & 0xFFFF);
+  return v;
+}
 
-  Image image{b, opt + *optSize, *sections};
-  if (!b.Has(image.sectionTable, static_cast<size_t>(image.sectionCount) * 40))
-    return std::nullopt;
-  // A directory size larger than what the file holds counts only as far as
-  // the file goes.
-  const auto span = image.Span(*resRva);
-  if (!span) return std::nullopt;
-  const std::optional<size_t> base = span->first;
-  const uint32_t size = *resSize < span->second ? *resSize : span->second;
-
-  // type RT_VERSION -> name (id 1, else the first) -> language (the first).
-  const auto types = ReadDirectory(b, *base, size, 0);
-  if (!types) return std::nullopt;
-  const DirEntry* type = Pick(*types, kRtVersion, false);
-  if (!type || !type->subdir) return std::nullopt;
-  const auto names = ReadDirectory(b, *base, size, type->offset);
-  if (!names) return std::nullopt;
-  const DirEntry* name = Pick(*names, kVsVersionInfoId, true);
-  if (!name || !name->subdir) return std::nullopt;
-  const auto langs = ReadDirectory(b, *base, size, name->offset);
-  if (!langs) return std::nullopt;
-  const DirEntry* lang = Pick(*langs, std::nullopt, true);
-  if (!lang || lang->subdir) return std::nullopt;
-
-  // IMAGE_RESOURCE_DATA_ENTRY: the data's RVA and size.
-  if (lang->offset > size || size - lang->offset < 16) return std::nullopt;
-  const auto dataRva = b.U32(*base + lang->offset), dataSize = b.U32(*base + lang->offset + 4);
-  if (!dataRva || !dataSize) return std::nullopt;
-  const std::optional<size_t> data = image.Offset(*dataRva, *dataSize);
-  if (!data) return std::nullopt;
-  return ParseVersionInfo(bytes.substr(*data, *dataSize));
+std::optional<PeFileVersion> ReadPeFileVersion(const std::string& bytes, const ResourceLanguages& langs) {
+  StringSource source(bytes);
+  return ReadPeFileVersion(source, langs);
 }
 
 }  // namespace ordovan::lint

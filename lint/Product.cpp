@@ -1,10 +1,12 @@
 #include "lint/Product.h"
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <system_error>
 
 #include "components/ModGetDLLVersion.h"
+#include "components/modUtility.h"
 #include "lint/PeVersion.h"
 #include "lint/Text.h"
 #include "startup/Startup.h"
@@ -14,6 +16,9 @@ namespace ordovan::lint {
 namespace fs = std::filesystem;
 
 namespace {
+
+// The program's own text files larger than this are laid as stored copies.
+constexpr uint64_t kTextFileLimit = 1 << 20;
 
 std::optional<std::string> ReadBytes(const fs::path& p) {
   std::error_code ec;
@@ -40,32 +45,62 @@ void SetOsCode(test::FakeMachine& m, const std::string& sCode) {
 
 }  // namespace
 
-std::optional<fs::path> ProductFolder::Locate(const std::string& sRelative) const {
-  fs::path at = root_;
+const std::vector<FolderEntry>& ProductFolder::List(const fs::path& folder) const {
+  auto it = listings_.find(folder);
+  if (it != listings_.end()) return it->second;
+  std::vector<FolderEntry> entries;
+  std::error_code ec;
+  for (const fs::directory_entry& e : fs::directory_iterator(folder, ec)) {
+    FolderEntry f;
+    f.Path = e.path();
+    f.Name = e.path().filename().string();
+    f.IsFolder = e.is_directory(ec);
+    f.IsFile = e.is_regular_file(ec);
+    if (f.IsFile) f.Size = e.file_size(ec);
+    entries.push_back(std::move(f));
+  }
+  return listings_.emplace(folder, std::move(entries)).first->second;
+}
+
+std::optional<FolderEntry> ProductFolder::Find(const std::string& sRelative) const {
   std::string rest = Cp1250ToUtf8(sRelative);
   for (char& c : rest)
     if (c == '/') c = '\\';
-  size_t start = 0;
-  std::error_code ec;
-  while (start <= rest.size()) {
+  std::vector<std::string> parts;
+  for (size_t start = 0; start <= rest.size();) {
     size_t sep = rest.find('\\', start);
     if (sep == std::string::npos) sep = rest.size();
-    const std::string part = rest.substr(start, sep - start);
+    parts.push_back(rest.substr(start, sep - start));
     start = sep + 1;
+  }
+  // Windows drops the trailing blanks and dots of a path's last part; a
+  // part of nothing but those names no file.
+  std::string& last = parts.back();
+  if (!last.empty() && last != "." && last != "..") {
+    const size_t keep = last.find_last_not_of(" .");
+    if (keep == std::string::npos) return std::nullopt;
+    last.resize(keep + 1);
+  }
+  std::error_code ec;
+  FolderEntry at;
+  at.Path = root_;
+  at.IsFolder = fs::is_directory(root_, ec);
+  for (const std::string& part : parts) {
     if (part.empty() || part == ".") continue;
     if (part == "..") {
-      at = at.parent_path();
+      at.Path = at.Path.parent_path();
+      at.IsFolder = fs::is_directory(at.Path, ec);
+      at.IsFile = false;
       continue;
     }
-    if (!fs::is_directory(at, ec)) return std::nullopt;
-    std::optional<fs::path> found;
-    for (const fs::directory_entry& e : fs::directory_iterator(at, ec)) {
-      const std::string name = e.path().filename().string();
-      if (name == part) {
-        found = e.path();
+    if (!at.IsFolder) return std::nullopt;
+    const FolderEntry* found = nullptr;
+    for (const FolderEntry& e : List(at.Path)) {
+      if (e.Name == part) {
+        found = &e;
         break;
       }
-      if (!found && EqualsNoCase(name, part)) found = e.path();
+      if (!found && EqualsNoCaseCp1250(e.Name, part)) found = &e;
     }
     if (!found) return std::nullopt;
     at = *found;
@@ -73,10 +108,110 @@ std::optional<fs::path> ProductFolder::Locate(const std::string& sRelative) cons
   return at;
 }
 
+std::optional<fs::path> ProductFolder::Locate(const std::string& sRelative) const {
+  const auto e = Find(sRelative);
+  if (!e) return std::nullopt;
+  return e->Path;
+}
+
 std::optional<std::string> ProductFolder::Read(const std::string& sRelative) const {
-  const auto p = Locate(sRelative);
-  if (!p) return std::nullopt;
-  return ReadBytes(*p);
+  const auto e = Find(sRelative);
+  if (!e || !e->IsFile) return std::nullopt;
+  return ReadBytes(e->Path);
+}
+
+// ---------------------------------------------------------------- machine
+
+namespace {
+
+const std::string kBackedToken("\0ordovan-lint backed file ", 26);
+
+// Block reads of a backed file: its bytes from the disk, a block at a time.
+class BackedBlockReader : public BlockReader {
+ public:
+  BackedBlockReader(const fs::path& disk, uint64_t length) : left_(length) {
+    if (!disk.empty()) in_.open(disk, std::ios::binary);
+    zeros_ = disk.empty();
+  }
+  bool Read(char* buffer, uint32_t n) override {
+    if (n > left_) return false;
+    left_ -= n;
+    if (zeros_) {
+      std::fill(buffer, buffer + n, '\0');
+      return true;
+    }
+    in_.read(buffer, n);
+    return in_.gcount() == static_cast<std::streamsize>(n);
+  }
+
+ private:
+  std::ifstream in_;
+  bool zeros_ = false;
+  uint64_t left_;
+};
+
+// A stored copy read as text, split as the in-memory machine splits text.
+class BackedLineReader : public LineReader {
+ public:
+  explicit BackedLineReader(std::string content) : content_(std::move(content)) {}
+  ReadResult ReadLine(std::string& line) override {
+    if (pos_ >= content_.size()) return ReadResult::End;
+    size_t e = content_.find('\n', pos_);
+    if (e == std::string::npos) e = content_.size();
+    line = content_.substr(pos_, e - pos_);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    pos_ = e + 1;
+    return ReadResult::Line;
+  }
+
+ private:
+  std::string content_;
+  size_t pos_ = 0;
+};
+
+}  // namespace
+
+test::FakeFile& LintMachine::AddBackedFile(const std::string& path, const fs::path& disk,
+                                           uint64_t length) {
+  backings_.push_back({disk, length});
+  return AddFile(path, kBackedToken + std::to_string(backings_.size() - 1));
+}
+
+const LintMachine::Backing* LintMachine::BackingOf(const std::string& path) {
+  const test::FakeFile* f = File(path);
+  if (!f || f->Content.compare(0, kBackedToken.size(), kBackedToken) != 0) return nullptr;
+  const size_t id = std::stoul(f->Content.substr(kBackedToken.size()));
+  return id < backings_.size() ? &backings_[id] : nullptr;
+}
+
+std::optional<int64_t> LintMachine::FileLength(const std::string& path) {
+  const Backing* b = BackingOf(path);
+  if (!b) return FakeMachine::FileLength(path);
+  if (Fails()) return std::nullopt;
+  return static_cast<int64_t>(b->length);
+}
+
+std::optional<std::string> LintMachine::ReadAll(const std::string& path) {
+  const Backing* b = BackingOf(path);
+  if (!b) return FakeMachine::ReadAll(path);
+  if (Fails() || File(path)->InUse) return std::nullopt;
+  if (b->disk.empty()) return std::string(static_cast<size_t>(b->length), '\0');
+  return ReadBytes(b->disk);
+}
+
+std::unique_ptr<LineReader> LintMachine::OpenForReading(const std::string& path) {
+  const Backing* b = BackingOf(path);
+  if (!b) return FakeMachine::OpenForReading(path);
+  auto bytes = ReadAll(path);
+  if (!bytes) return nullptr;
+  return std::make_unique<BackedLineReader>(std::move(*bytes));
+}
+
+std::unique_ptr<BlockReader> LintMachine::OpenBinary(const std::string& path) {
+  const Backing* b = BackingOf(path);
+  if (!b) return FakeMachine::OpenBinary(path);
+  if (Fails() || File(path)->InUse) return nullptr;
+  return std::make_unique<BackedBlockReader>(b->disk, b->length);
 }
 
 Simulation::Simulation(const MachineDescription& d, const ProductFolder& product)
@@ -92,23 +227,49 @@ Simulation::Simulation(const MachineDescription& d, const ProductFolder& product
   m.AddFolder(d.ProgramFolder + "\\INSTALL");
   m.AddFile(m.modulePath, "MZ");
 
-  // The program folder's definition and every stored copy, with the version
-  // resource each one really carries.
-  std::error_code ec;
+  // The program folder's definition and its INSTALL folder. The small text
+  // files come with their bytes; every other file stands for its bytes on
+  // the disk, and only the stored copies the list names are opened, for a
+  // few bounded reads of their version resource. A stored copy is also laid
+  // under the name the list gives it when Windows would find it by that
+  // name (other letter case in code page 1250, trailing blanks or dots).
   if (auto central = product.Read("KOZPONT.DEF")) m.AddFile(d.ProgramFolder + "\\KOZPONT.DEF", *central);
-  if (auto install = product.Locate("INSTALL"); install && fs::is_directory(*install, ec)) {
-    for (const fs::directory_entry& e : fs::directory_iterator(*install, ec)) {
-      auto bytes = ReadBytes(e.path());
-      if (!bytes) continue;
-      test::FakeFile& f =
-          m.AddFile(d.ProgramFolder + "\\INSTALL\\" + e.path().filename().string(), *bytes);
-      if (auto v = ReadPeFileVersion(*bytes))
+  const std::string install = d.ProgramFolder + "\\INSTALL\\";
+  std::map<fs::path, std::vector<std::string>> named;  // stored copy -> names in the list
+  if (auto list = product.Read("INSTALL\\INSTALL.LST")) {
+    for (const std::string& line : SplitLines(*list)) {
+      if (line.empty() || line[0] == ';') continue;
+      ComponentLine f;
+      ParseListLine(line, f);
+      if (f.sSourceName.empty()) continue;
+      if (auto e = product.Find("INSTALL\\" + f.sSourceName); e && e->IsFile)
+        named[e->Path].push_back(f.sSourceName);
+    }
+  }
+  if (auto folder = product.Find("INSTALL"); folder && folder->IsFolder) {
+    for (const FolderEntry& e : product.List(folder->Path)) {
+      if (!e.IsFile) continue;
+      const std::string name = Utf8ToCp1250(e.Name);
+      const std::string upper = UpperAscii(name);
+      if (e.Size <= kTextFileLimit &&
+          (upper == "INSTALL.LST" || upper == "TELEP.DEF" || upper == "KOZPONT.DEF" || upper == "ZORV.VER")) {
+        if (auto bytes = ReadBytes(e.Path)) m.AddFile(install + name, *bytes);
+        continue;
+      }
+      test::FakeFile& f = m.AddBackedFile(install + name, e.Path, e.Size);
+      auto it = named.find(e.Path);
+      if (it == named.end()) continue;
+      FileSource source(e.Path, e.Size);
+      if (auto v = ReadPeFileVersion(source))
         f.VersionResource = test::MakeVersionResource(v->Major, v->Minor, v->Build, v->Revision);
+      const test::FakeFile copy = f;
+      for (const std::string& alias : it->second)
+        if (!m.HasFile(install + alias)) m.AddFile(install + alias) = copy;
     }
   }
 
   for (const MachineFile& mf : d.Files) {
-    test::FakeFile& f = m.AddFile(mf.Path, std::string(static_cast<size_t>(mf.Size), '\0'));
+    test::FakeFile& f = m.AddBackedFile(mf.Path, {}, static_cast<uint64_t>(mf.Size));
     if (mf.Version) {
       const auto p = *ParseFourPartVersion(*mf.Version);
       f.VersionResource = test::MakeVersionResource(p[0], p[1], p[2], p[3]);

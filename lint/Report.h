@@ -19,6 +19,10 @@ struct Report {
 
 std::string FormatText(const Report& r, bool bColour);
 std::string FormatJson(const Report& r);
+// SARIF 2.1.0: one result per finding, on the file and line it concerns
+// (relative to the program folder, uriBaseId PROGRAMFOLDER); every finding
+// code is a rule of the driver.
+std::string FormatSarif(const Report& r);
 
 // 2 with an error, 1 with warnings when strict, else 0.
 int ExitStatus(const std::vector<Finding>& findings, bool bStrict);

@@ -39,6 +39,55 @@ void PutUtf8(std::string& out, uint32_t c) {
   }
 }
 
+// Decodes one UTF-8 character at i; false on a malformed sequence.
+bool NextUtf8(const std::string& s, size_t& i, uint32_t& c) {
+  const auto b = static_cast<uint8_t>(s[i]);
+  size_t n = 0;
+  if (b < 0x80) {
+    c = b, n = 1;
+  } else if ((b & 0xE0) == 0xC0) {
+    c = b & 0x1F, n = 2;
+  } else if ((b & 0xF0) == 0xE0) {
+    c = b & 0x0F, n = 3;
+  } else if ((b & 0xF8) == 0xF0) {
+    c = b & 0x07, n = 4;
+  } else {
+    return false;
+  }
+  if (i + n > s.size()) return false;
+  for (size_t k = 1; k < n; ++k) {
+    const auto t = static_cast<uint8_t>(s[i + k]);
+    if ((t & 0xC0) != 0x80) return false;
+    c = (c << 6) | (t & 0x3F);
+  }
+  // Overlong forms and surrogates are no UTF-8.
+  if ((n == 2 && c < 0x80) || (n == 3 && c < 0x800) || (n == 4 && (c < 0x10000 || c > 0x10FFFF)) ||
+      (c >= 0xD800 && c <= 0xDFFF))
+    return false;
+  i += n;
+  return true;
+}
+
+// The upper-case form of a character of code page 1250 (Latin-1 letters
+// and the pairs of Latin Extended-A); others stay.
+uint32_t UpperCp1250Char(uint32_t c) {
+  if (c >= 'a' && c <= 'z') return c - 32;
+  if (c >= 0xE0 && c <= 0xFE && c != 0xF7) return c - 32;
+  if (c >= 0x100 && c <= 0x17F) {
+    const bool oddUpper = (c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E);
+    if (oddUpper) return (c % 2 == 0) ? c - 1 : c;
+    return (c % 2 == 1) ? c - 1 : c;
+  }
+  return c;
+}
+
+bool InCp1250(uint32_t c) {
+  if (c < 0x80) return true;
+  for (uint16_t h : kCp1250High)
+    if (h == c) return true;
+  return false;
+}
+
 }  // namespace
 
 std::string Cp1250ToUtf8(const std::string& ansi) {
@@ -86,6 +135,67 @@ bool EqualsNoCase(const std::string& a, const std::string& b) {
   return UpperAscii(a) == UpperAscii(b);
 }
 
-std::string Quote(const std::string& utf8) { return "\"" + utf8 + "\""; }
+bool EqualsNoCaseCp1250(const std::string& a, const std::string& b) {
+  size_t i = 0, j = 0;
+  while (i < a.size() && j < b.size()) {
+    uint32_t ca = 0, cb = 0;
+    if (!NextUtf8(a, i, ca) || !NextUtf8(b, j, cb)) return a == b;
+    if (ca == cb) continue;
+    if (!InCp1250(ca) || !InCp1250(cb) || UpperCp1250Char(ca) != UpperCp1250Char(cb)) return false;
+  }
+  return i == a.size() && j == b.size();
+}
+
+bool IsUtf8BeyondAscii(const std::string& bytes) {
+  bool beyond = false;
+  for (size_t i = 0; i < bytes.size();) {
+    uint32_t c = 0;
+    if (!NextUtf8(bytes, i, c)) return false;
+    beyond = beyond || c >= 0x80;
+  }
+  return beyond;
+}
+
+std::string Utf8ToCp1250(const std::string& utf8) {
+  std::string out;
+  for (size_t i = 0; i < utf8.size();) {
+    uint32_t c = 0;
+    if (!NextUtf8(utf8, i, c)) {
+      out.push_back('?');
+      ++i;
+      continue;
+    }
+    if (c < 0x80) {
+      out.push_back(static_cast<char>(c));
+      continue;
+    }
+    char byte = '?';
+    for (int k = 0; k < 128; ++k)
+      if (kCp1250High[k] == c) byte = static_cast<char>(0x80 + k);
+    out.push_back(byte);
+  }
+  return out;
+}
+
+std::string Escape(const std::string& utf8) {
+  const size_t first = utf8.find_first_not_of(' ');
+  const size_t last = utf8.find_last_not_of(' ');
+  std::string out;
+  for (size_t i = 0; i < utf8.size(); ++i) {
+    const auto b = static_cast<uint8_t>(utf8[i]);
+    const bool edgeBlank = b == ' ' && (first == std::string::npos || i < first || i > last);
+    if (b < 0x20 || b == 0x7F || edgeBlank) {
+      static const char hex[] = "0123456789ABCDEF";
+      out += "\\x";
+      out.push_back(hex[b >> 4]);
+      out.push_back(hex[b & 15]);
+    } else {
+      out.push_back(utf8[i]);
+    }
+  }
+  return out;
+}
+
+std::string Quote(const std::string& utf8) { return "\"" + Escape(utf8) + "\""; }
 
 }  // namespace ordovan::lint

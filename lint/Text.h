@@ -17,7 +17,21 @@ std::vector<std::string> SplitLines(const std::string& content);
 std::string UpperAscii(const std::string& s);
 bool EqualsNoCase(const std::string& a, const std::string& b);
 
-// A text for the report: quoted, blanks kept visible.
+// UTF-8 names compared as Windows compares them on a Hungarian machine:
+// without regard to case in code page 1250 (Á and á, Ő and ő are one
+// letter); characters outside the code page must match exactly.
+bool EqualsNoCaseCp1250(const std::string& utf8a, const std::string& utf8b);
+
+// True when the bytes are valid UTF-8 with at least one character beyond
+// ASCII: a file saved as UTF-8, which the program reads as code page 1250.
+bool IsUtf8BeyondAscii(const std::string& bytes);
+// UTF-8 to code page 1250; characters it lacks become "?".
+std::string Utf8ToCp1250(const std::string& utf8);
+
+// A text for the report: quoted; control characters, and blanks at either
+// end, shown as \xNN so nothing reaches the terminal raw.
 std::string Quote(const std::string& utf8);
+// The same escapes without the quotes.
+std::string Escape(const std::string& utf8);
 
 }  // namespace ordovan::lint

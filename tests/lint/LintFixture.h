@@ -6,8 +6,10 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <algorithm>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "tests/support/FakeMachine.h"
 
@@ -23,35 +25,71 @@ inline void Put32(std::string& s, size_t at, uint32_t v) {
   Put16(s, at + 2, static_cast<uint16_t>(v >> 16));
 }
 
-// A minimal PE32 image with one .rsrc section holding RT_VERSION / 1 /
-// 0x409 and the given VS_VERSIONINFO block (no block: no resource section).
-inline std::string MakePe(const std::string& versionBlock) {
+// One version resource of a synthetic image: its name id, its language and
+// its VS_VERSIONINFO block.
+struct VersionEntry {
+  uint16_t nameId = 1;
+  uint16_t lang = 0x409;
+  std::string block;
+};
+
+// A minimal PE32 image with one .rsrc section at file offset 0x200 holding
+// RT_VERSION entries (sorted by id, as linkers write them); no entries: no
+// resource section.
+inline std::string MakePeWith(std::vector<VersionEntry> entries) {
   std::string pe(0x200, '\0');
   pe[0] = 'M';
   pe[1] = 'Z';
   Put32(pe, 0x3C, 0x40);
   pe.replace(0x40, 4, std::string("PE\0\0", 4));
   Put16(pe, 0x44, 0x14C);  // i386
-  Put16(pe, 0x46, versionBlock.empty() ? 0 : 1);
+  Put16(pe, 0x46, entries.empty() ? 0 : 1);
   Put16(pe, 0x54, 0xE0);  // size of the optional header
   const size_t opt = 0x58;
   Put16(pe, opt, 0x10B);
+  Put32(pe, opt + 60, 0x200);  // size of the headers
   Put32(pe, opt + 92, 16);
-  if (versionBlock.empty()) return pe;
+  if (entries.empty()) return pe;
 
-  std::string rsrc(88, '\0');
+  std::sort(entries.begin(), entries.end(), [](const VersionEntry& a, const VersionEntry& b) {
+    return a.nameId != b.nameId ? a.nameId < b.nameId : a.lang < b.lang;
+  });
+  std::vector<uint16_t> names;
+  for (const VersionEntry& e : entries)
+    if (names.empty() || names.back() != e.nameId) names.push_back(e.nameId);
+  // root (1 entry), names (one dir), one language dir per name, data entries, data
+  const size_t nameDir = 24, langDirs = nameDir + 16 + 8 * names.size();
+  size_t at = langDirs;
+  std::vector<size_t> langDirAt;
+  for (uint16_t id : names) {
+    langDirAt.push_back(at);
+    at += 16 + 8 * static_cast<size_t>(std::count_if(entries.begin(), entries.end(),
+                                                     [id](const VersionEntry& e) { return e.nameId == id; }));
+  }
+  const size_t dataEntries = at;
+  size_t data = dataEntries + 16 * entries.size();
+  std::string rsrc(data, '\0');
   Put16(rsrc, 14, 1);
   Put32(rsrc, 16, 16);
-  Put32(rsrc, 20, 0x80000000u | 24);
-  Put16(rsrc, 24 + 14, 1);
-  Put32(rsrc, 24 + 16, 1);
-  Put32(rsrc, 24 + 20, 0x80000000u | 48);
-  Put16(rsrc, 48 + 14, 1);
-  Put32(rsrc, 48 + 16, 0x409);
-  Put32(rsrc, 48 + 20, 72);
-  Put32(rsrc, 72, 0x1000 + 88);
-  Put32(rsrc, 76, static_cast<uint32_t>(versionBlock.size()));
-  rsrc += versionBlock;
+  Put32(rsrc, 20, 0x80000000u | static_cast<uint32_t>(nameDir));
+  Put16(rsrc, nameDir + 14, static_cast<uint16_t>(names.size()));
+  for (size_t k = 0; k < names.size(); ++k) {
+    Put32(rsrc, nameDir + 16 + 8 * k, names[k]);
+    Put32(rsrc, nameDir + 20 + 8 * k, 0x80000000u | static_cast<uint32_t>(langDirAt[k]));
+  }
+  std::vector<size_t> langCount(names.size(), 0);
+  for (size_t i = 0; i < entries.size(); ++i) {
+    const size_t k = static_cast<size_t>(std::find(names.begin(), names.end(), entries[i].nameId) - names.begin());
+    const size_t dir = langDirAt[k];
+    const size_t slot = dir + 16 + 8 * langCount[k]++;
+    Put16(rsrc, dir + 14, static_cast<uint16_t>(langCount[k]));
+    Put32(rsrc, slot, entries[i].lang);
+    Put32(rsrc, slot + 4, static_cast<uint32_t>(dataEntries + 16 * i));
+    while (rsrc.size() % 4) rsrc.push_back('\0');
+    Put32(rsrc, dataEntries + 16 * i, static_cast<uint32_t>(0x1000 + rsrc.size()));
+    Put32(rsrc, dataEntries + 16 * i + 4, static_cast<uint32_t>(entries[i].block.size()));
+    rsrc += entries[i].block;
+  }
 
   Put32(pe, opt + 96 + 16, 0x1000);
   Put32(pe, opt + 96 + 20, static_cast<uint32_t>(rsrc.size()));
@@ -62,6 +100,14 @@ inline std::string MakePe(const std::string& versionBlock) {
   Put32(pe, sec + 16, static_cast<uint32_t>(rsrc.size()));
   Put32(pe, sec + 20, 0x200);
   return pe + rsrc;
+}
+
+// File offset of the first version block in an image of MakePeWith with one entry.
+constexpr size_t kSingleBlockAt = 0x200 + 24 + 24 + 24 + 16;
+
+inline std::string MakePe(const std::string& versionBlock) {
+  if (versionBlock.empty()) return MakePeWith({});
+  return MakePeWith({{1, 0x409, versionBlock}});
 }
 
 inline std::string MakeVersionedPe(uint16_t a, uint16_t b, uint16_t c, uint16_t d) {

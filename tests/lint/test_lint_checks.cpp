@@ -122,6 +122,24 @@ TEST(LintChecks, EachBadFolderGivesItsFinding) {
       {"same target twice",
        {{kList, std::string(kListHead) + "CORE.DLL,$(WinSysPathSysFile),,,,1.0.0.0,6,core.dll\r\n"}},
        {}, kList, 2, Severity::Warning, "list.duplicate", "as line 1 on WINXP"},
+      // Packager layouts
+      {"byte order mark before a component", {{kList, "\xEF\xBB\xBF" + std::string(kListHead)}}, {},
+       kList, 1, Severity::Error, "list.encoding", "save as Windows-1250"},
+      {"byte order mark before a comment", {{kList, "\xEF\xBB\xBF; parts\r\n" + std::string(kListHead)}},
+       {}, kList, 1, Severity::Error, "list.encoding", "a comment line that then names a component"},
+      {"list saved as UTF-8", {{kList, std::string(kListHead) + "\xC3\x81RV.DLL,$(WinPath),,,,,A,\xC3\xA1rv.dll\r\n"},
+                               {"INSTALL/\xC3\xA1rv.dll", "x"}},
+       {}, kList, 2, Severity::Error, "list.encoding", "is UTF-8 text, not Windows-1250"},
+      {"trailing blank in the stored name", {{kList, "CORE.DLL,$(WinSysPath),,,,2.0.0.0,A,core.dll \r\n"}},
+       {}, kList, 1, Severity::Warning, "list.stored-name", "\"core.dll\\x20\" ends in a blank"},
+      {"trailing dot in the stored name", {{kList, "CORE.DLL,$(WinSysPath),,,,2.0.0.0,A,core.dll.\r\n"}},
+       {}, kList, 1, Severity::Warning, "list.stored-name", "finds \"core.dll\""},
+      {"blank-only line", {{kList, std::string(kListHead) + "   \r\n"}}, {}, kList, 2, Severity::Error,
+       "list.blank-line", "only \"\\x20\\x20\\x20\""},
+      {"Ctrl-Z at the end", {{kList, std::string(kListHead) + "\x1A"}}, {}, kList, 2, Severity::Error,
+       "list.blank-line", "\"\\x1A\""},
+      {"control characters in a name", {{kList, "CO\x07RE.DLL,$(WinSysPath),,,,2.0.0.0,A,co\x1Bre.dll\r\n"}},
+       {}, kList, 1, Severity::Error, "list.stored", "\"INSTALL\\co\\x1Bre.dll\" is missing"},
       // TELEP.DEF
       {"no TELEP.DEF", {}, {kTelep}, kTelep, 0, Severity::Warning, "telep.missing", "no start-menu"},
       {"numbering gap",
@@ -173,6 +191,31 @@ TEST(LintChecks, ALastEntryBeforeGeneralIniIsNotReported) {
                            "[IconGroups]\r\nName=\"D\"\r\nIcon1=\"T\"\r\nTitle1=\"DEMOTERM.EXE\"\r\n"
                            "[GeneralIni]\r\nx=1\r\n"}});
   EXPECT_TRUE(fs.empty()) << Dump(fs);
+}
+
+// Names compare without regard to case in code page 1250, as Windows
+// compares them: the list's ÁRVÍZTŰRŐ.DLL is the disk's árvíztűrő.dll.
+TEST(LintChecks, AccentedNamesMatchWhateverTheirCase) {
+  const std::string list = CleanProduct()[kList] +
+                           test::Cp1250("ÁRVÍZTŰRŐ.DLL,$(WinSysPath),,,,2.0.0.0,A,ÁRVÍZTŰRŐ.DLL\r\n");
+  const auto fs = LintOf({{kList, list}, {"INSTALL/árvíztűrő.dll", MakeVersionedPe(2, 0, 0, 0)}});
+  EXPECT_TRUE(fs.empty()) << Dump(fs);
+  // A different letter is still another name.
+  const auto other = LintOf({{kList, list}, {"INSTALL/árvíztürő.dll", MakeVersionedPe(2, 0, 0, 0)}});
+  ASSERT_EQ(other.size(), 1u) << Dump(other);
+  EXPECT_EQ(other[0].Code, "list.stored");
+}
+
+// Nothing raw reaches the terminal: every control character of a finding
+// shows as \xNN, whatever check wrote it.
+TEST(LintChecks, TheTextReportShowsNoControlCharacter) {
+  Report r;
+  r.Folder = "dir";
+  r.Findings = LintOf({{kList, "X\x07.DLL,$(Win\x1BPath),,,,1.0.0.0,A,\x1A\x1A.dll\r\n"}});
+  ASSERT_FALSE(r.Findings.empty());
+  const std::string text = FormatText(r, false);
+  for (char c : text) EXPECT_TRUE(static_cast<unsigned char>(c) >= 0x20 || c == '\n') << static_cast<int>(c);
+  EXPECT_NE(text.find("\\x1B"), std::string::npos) << text;
 }
 
 TEST(LintChecks, StoredCopiesAreFoundWhateverTheLetterCase) {

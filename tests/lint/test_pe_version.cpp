@@ -13,6 +13,7 @@ namespace ordovan::lint {
 namespace {
 
 using testing::MakePe;
+using testing::MakePeWith;
 using testing::MakeVersionedPe;
 using testing::Put16;
 using testing::Put32;
@@ -25,13 +26,19 @@ TEST(PeVersion, ReadsTheFileVersionOfASyntheticImage) {
   EXPECT_EQ(ReadPeFileVersion(MakeVersionedPe(1, 40000, 0, 65535))->Text(), "1.40000.0.65535");
 }
 
-TEST(PeVersion, GivesNothingForFilesWithoutAVersion) {
+// A version block (VS_VERSIONINFO) with one field changed.
+std::string BlockWith(size_t at, uint16_t value16) {
+  std::string b = test::MakeVersionResource(1, 2, 3, 4);
+  Put16(b, at, value16);
+  return b;
+}
+
+// Each rule of version.dll, as Ordovan calls it, on one changed image.
+TEST(PeVersion, AnswersAsVersionDllDoes) {
   std::string badSignature = test::MakeVersionResource(1, 2, 3, 4);
   Put32(badSignature, 40, 0x12345678);  // the root block's signature
-  std::string badKey = test::MakeVersionResource(1, 2, 3, 4);
-  badKey[6] = 'X';
-  std::string pe32plus = MakeVersionedPe(1, 2, 3, 4);
-  Put16(pe32plus, 0x58, 0x20B);  // the data directories then lie elsewhere
+  std::string otherKey = test::MakeVersionResource(1, 2, 3, 4);
+  otherKey[6] = 'X';
   std::string farHeader = MakeVersionedPe(1, 2, 3, 4);
   Put32(farHeader, 0x3C, 0x7FFFFFF0);
   std::string loopingDir = MakeVersionedPe(1, 2, 3, 4);
@@ -40,30 +47,150 @@ TEST(PeVersion, GivesNothingForFilesWithoutAVersion) {
   Put16(hugeCount, 0x200 + 14, 0xFFFF);
   std::string dataOutside = MakeVersionedPe(1, 2, 3, 4);
   Put32(dataOutside, 0x200 + 72, 0x9000);  // the data entry's address
+  std::string tinyDirSize = MakeVersionedPe(1, 2, 3, 4);
+  Put32(tinyDirSize, 0x58 + 96 + 20, 1);  // the declared size bounds nothing
+  std::string pastSection = MakeVersionedPe(1, 2, 3, 4);
+  Put32(pastSection, 0x58 + 0xE0 + 16, 88 + 20);  // raw data ends inside the block
+  std::string unknownMagic = MakeVersionedPe(1, 2, 3, 4);
+  Put16(unknownMagic, 0x58, 0x10C);
+  std::string fewDirectories = MakeVersionedPe(1, 2, 3, 4);
+  Put32(fewDirectories, 0x58 + 92, 2);  // no resource directory among them
 
   const struct {
     const char* name;
     std::string bytes;
+    const char* version;  // nullptr: none
   } cases[] = {
-      {"empty", ""},
-      {"text file", "Hello, this is no program at all, just some text to read."},
-      {"no resource section", MakePe("")},
-      {"bad root signature", MakePe(badSignature)},
-      {"bad block key", MakePe(badKey)},
-      {"PE32+ magic with PE32 layout", pe32plus},
-      {"header offset past the end", farHeader},
-      {"directory pointing at itself", loopingDir},
-      {"entry count beyond the section", hugeCount},
-      {"data outside every section", dataOutside},
+      {"empty", "", nullptr},
+      {"text file", "Hello, this is no program at all, just some text to read.", nullptr},
+      {"no resource section", MakePe(""), nullptr},
+      {"bad root signature", MakePe(badSignature), nullptr},
+      {"key text is not compared", MakePe(otherKey), "1.2.3.4"},
+      {"value of 16 bytes carries the version", MakePe(BlockWith(2, 16)), "1.2.3.4"},
+      {"value of 12 bytes: the low part is zero", MakePe(BlockWith(2, 12)), "1.2.0.0"},
+      {"value of 3 bytes: no whole signature", MakePe(BlockWith(2, 3)), nullptr},
+      {"zero wLength: FE2X lands on the header", MakePe(BlockWith(0, 0)), "1.2.3.4"},
+      {"wLength 40: FE2X lands on the signature", MakePe(BlockWith(0, 40)), nullptr},
+      {"wLength 52: FE2X lands on the low part", MakePe(BlockWith(0, 52)), "1.2.22578.17734"},
+      {"root typed text", MakePe(BlockWith(4, 1)), nullptr},
+      {"name id 102 (launchers)", MakePeWith({{102, 0x409, test::MakeVersionResource(1, 1, 0, 14)}}), nullptr},
+      {"name ids 1 and 102", MakePeWith({{1, 0x409, test::MakeVersionResource(5, 0, 0, 0)},
+                                         {102, 0x409, test::MakeVersionResource(1, 1, 0, 14)}}),
+       "5.0.0.0"},
+      {"English and Hungarian: the user's", MakePeWith({{1, 0x409, test::MakeVersionResource(2, 0, 0, 0)},
+                                                        {1, 0x40E, test::MakeVersionResource(3, 0, 0, 0)}}),
+       "3.0.0.0"},
+      {"neutral first", MakePeWith({{1, 0x000, test::MakeVersionResource(4, 0, 0, 0)},
+                                    {1, 0x40E, test::MakeVersionResource(3, 0, 0, 0)}}),
+       "4.0.0.0"},
+      {"Hungarian, neutral sublanguage", MakePeWith({{1, 0x00E, test::MakeVersionResource(6, 0, 0, 0)},
+                                                     {1, 0x409, test::MakeVersionResource(2, 0, 0, 0)}}),
+       "6.0.0.0"},
+      {"English before others", MakePeWith({{1, 0x405, test::MakeVersionResource(7, 0, 0, 0)},
+                                            {1, 0x409, test::MakeVersionResource(2, 0, 0, 0)}}),
+       "2.0.0.0"},
+      {"else the first", MakePeWith({{1, 0x407, test::MakeVersionResource(8, 0, 0, 0)},
+                                     {1, 0x405, test::MakeVersionResource(7, 0, 0, 0)}}),
+       "7.0.0.0"},
+      {"declared directory size of 1", tinyDirSize, "1.2.3.4"},
+      {"data running past its section", pastSection, "1.2.3.4"},
+      {"header offset past the end", farHeader, nullptr},
+      {"directory pointing at itself", loopingDir, nullptr},
+      {"entry count beyond the view", hugeCount, nullptr},
+      {"data outside every section", dataOutside, nullptr},
+      {"unknown optional header magic", unknownMagic, nullptr},
+      {"two data directories only", fewDirectories, nullptr},
   };
-  for (const auto& c : cases) EXPECT_FALSE(ReadPeFileVersion(c.bytes).has_value()) << c.name;
+  for (const auto& c : cases) {
+    const auto v = ReadPeFileVersion(c.bytes);
+    if (c.version) {
+      ASSERT_TRUE(v.has_value()) << c.name;
+      EXPECT_EQ(v->Text(), c.version) << c.name;
+    } else {
+      EXPECT_FALSE(v.has_value()) << c.name << ": read " << v->Text();
+    }
+  }
+  // Another machine's languages pick another block.
+  const std::string germanCzech = MakePeWith({{1, 0x407, test::MakeVersionResource(8, 0, 0, 0)},
+                                              {1, 0x405, test::MakeVersionResource(7, 0, 0, 0)}});
+  EXPECT_EQ(ReadPeFileVersion(germanCzech, ResourceLanguages{0x407, 0x407})->Text(), "8.0.0.0");
 }
 
-TEST(PeVersion, EveryTruncationFailsCleanly) {
+// A data-file view shows a short file followed by zeros to the end of its
+// page: a cut file has a version exactly when the cut leaves the signature,
+// and all of it when the cut leaves both version words.
+TEST(PeVersion, ACutFileReadsAsZerosToTheEndOfItsPage) {
   const std::string pe = MakeVersionedPe(1, 2, 3, 4);
-  for (size_t n = 0; n < pe.size(); ++n)
-    EXPECT_FALSE(ReadPeFileVersion(pe.substr(0, n)).has_value()) << n;
-  EXPECT_TRUE(ReadPeFileVersion(pe).has_value());
+  const size_t value = testing::kSingleBlockAt + 40;
+  for (size_t n = 0; n <= pe.size(); ++n) {
+    const auto v = ReadPeFileVersion(pe.substr(0, n));
+    EXPECT_EQ(v.has_value(), n >= value + 4) << n;
+    if (n >= value + 16) EXPECT_EQ(v->Text(), "1.2.3.4") << n;
+  }
+  // Past the page the view ends: a directory read there fails.
+  std::string far = pe;
+  Put32(far, 0x200 + 20, 0x80000000u | 0x2000);  // RT_VERSION's directory beyond the page
+  far.resize(0x200 + 0x2000 + 8, '\0');
+  EXPECT_FALSE(ReadPeFileVersion(far).has_value());
+}
+
+// A source that counts what is read.
+class CountingSource : public ByteSource {
+ public:
+  explicit CountingSource(const std::string& s) : s_(s) {}
+  uint64_t Size() const override { return s_.size(); }
+  bool Read(uint64_t at, size_t n, std::string& out) override {
+    if (at > s_.size() || n > s_.size() - at) return false;
+    bytes += n;
+    ++reads;
+    out.assign(s_, static_cast<size_t>(at), n);
+    return true;
+  }
+  uint64_t bytes = 0;
+  int reads = 0;
+
+ private:
+  const std::string& s_;
+};
+
+TEST(PeVersion, ReadsAFewBoundedPiecesOfALargeFile) {
+  // 8 MB of section data after the resources.
+  std::string pe = MakeVersionedPe(1, 2, 3, 4);
+  pe.resize(8u << 20, '\x5A');
+  CountingSource source(pe);
+  ASSERT_EQ(ReadPeFileVersion(source)->Text(), "1.2.3.4");
+  EXPECT_LE(source.bytes, 64000u + 16 * 4096u);
+  EXPECT_LE(source.reads, 8);
+}
+
+TEST(PeVersion, ReadsA16BitImage) {
+  // MZ, an NE header at 0x40 with its resource table at 0x80 (shift 4), the
+  // version resource (type 0x8010, name 0x8001) at 0x100, 16-bit form.
+  std::string ne(0x100, '\0');
+  ne[0] = 'M', ne[1] = 'Z';
+  Put32(ne, 0x3C, 0x40);
+  ne[0x40] = 'N', ne[0x41] = 'E';
+  Put16(ne, 0x40 + 0x24, 0x40);       // resource table, from the NE header
+  Put16(ne, 0x40 + 0x26, 0x40 + 30);  // resident names follow it
+  Put16(ne, 0x80, 4);                 // shift
+  Put16(ne, 0x82, 0x8010);
+  Put16(ne, 0x84, 1);
+  Put16(ne, 0x8A, 0x100 >> 4);  // offset
+  Put16(ne, 0x8C, 80 >> 4);     // length
+  Put16(ne, 0x90, 0x8001);
+  std::string block;
+  Put16(block, 0, 72);
+  Put16(block, 2, 52);
+  block += "VS_VERSION_INFO";
+  block.resize(20, '\0');
+  Put32(block, 20, 0xFEEF04BDu);
+  Put32(block, 28, (9u << 16) | 8u);
+  Put32(block, 32, (7u << 16) | 6u);
+  block.resize(80, '\0');
+  const auto v = ReadPeFileVersion(ne + block);
+  ASSERT_TRUE(v.has_value());
+  EXPECT_EQ(v->Text(), "9.8.7.6");
+  EXPECT_FALSE(ReadPeFileVersion(ne + block.substr(0, 8)).has_value());
 }
 
 TEST(PeVersion, ReadsTheMingwFixtures) {
