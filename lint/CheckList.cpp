@@ -4,8 +4,11 @@
 #include <map>
 #include <set>
 
-#include "common/Texts.h"
+#include "core/Texts.h"
+#include "components/FileOps.h"
 #include "components/ModGetDLLVersion.h"
+#include "components/PathMacros.h"
+#include "core/Paths.h"
 #include "components/modUtility.h"
 #include "lint/Lint.h"
 #include "lint/PeVersion.h"

@@ -3,11 +3,16 @@
 #include <map>
 #include <regex>
 
+#include "components/FileOps.h"
 #include "components/ModGetDLLVersion.h"
+#include "components/PathMacros.h"
+#include "core/Paths.h"
 #include "components/modUtility.h"
 #include "lint/Lint.h"
 #include "lint/Text.h"
 #include "shell/Shell.h"
+#include "core/CentralDefinition.h"
+#include "core/RunLog.h"
 #include "startup/Startup.h"
 
 namespace ordovan::lint {

@@ -4,9 +4,14 @@
 #include <iterator>
 #include <system_error>
 
+#include "components/FileOps.h"
 #include "components/ModGetDLLVersion.h"
+#include "components/PathMacros.h"
+#include "core/Paths.h"
 #include "lint/PeVersion.h"
 #include "lint/Text.h"
+#include "core/CentralDefinition.h"
+#include "core/RunLog.h"
 #include "startup/Startup.h"
 
 namespace ordovan::lint {
@@ -24,7 +29,7 @@ std::optional<std::string> ReadBytes(const fs::path& p) {
 }
 
 // The system's version record for an OS code.
-void SetOsCode(test::FakeMachine& m, const std::string& sCode) {
+void SetOsCode(sim::FakeMachine& m, const std::string& sCode) {
   struct Row {
     char code;
     int32_t platform, major, minor;
@@ -100,18 +105,18 @@ Simulation::Simulation(const MachineDescription& d, const ProductFolder& product
     for (const fs::directory_entry& e : fs::directory_iterator(*install, ec)) {
       auto bytes = ReadBytes(e.path());
       if (!bytes) continue;
-      test::FakeFile& f =
+      sim::FakeFile& f =
           m.AddFile(d.ProgramFolder + "\\INSTALL\\" + e.path().filename().string(), *bytes);
       if (auto v = ReadPeFileVersion(*bytes))
-        f.VersionResource = test::MakeVersionResource(v->Major, v->Minor, v->Build, v->Revision);
+        f.VersionResource = sim::MakeVersionResource(v->Major, v->Minor, v->Build, v->Revision);
     }
   }
 
   for (const MachineFile& mf : d.Files) {
-    test::FakeFile& f = m.AddFile(mf.Path, std::string(static_cast<size_t>(mf.Size), '\0'));
+    sim::FakeFile& f = m.AddFile(mf.Path, std::string(static_cast<size_t>(mf.Size), '\0'));
     if (mf.Version) {
       const auto p = *ParseFourPartVersion(*mf.Version);
-      f.VersionResource = test::MakeVersionResource(p[0], p[1], p[2], p[3]);
+      f.VersionResource = sim::MakeVersionResource(p[0], p[1], p[2], p[3]);
     }
     f.InUse = mf.InUse;
     f.Attributes = kAttrArchive | (mf.Hidden ? kAttrHidden : 0) | (mf.ReadOnly ? kAttrReadOnly : 0);

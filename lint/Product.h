@@ -7,8 +7,8 @@
 #include <string>
 
 #include "lint/Machine.h"
-#include "startup/Run.h"
-#include "tests/support/FakeMachine.h"
+#include "startup/Session.h"
+#include "sim/FakeMachine.h"
 
 namespace ordovan::lint {
 
@@ -37,9 +37,9 @@ class Simulation {
   Simulation(const Simulation&) = delete;
   Simulation& operator=(const Simulation&) = delete;
 
-  test::FakeMachine m;
+  sim::FakeMachine m;
   Platform platform;
-  Run run;
+  Session run;
 
   // Windows path of the program folder on the machine (no trailing "\").
   std::string ProgramFolder() const { return programFolder_; }

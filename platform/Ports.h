@@ -1,6 +1,6 @@
 // The ports: everything the program's logic needs from Windows, as small
 // abstract interfaces. The Win32 build implements them in platform/win32;
-// the tests implement them in memory (tests/support).
+// the in-memory machine (sim/) implements them for the tests and the lint.
 //
 // Texts are byte strings in the machine's ANSI code page, as in the A-APIs.
 // No port throws: failure comes back in the result.
@@ -55,6 +55,8 @@ class SystemPort {
   virtual std::optional<std::vector<int32_t>> OwnVersion() = 0;
   // UTF-8 -> ANSI code page of the machine.
   virtual std::string Utf8ToAnsi(const std::string& utf8) = 0;
+  // A line for a debugger (OutputDebugStringA); nothing a user sees.
+  virtual void DebugTrace(const std::string& text) = 0;
 };
 
 // ----------------------------------------------------------------- files

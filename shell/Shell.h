@@ -74,7 +74,7 @@ struct IconGroupEntry {
 };
 
 void RebuildStartMenu(Run& run);
-// Never lets an error out.
+// Lets no ShellFolderError out: the finish goes on whatever the refresh met.
 void RefreshShortcutsAtFinish(Run& run);
 
 // The [IconGroups] reader over a stream of lines: every completed entry goes

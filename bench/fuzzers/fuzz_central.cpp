@@ -3,6 +3,8 @@
 #include <cstdint>
 
 #include "bench/fuzzers/FuzzSupport.h"
+#include "core/CentralDefinition.h"
+#include "core/RunLog.h"
 #include "startup/Startup.h"
 
 using namespace ordovan;

@@ -7,21 +7,26 @@
 #include <vector>
 
 #include "components/ComponentPass.h"
+#include "components/FileOps.h"
 #include "components/ModGetDLLVersion.h"
+#include "components/PathMacros.h"
+#include "core/Paths.h"
 #include "components/modUtility.h"
 #include "shell/Shell.h"
-#include "startup/Run.h"
+#include "startup/Session.h"
+#include "core/CentralDefinition.h"
+#include "core/RunLog.h"
 #include "startup/Startup.h"
-#include "tests/support/FakeMachine.h"
+#include "sim/FakeMachine.h"
 
 namespace {
 
 using namespace ordovan;
 
 struct Machine {
-  test::FakeMachine m;
+  sim::FakeMachine m;
   Platform pf{m.platform()};
-  Run run{pf};
+  Session run{pf};
   Machine() {
     run.st.OsCode = "6";
     run.st.WindowsFolder = "C:\\WINDOWS\\";

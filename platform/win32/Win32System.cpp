@@ -115,4 +115,8 @@ std::string Win32System::Utf8ToAnsi(const std::string& utf8) {
   return out;
 }
 
+void Win32System::DebugTrace(const std::string& text) {
+  ::OutputDebugStringA((text + "\n").c_str());
+}
+
 }  // namespace ordovan

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "common/Texts.h"
+#include "core/Texts.h"
 #include "ui/Layout.h"
 
 namespace ordovan {

@@ -26,9 +26,9 @@ TEST(PeVersion, ReadsTheFileVersionOfASyntheticImage) {
 }
 
 TEST(PeVersion, GivesNothingForFilesWithoutAVersion) {
-  std::string badSignature = test::MakeVersionResource(1, 2, 3, 4);
+  std::string badSignature = sim::MakeVersionResource(1, 2, 3, 4);
   Put32(badSignature, 40, 0x12345678);  // the root block's signature
-  std::string badKey = test::MakeVersionResource(1, 2, 3, 4);
+  std::string badKey = sim::MakeVersionResource(1, 2, 3, 4);
   badKey[6] = 'X';
   std::string pe32plus = MakeVersionedPe(1, 2, 3, 4);
   Put16(pe32plus, 0x58, 0x20B);  // the data directories then lie elsewhere

@@ -1,7 +1,9 @@
 // Whole runs on the in-memory machine: start-up, preparation and finish.
 #include <gtest/gtest.h>
 
-#include "common/Texts.h"
+#include "core/Texts.h"
+#include "core/CentralDefinition.h"
+#include "core/RunLog.h"
 #include "startup/Startup.h"
 #include "tests/support/Scenario.h"
 
@@ -322,7 +324,7 @@ class RestartMarker : public ::testing::Test {
  protected:
   FakeMachine m;
   Platform platform = m.platform();
-  ordovan::Run run{platform};
+  ordovan::Session run{platform};
   void SetUp() override { run.st.CommonFilesFolder = "C:\\Program Files\\Common Files\\"; }
   void Files(const char* terminal, const char* restart) {
     if (terminal) m.AddFile("C:\\PROD\\APP\\INSTALL\\zorv.ver", std::string(terminal) + "\r\n");
@@ -344,7 +346,7 @@ TEST_F(RestartMarker, BinaryTextComparison) {
     SCOPED_TRACE(std::string(c.terminal) + " / " + c.restart);
     FakeMachine fm;
     Platform pf = fm.platform();
-    ordovan::Run r(pf);
+    ordovan::Session r(pf);
     r.st.CommonFilesFolder = "C:\\Program Files\\Common Files\\";
     fm.AddFile("C:\\PROD\\APP\\INSTALL\\zorv.ver", std::string(c.terminal) + "\r\n");
     fm.AddFile("C:\\Program Files\\Common Files\\velkor\\restart.lst", std::string(c.restart) + "\r\n");

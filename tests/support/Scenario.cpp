@@ -1,5 +1,7 @@
 #include "tests/support/Scenario.h"
 
+#include "core/CentralDefinition.h"
+#include "core/RunLog.h"
 #include "startup/Startup.h"
 
 namespace ordovan::test {
@@ -49,7 +51,7 @@ Outcome RunProgram(FakeMachine& m, const std::string& commandLine) {
   m.commandLine = commandLine;
   m.currentFolder = kProgram;
   Platform platform = m.platform();
-  Run run(platform);
+  Session run(platform);
   Outcome o;
   try {
     o.code = Main(run);

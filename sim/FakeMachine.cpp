@@ -1,17 +1,14 @@
-#include "tests/support/FakeMachine.h"
+#include "sim/FakeMachine.h"
 
 #include <algorithm>
 #include <cstring>
 #include <stdexcept>
 
-namespace ordovan::test {
+#include "core/Text.h"
 
-std::string Upper(const std::string& s) {
-  std::string r = s;
-  for (char& c : r)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return r;
-}
+namespace ordovan::sim {
+
+std::string Upper(const std::string& s) { return UpperCp1250(s); }
 
 namespace {
 
@@ -755,4 +752,4 @@ void FakeMachine::RunMessageLoop() {
   if (pressExitInLoop && onCheckExit_) onCheckExit_();
 }
 
-}  // namespace ordovan::test
+}  // namespace ordovan::sim

@@ -1,12 +1,6 @@
-#include "startup/Run.h"
-
-#include "ui/frmVerzio.h"
+#include "core/Run.h"
 
 namespace ordovan {
-
-Run::Run(Platform& platform) : pf(platform), verzio_(std::make_unique<ui::frmVerzio>(*this)) {}
-
-Run::~Run() = default;
 
 const std::string& Run::A(const char* utf8) {
   auto it = converted_.find(utf8);
@@ -23,8 +17,15 @@ std::string Run::ProgramFolder() {
   return folder;
 }
 
-ui::frmVerzio& Run::Verzio() { return *verzio_; }
-
 void EndProgram(Run& run, int32_t nCode) { run.pf.processes.EndProcess(nCode); }
+
+bool IsNT(Run& run) {
+  OsVersionRecord v;
+  return run.pf.system.GetVersionExA(v) && v.PlatformId == 2;
+}
+
+void TraceIgnored(Run& run, const std::string& sWhat) {
+  run.pf.system.DebugTrace("ORDOVAN: " + sWhat + " (ignored)");
+}
 
 }  // namespace ordovan

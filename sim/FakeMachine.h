@@ -1,6 +1,6 @@
 // An in-memory Windows machine that implements every port, for the native
-// unit and scenario tests. Paths are case-insensitive as on Windows; texts
-// are bytes in code page 1250.
+// unit and scenario tests and for ordovan-lint's dry run. Paths are
+// case-insensitive as on Windows; texts are bytes in code page 1250.
 #pragma once
 
 #include <cstdint>
@@ -14,7 +14,7 @@
 
 #include "platform/Ports.h"
 
-namespace ordovan::test {
+namespace ordovan::sim {
 
 // The version resource block of a file with that file version (a
 // VS_VERSIONINFO with its root VS_FIXEDFILEINFO), as GetFileVersionInfoA
@@ -128,6 +128,7 @@ class FakeMachine : public SystemPort,
   bool shortcutSaveFails = false;
 
   // ---- records
+  std::vector<std::string> debugTraces;
   std::vector<MessageBoxRecord> messageBoxes;
   std::deque<int32_t> messageBoxAnswers;  // default answer 1 (IDOK)
   std::vector<StartedProcess> started;
@@ -169,6 +170,7 @@ class FakeMachine : public SystemPort,
   std::string DecimalSeparator() override { return decimalSeparator; }
   std::optional<std::vector<int32_t>> OwnVersion() override { return ownVersion; }
   std::string Utf8ToAnsi(const std::string& utf8) override { return Cp1250(utf8); }
+  void DebugTrace(const std::string& text) override { debugTraces.push_back(text); }
 
   // ---- FilesPort
   std::vector<FoundFile> Find(const std::string& pattern) override;
@@ -271,7 +273,8 @@ class FakeMachine : public SystemPort,
 // ends a line, one CR before it is dropped).
 std::vector<std::string> ReaderLines(const std::string& content);
 
-// Upper-cases ASCII letters (paths and registry names compare this way).
+// Paths and registry names compare in upper case, folded as Windows folds
+// code page 1250.
 std::string Upper(const std::string& s);
 
-}  // namespace ordovan::test
+}  // namespace ordovan::sim
