@@ -167,13 +167,13 @@ void CreateIconItem(Run& run, const IconGroupEntry& entry) {
 }
 
 bool CreateStartMenuShortcut(Run& run, const IconGroupEntry& entry) {
-  const std::string sGroupFolder = GetShellFolder(run, ShellFolderKind::Programs) + "\\" +
-                                   entry.sStrName;
+  const std::string sPrograms = GetShellFolder(run, ShellFolderKind::Programs);
+  const std::string sGroupFolder = sPrograms + "\\" + entry.sStrName;
   run.pf.files.CreateFolder(sGroupFolder);  // exists already, or no parent: the link call decides
 
   const int32_t nResult =
       run.pf.toolkit.fCreateShellLink(entry.sStrName, entry.sStrIcon, entry.sStrTitle,
-                                      entry.sArguments, IsWin9x(run), "$(Programs)");
+                                      entry.sArguments, IsWin9x(run), "$(Programs)", sPrograms);
 
   std::string sDesktop;
   if (entry.bStrLink) {

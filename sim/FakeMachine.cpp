@@ -679,10 +679,11 @@ int16_t FakeMachine::RegisterTLB(const std::string& path) {
 
 int32_t FakeMachine::fCreateShellLink(const std::string& group, const std::string& name,
                                       const std::string& target, const std::string& arguments,
-                                      bool privateGroup, const std::string& parent) {
-  shellLinkCalls.push_back({group, name, target, arguments, privateGroup, parent});
+                                      bool privateGroup, const std::string& parent,
+                                      const std::string& programsFolder) {
+  shellLinkCalls.push_back({group, name, target, arguments, privateGroup, parent, programsFolder});
   if (Fails() || shellLinkResult == 0) return 0;
-  std::string folder = (privateGroup ? programsFolderPrivate : programsFolderCommon) + "\\" + group;
+  std::string folder = programsFolder + "\\" + group;
   if (!HasFolder(folder)) return 0;
   std::string link = folder + "\\" + name + ".lnk";
   AddFile(link, "LNK:" + target);

@@ -51,7 +51,7 @@ struct DelayedMove {
 struct ShellLinkCall {
   std::string Group, Name, Target, Arguments;
   bool Private = false;
-  std::string Parent;
+  std::string Parent, ProgramsFolder;
 };
 
 struct RegValue {
@@ -115,7 +115,7 @@ class FakeMachine : public SystemPort,
   std::vector<std::string> dllCalls, tlbCalls;
   std::vector<ShellLinkCall> shellLinkCalls;
   int32_t shellLinkResult = 1;
-  // The Programs folder that fCreateShellLink writes into, by private flag.
+  // The Programs folders that the Shell Folders key names, by private flag.
   std::string programsFolderPrivate = "C:\\WINDOWS\\Start Menu\\Programs";
   std::string programsFolderCommon = "C:\\Documents and Settings\\All Users\\Start Menu\\Programs";
 
@@ -144,7 +144,11 @@ class FakeMachine : public SystemPort,
   int32_t windowRepaints = 0;
   std::string checkCaption;
   bool checkWindowShown = false;
+  std::optional<WindowDesign> design;
+  int32_t screenWidth = 1024, screenHeight = 768;
+  std::optional<PixelRect> splashPicture = PixelRect{0, 0, 425, 300};
   bool splashShown = false;
+  SplashPlacement splashPlacement;
   std::string restartText;
   int32_t restartShown = 0;
   bool messageLoopEntered = false;
@@ -214,7 +218,8 @@ class FakeMachine : public SystemPort,
   int16_t RegisterTLB(const std::string& path) override;
   int32_t fCreateShellLink(const std::string& group, const std::string& name,
                            const std::string& target, const std::string& arguments,
-                           bool privateGroup, const std::string& parent) override;
+                           bool privateGroup, const std::string& parent,
+                           const std::string& programsFolder) override;
 
   // ---- FileProtectionPort
   bool SfcIsFileProtected(const std::string& path, uint32_t& lastError) override;
@@ -240,7 +245,14 @@ class FakeMachine : public SystemPort,
   void PaintProgress(const ProgressPaint& paint) override { progressPaints.push_back(paint); }
   void SetRestartText(const std::string& text) override { restartText = text; }
   void ShowRestartWindowModal() override;
-  void ShowSplash() override { splashShown = true; }
+  void SetDesign(const WindowDesign& d) override { design = d; }
+  int32_t ScreenWidth() override { return screenWidth; }
+  int32_t ScreenHeight() override { return screenHeight; }
+  std::optional<PixelRect> SplashPictureSize() override { return splashPicture; }
+  void ShowSplash(const SplashPlacement& placement) override {
+    splashShown = true;
+    splashPlacement = placement;
+  }
   void SetExitHandlers(std::function<void()> onCheckExit,
                        std::function<void()> onRestartExit) override;
   void RunMessageLoop() override;

@@ -7,6 +7,7 @@
 #include "core/Text.h"
 #include "core/Texts.h"
 #include "startup/Startup.h"
+#include "ui/WindowDesign.h"
 
 namespace ordovan {
 
@@ -115,7 +116,7 @@ void InitializeRun(Run& run) {
   }
   st.CommandRest = sw.CommandRest;
 
-  if (!st.ReqSwitch && st.LaunchMain && !st.Verbose && !st.FullCheck) run.pf.windows.ShowSplash();
+  if (!st.ReqSwitch && st.LaunchMain && !st.Verbose && !st.FullCheck) ui::ShowSplash(run.pf.windows);
 
   run.Verzio().ArrangeControls();
   if (st.Verbose) run.Verzio().Show();
@@ -124,6 +125,7 @@ void InitializeRun(Run& run) {
 }
 
 int32_t Main(Run& run) {
+  ui::HandOverDesign(run.pf.windows);
   if (run.pf.system.AnotherInstanceRunning()) return 0;
 
   run.st.OsCode = std::to_string(GetOsCode(run));
