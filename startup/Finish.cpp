@@ -79,7 +79,6 @@ void FinishRun(Run& run) {
   } else if (!st.MainProgram.empty() && st.LaunchMain) {
     const std::string program = run.ProgramFolder();
     const std::string mainPath = JoinPath(program, st.MainProgram + ".EXE");
-    if (FileExists(run, mainPath)) RefreshShortcutsAtFinish(run);
     WriteLog(run, st.MainProgram + run.A(tx::Starting));
     // Single precision throughout, as the start time is kept (volatile: the
     // x87 unit would otherwise keep extra digits between the steps).

@@ -96,9 +96,10 @@ TEST_F(StartupRuns, FirstVerboseRunLogsOneHeaderAndStartsTheMainProgram) {
   EXPECT_NE(std::find(o.log.begin(), o.log.end(),
                       std::string(43, ' ') + H("(Tényleges - Szükséges)")),
             o.log.end());
-  // the lines of the end come after the closing block
-  EXPECT_EQ(o.log[o.log.size() - 2], "TERM.EXE" + H(" indítása").substr(0));
-  EXPECT_EQ(o.log.back(), H("Futási idő = 0 másodperc"));
+  // the closing block is followed only by the start: the finish of a run
+  // with a component list refreshes no shortcuts and reads KOZPONT.DEF no more
+  EXPECT_EQ(std::vector<std::string>(at + closing.size(), o.log.end()),
+            (std::vector<std::string>{H("TERM.EXE indítása"), H("Futási idő = 0 másodperc")}));
   ASSERT_EQ(m.started.size(), 1u);
   EXPECT_EQ(m.started[0].CommandLine, "\"C:\\PROD\\APP\\TERM.EXE\" -x; foo ");
   EXPECT_EQ(m.started[0].Show, ShowState::NormalFocus);
@@ -122,6 +123,8 @@ TEST_F(StartupRuns, SecondRunIsQuickAndSilent) {
   EXPECT_EQ(o.code, 0);
   EXPECT_EQ(m.Content(kLog), logAfterFirst);
   EXPECT_TRUE(m.splashShown);
+  // centred around the machine's 425 x 300 picture on its 1024 x 768 screen
+  EXPECT_EQ(m.splashPlacement.Window, (PixelRect{299, 174, 425, 319}));
   EXPECT_FALSE(m.checkWindowShown);
   ASSERT_EQ(m.started.size(), 1u);
   EXPECT_EQ(m.started[0].CommandLine, "\"C:\\PROD\\APP\\TERM.EXE\" -x;  ");
@@ -199,6 +202,28 @@ TEST_F(StartupRuns, CentralDefinitionFailures) {
     EXPECT_EQ(fm.messageBoxes[0].Caption, "Hiba");
     EXPECT_EQ(fm.messageBoxes[0].Text, Cp1250(c.text));
     EXPECT_TRUE(fm.started.empty());
+  }
+}
+
+// The shortcut refresh belongs to the branch without a component list only;
+// a quick check of an installed product leaves the shortcuts alone.
+TEST_F(StartupRuns, OnlyTheBranchWithoutAListRefreshesTheShortcuts) {
+  const std::string telep = "[IconGroups]\r\nName=\"Prod\"\r\nIcon1=\"Term\"\r\nTitle1=\"TERM.EXE\"\r\n";
+  for (const bool withList : {true, false}) {
+    FakeMachine fm;
+    Product p = product;
+    p.withList = withList;
+    LayProduct(fm, p);
+    fm.AddFolder(fm.programsFolderCommon);
+    fm.AddFile("C:\\PROD\\TERM.EXE", "MZ");
+    fm.AddFile("C:\\PROD\\APP\\TELEP.DEF", telep);
+    fm.AddFile("C:\\PROD\\APP\\INSTALL\\TELEP.DEF", telep);
+    if (withList) RunProgram(fm, "");  // the first run builds the group
+    fm.shellLinkCalls.clear();
+    Outcome o = RunProgram(fm, "");
+    EXPECT_TRUE(o.ended);
+    ASSERT_EQ(fm.started.size(), withList ? 2u : 1u);
+    EXPECT_EQ(fm.shellLinkCalls.size(), withList ? 0u : 1u) << "with list: " << withList;
   }
 }
 
