@@ -3,13 +3,12 @@
 #include <exception>
 #include <map>
 
-#include "core/Texts.h"
 #include "components/ComponentPass.h"
-#include "components/FileOps.h"
 #include "components/ModGetDLLVersion.h"
 #include "components/PathMacros.h"
-#include "core/Paths.h"
 #include "components/modUtility.h"
+#include "core/Paths.h"
+#include "core/Texts.h"
 #include "lint/Text.h"
 
 namespace ordovan::lint {

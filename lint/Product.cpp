@@ -4,15 +4,10 @@
 #include <iterator>
 #include <system_error>
 
-#include "components/FileOps.h"
-#include "components/ModGetDLLVersion.h"
-#include "components/PathMacros.h"
+#include "core/CentralDefinition.h"
 #include "core/Paths.h"
 #include "lint/PeVersion.h"
 #include "lint/Text.h"
-#include "core/CentralDefinition.h"
-#include "core/RunLog.h"
-#include "startup/Startup.h"
 
 namespace ordovan::lint {
 
@@ -70,7 +65,7 @@ std::optional<fs::path> ProductFolder::Locate(const std::string& sRelative) cons
         found = e.path();
         break;
       }
-      if (!found && EqualsNoCase(name, part)) found = e.path();
+      if (!found && EqualsNoCase(sim::Cp1250(name), sim::Cp1250(part))) found = e.path();
     }
     if (!found) return std::nullopt;
     at = *found;

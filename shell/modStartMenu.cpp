@@ -65,7 +65,8 @@ bool IsValidGroupName(const std::string& sName) {
 }
 
 bool ScanIconGroups(LineReader& reader, const IconMacroValues& values, bool bDesktopCopies,
-                    const std::function<void(const IconGroupEntry&)>& onEntry) {
+                    const std::function<void(const IconGroupEntry&)>& onEntry,
+                    const std::function<void(const IconLineNote&)>& onLine) {
   enum class Section { None, Icon, General };
   Section section = Section::None;
   int32_t i = 0;
@@ -113,8 +114,8 @@ bool ScanIconGroups(LineReader& reader, const IconMacroValues& values, bool bDes
     }
     const std::string n = std::to_string(i);
     if (MatchKey(sLine, "Name=", true, sValue)) entry.sStrName = ExpandIconValue(values, sValue);
-    if (MatchKey(sLine, "Icon" + n + "=", true, sValue))
-      entry.sStrIcon = ExpandIconValue(values, sValue);
+    const bool bNames = MatchKey(sLine, "Icon" + n + "=", true, sValue);
+    if (bNames) entry.sStrIcon = ExpandIconValue(values, sValue);
     if (MatchKey(sLine, "Title" + n + "=", true, sValue))
       entry.sStrTitle = ExpandIconValue(values, sValue);
     if (bDesktopCopies && MatchKey(sLine, "Link" + n + "=", false, sValue)) {
@@ -123,6 +124,7 @@ bool ScanIconGroups(LineReader& reader, const IconMacroValues& values, bool bDes
     }
     if (MatchKey(sLine, "Argument" + n + "=", true, sValue))
       entry.sArguments = ExpandIconValue(values, sValue);
+    if (onLine) onLine({i, bNames});
   }
   if (section == Section::Icon) onEntry(entry);
   return true;

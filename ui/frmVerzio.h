@@ -31,7 +31,6 @@ class frmVerzio : public CheckWindow {
   void ShowErrorList() override;
 
   VK_ProgressIndicator& Progress() { return progress_; }
-  int32_t ExitButtonHeight() const { return kExitButtonHeight; }
 
  private:
   Run& run_;

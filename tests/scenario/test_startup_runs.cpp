@@ -345,6 +345,20 @@ TEST_F(StartupRuns, RestartWindowClosedAnotherWayEndsWithTheExitCode) {
   EXPECT_TRUE(m.started.empty());
 }
 
+// The program's own path could not be read: the finish still starts the
+// main program, with the path that an empty folder gives.
+TEST_F(StartupRuns, FinishWithoutAProgramFolder) {
+  m.modulePath = "";
+  Platform platform = m.platform();
+  ordovan::Session run{platform};
+  run.st.MainProgram = "TERM";
+  run.st.LaunchParameter = "-x";
+  run.st.CommandRest = "  ";
+  EXPECT_THROW(FinishRun(run), ProgramEnded);
+  ASSERT_EQ(m.started.size(), 1u);
+  EXPECT_EQ(m.started[0].CommandLine, "\"\\TERM.EXE\" -x;  ");
+}
+
 class RestartMarker : public ::testing::Test {
  protected:
   FakeMachine m;
