@@ -103,23 +103,20 @@ void ProcessComponent(Run& run, PassLine& line) {
       result = run.pf.files.CopyFile(sourcePath, line.sTargetPath, true) ? CopyResult::Copied
                                                                         : CopyResult::Failed;
 
-      if (!PrepareFolder(run, line.sTargetPath)) {
-        const std::string text = run.A(tx::NoFolder1) + line.sTargetPath + run.A(tx::NoFolder2);
+      // A copy that went wrong for a reason the user can act on: shown,
+      // logged and counted.
+      auto copyError = [&](const std::string& text, CopyResult outcome) {
         run.pf.windows.MessageBox(text, run.A(tx::Hiba), kMbIconCritical);
         line.bReported = true;
         WriteLog(run, "! " + text);
-        result = CopyResult::NoFolder;
+        result = outcome;
         bCopyError = true;
-      }
-
-      if (!FileExists(run, sourcePath)) {
-        const std::string text = run.A(tx::NoFile1) + f.sFileName + run.A(tx::NoFile2);
-        run.pf.windows.MessageBox(text, run.A(tx::Hiba), kMbIconCritical);
-        line.bReported = true;
-        WriteLog(run, "! " + text);
-        result = CopyResult::Skipped;
-        bCopyError = true;
-      }
+      };
+      if (!PrepareFolder(run, line.sTargetPath))
+        copyError(run.A(tx::NoFolder1) + line.sTargetPath + run.A(tx::NoFolder2),
+                  CopyResult::NoFolder);
+      if (!FileExists(run, sourcePath))
+        copyError(run.A(tx::NoFile1) + f.sFileName + run.A(tx::NoFile2), CopyResult::Skipped);
 
       if (result == CopyResult::Failed) {
         const std::string sizeLine = f.sFileName + run.A(tx::SizeLineVer) + line.sVersionText +

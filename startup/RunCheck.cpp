@@ -76,10 +76,8 @@ FirstLine ReadFirstLine(Run& run, const std::string& path) {
 }
 
 bool IsWholeNumberText(const std::string& s) {
-  size_t b = s.find_first_not_of(' ');
-  if (b == std::string::npos) return false;
-  size_t e = s.find_last_not_of(' ');
-  std::string t = s.substr(b, e - b + 1);
+  const std::string t = Trim(s);
+  if (t.empty()) return false;
   size_t i = (t[0] == '+' || t[0] == '-') ? 1 : 0;
   if (i >= t.size()) return false;
   for (; i < t.size(); ++i)

@@ -4,8 +4,6 @@
 
 #include "bench/fuzzers/FuzzSupport.h"
 #include "core/CentralDefinition.h"
-#include "core/RunLog.h"
-#include "startup/Startup.h"
 
 using namespace ordovan;
 

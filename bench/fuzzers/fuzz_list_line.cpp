@@ -3,10 +3,8 @@
 #include <cstdint>
 
 #include "bench/fuzzers/FuzzSupport.h"
-#include "components/FileOps.h"
 #include "components/ModGetDLLVersion.h"
 #include "components/PathMacros.h"
-#include "core/Paths.h"
 #include "components/modUtility.h"
 
 using namespace ordovan;

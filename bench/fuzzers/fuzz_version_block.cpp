@@ -3,10 +3,7 @@
 #include <cstdint>
 
 #include "bench/fuzzers/FuzzSupport.h"
-#include "components/FileOps.h"
 #include "components/ModGetDLLVersion.h"
-#include "components/PathMacros.h"
-#include "core/Paths.h"
 
 using namespace ordovan;
 

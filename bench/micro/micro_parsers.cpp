@@ -7,16 +7,12 @@
 #include <vector>
 
 #include "components/ComponentPass.h"
-#include "components/FileOps.h"
 #include "components/ModGetDLLVersion.h"
 #include "components/PathMacros.h"
-#include "core/Paths.h"
 #include "components/modUtility.h"
 #include "shell/Shell.h"
 #include "startup/Session.h"
 #include "core/CentralDefinition.h"
-#include "core/RunLog.h"
-#include "startup/Startup.h"
 #include "sim/FakeMachine.h"
 
 namespace {

@@ -11,9 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "core/CentralDefinition.h"
-#include "core/RunLog.h"
-#include "startup/Startup.h"
 #include "tests/support/Scenario.h"
 
 namespace ordovan::test {

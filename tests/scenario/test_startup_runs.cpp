@@ -2,8 +2,6 @@
 #include <gtest/gtest.h>
 
 #include "core/Texts.h"
-#include "core/CentralDefinition.h"
-#include "core/RunLog.h"
 #include "startup/Startup.h"
 #include "tests/support/Scenario.h"
 

@@ -1,7 +1,5 @@
 #include "tests/support/Scenario.h"
 
-#include "core/CentralDefinition.h"
-#include "core/RunLog.h"
 #include "startup/Startup.h"
 
 namespace ordovan::test {

@@ -4,7 +4,6 @@
 #include <string>
 
 #include "components/FileOps.h"
-#include "components/ModGetDLLVersion.h"
 #include "components/PathMacros.h"
 #include "core/Paths.h"
 #include "tests/scenario/test_pass_fixture.h"

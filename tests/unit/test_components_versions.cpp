@@ -5,10 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "components/FileOps.h"
 #include "components/ModGetDLLVersion.h"
-#include "components/PathMacros.h"
-#include "core/Paths.h"
 #include "tests/scenario/test_pass_fixture.h"
 
 namespace ordovan {
