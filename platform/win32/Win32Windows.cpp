@@ -155,8 +155,9 @@ void Win32Windows::EnsureCheckWindow() {
   const DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_CLIPSIBLINGS;
   const RECT client = ToPixels({0, 0, design_.CheckClientWidth, design_.CheckClientHeight});
   const RECT r = CentredWindow(client.right, client.bottom, style, 0);
-  check_ = ::CreateWindowExW(0, kCheckClass, FromUtf8(design_.CheckCaption).c_str(), style, r.left, r.top,
-                             r.right - r.left, r.bottom - r.top, nullptr, nullptr, instance_, this);
+  check_ = ::CreateWindowExW(0, kCheckClass, FromUtf8(design_.CheckCaption).c_str(), style,
+                             r.left, r.top, r.right - r.left, r.bottom - r.top, nullptr, nullptr,
+                             instance_, this);
   if (!check_) return;
 
   const DWORD frame = BS_GROUPBOX | WS_CLIPCHILDREN;
