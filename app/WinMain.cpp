@@ -11,7 +11,7 @@
 #include "platform/win32/Win32System.h"
 #include "platform/win32/Win32Versions.h"
 #include "platform/win32/Win32Windows.h"
-#include "startup/Run.h"
+#include "startup/Session.h"
 #include "startup/Startup.h"
 
 int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE, LPSTR, int) {
@@ -27,7 +27,7 @@ int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE, LPSTR, int) {
   ordovan::Win32Windows windows(hInstance);
   ordovan::Platform platform{system, files, registry, versions, processes,
                              toolkit, protection, links, windows};
-  ordovan::Run run(platform);
+  ordovan::Session run(platform);
   const int32_t code = ordovan::Main(run);
   ::ExitProcess(static_cast<UINT>(code));
 }

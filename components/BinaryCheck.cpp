@@ -5,9 +5,8 @@
 #include <vector>
 
 #include "components/ComponentPass.h"
-#include "components/ModGetDLLVersion.h"
-#include "startup/Run.h"
-#include "ui/frmVerzio.h"
+#include "core/Paths.h"
+#include "core/Run.h"
 
 namespace ordovan {
 
@@ -35,12 +34,11 @@ int16_t BinaryCheck(Run& run, const std::string& sInputFile, const std::string& 
     if (length != LengthOf(run, s2FName)) result = 2;
   }
 
-  ui::frmVerzio& verzio = run.Verzio();
-  ui::VK_ProgressIndicator& bar = verzio.Progress();
-  bar.SetValue(0);
+  CheckWindow& verzio = run.Verzio();
+  verzio.SetProgressValue(0);
   if (result != 0) return result;
 
-  bar.SetMax(length);
+  verzio.SetProgressMax(length);
   verzio.AddCheckEntry(sInputFile);
 
   std::unique_ptr<BlockReader> first = run.pf.files.OpenBinary(s1FName);
@@ -59,7 +57,7 @@ int16_t BinaryCheck(Run& run, const std::string& sInputFile, const std::string& 
     for (uint32_t at = 0; at < chunk && result == 0; at += kBlock) {
       const uint32_t n = std::min(chunk - at, kBlock);
       remaining -= static_cast<int32_t>(n);
-      bar.SetValue(length - remaining);
+      verzio.SetProgressValue(length - remaining);
       if (std::memcmp(a.data() + at, b.data() + at, n) != 0) result = 6;
     }
   }

@@ -2,11 +2,12 @@
 // moved over the old file at the next Windows start.
 #include <memory>
 
-#include "common/Texts.h"
 #include "components/ComponentPass.h"
-#include "components/ModGetDLLVersion.h"
-#include "startup/Run.h"
-#include "startup/Startup.h"
+#include "core/Paths.h"
+#include "core/Run.h"
+#include "core/RunLog.h"
+#include "core/Text.h"
+#include "core/Texts.h"
 
 namespace ordovan {
 
@@ -14,16 +15,7 @@ namespace {
 
 constexpr int32_t kLastTempNumber = 999999;
 
-bool IsRenameHeader(const std::string& line) {
-  static const char kHeader[] = "[rename]";
-  if (line.size() != sizeof(kHeader) - 1) return false;
-  for (size_t i = 0; i < line.size(); ++i) {
-    char c = line[i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c != kHeader[i]) return false;
-  }
-  return true;
-}
+bool IsRenameHeader(const std::string& line) { return UpperCp1250(line) == "[RENAME]"; }
 
 // WININIT.INI merged into WININIT.BAK: the new entry right after the rename
 // header, older entries for the same destination dropped. WININIT.INI is

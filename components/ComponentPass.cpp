@@ -1,11 +1,13 @@
 #include "components/ComponentPass.h"
 
-#include "common/Texts.h"
+#include "components/FileOps.h"
 #include "components/ModGetDLLVersion.h"
+#include "components/PathMacros.h"
 #include "components/modUtility.h"
-#include "startup/Run.h"
-#include "startup/Startup.h"
-#include "ui/frmVerzio.h"
+#include "core/Paths.h"
+#include "core/Run.h"
+#include "core/RunLog.h"
+#include "core/Texts.h"
 
 namespace ordovan {
 
@@ -17,12 +19,12 @@ enum class CopyResult { Failed, Copied, Skipped, NoFolder };
 void ProcessComponent(Run& run, PassLine& line) {
   const ComponentLine& f = line.fields;
   RunState& st = run.st;
-  ui::frmVerzio& verzio = run.Verzio();
+  CheckWindow& verzio = run.Verzio();
 
   bool bNeedsUpdate = false;
   const std::string folder = ExpandFolderMacros(run, f.sFolder);
   line.sTargetPath = folder + f.sFileName;
-  const std::string sourcePath = run.ProgramFolder() + "\\INSTALL\\" + f.sSourceName;
+  const std::string sourcePath = JoinPath(run.ProgramFolder(), "INSTALL\\" + f.sSourceName);
 
   if (folder.find("$(") != std::string::npos) {
     run.pf.windows.MessageBox(run.A(tx::MacroUnknown1) + folder + run.A(tx::MacroUnknown2),
@@ -85,8 +87,9 @@ void ProcessComponent(Run& run, PassLine& line) {
       try {
         if (cls_WFP(run.pf.protection).SfcIsFileProtectedVB(line.sTargetPath))
           ++st.ProtectedFileCount;
-      } catch (const WfpError&) {
-        // the query is advisory only
+      } catch (const WfpError& e) {
+        // The query is advisory only: the file is replaced all the same.
+        TraceIgnored(run, e.Description);
       }
     }
 
@@ -100,23 +103,20 @@ void ProcessComponent(Run& run, PassLine& line) {
       result = run.pf.files.CopyFile(sourcePath, line.sTargetPath, true) ? CopyResult::Copied
                                                                         : CopyResult::Failed;
 
-      if (!PrepareFolder(run, line.sTargetPath)) {
-        const std::string text = run.A(tx::NoFolder1) + line.sTargetPath + run.A(tx::NoFolder2);
+      // A copy that went wrong for a reason the user can act on: shown,
+      // logged and counted.
+      auto copyError = [&](const std::string& text, CopyResult outcome) {
         run.pf.windows.MessageBox(text, run.A(tx::Hiba), kMbIconCritical);
         line.bReported = true;
         WriteLog(run, "! " + text);
-        result = CopyResult::NoFolder;
+        result = outcome;
         bCopyError = true;
-      }
-
-      if (!FileExists(run, sourcePath)) {
-        const std::string text = run.A(tx::NoFile1) + f.sFileName + run.A(tx::NoFile2);
-        run.pf.windows.MessageBox(text, run.A(tx::Hiba), kMbIconCritical);
-        line.bReported = true;
-        WriteLog(run, "! " + text);
-        result = CopyResult::Skipped;
-        bCopyError = true;
-      }
+      };
+      if (!PrepareFolder(run, line.sTargetPath))
+        copyError(run.A(tx::NoFolder1) + line.sTargetPath + run.A(tx::NoFolder2),
+                  CopyResult::NoFolder);
+      if (!FileExists(run, sourcePath))
+        copyError(run.A(tx::NoFile1) + f.sFileName + run.A(tx::NoFile2), CopyResult::Skipped);
 
       if (result == CopyResult::Failed) {
         const std::string sizeLine = f.sFileName + run.A(tx::SizeLineVer) + line.sVersionText +
@@ -127,7 +127,7 @@ void ProcessComponent(Run& run, PassLine& line) {
           WriteLog(run, run.A(tx::RestartRequired) + f.sFileName);
           WriteLog(run, sizeLine);
           std::string targetFolder = folder.substr(0, folder.size() - 1);
-          if (!BootstrapFile(run, run.ProgramFolder() + "\\INSTALL", f.sSourceName, targetFolder,
+          if (!BootstrapFile(run, JoinPath(run.ProgramFolder(), "INSTALL"), f.sSourceName, targetFolder,
                              f.sFileName))
             bCopyError = true;
         } else {
@@ -155,7 +155,7 @@ bool HasFileProtection(const std::string& sOsCode) {
 
 void RunComponentPass(Run& run) {
   std::unique_ptr<LineReader> reader =
-      run.pf.files.OpenForReading(run.ProgramFolder() + "\\INSTALL\\INSTALL.LST");
+      run.pf.files.OpenForReading(JoinPath(run.ProgramFolder(), "INSTALL\\INSTALL.LST"));
   if (!reader) return;
   std::string text;
   // A line that cannot be read ends the pass: the next read would fail alike.

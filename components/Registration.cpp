@@ -1,10 +1,9 @@
 // Registration of copied components, its verification in verbose runs, and
 // the Windows File Protection query.
-#include "common/Texts.h"
 #include "components/ComponentPass.h"
-#include "startup/Run.h"
-#include "startup/Startup.h"
-#include "ui/frmVerzio.h"
+#include "core/Run.h"
+#include "core/RunLog.h"
+#include "core/Texts.h"
 
 namespace ordovan {
 
@@ -32,7 +31,7 @@ std::string WithVersion(const PassLine& line) {
 
 void ReportTlb(Run& run, PassLine& line, bool ok, const char* logOk, const char* logFailed) {
   const std::string& name = line.fields.sFileName;
-  ui::frmVerzio& verzio = run.Verzio();
+  CheckWindow& verzio = run.Verzio();
   if (ok) {
     verzio.SendMessage(name, WithTab(run, name, tx::ListTlbOk), "");
     WriteLog(run, run.A(logOk) + name);
@@ -46,7 +45,7 @@ void ReportTlb(Run& run, PassLine& line, bool ok, const char* logOk, const char*
 
 void ReportDll(Run& run, PassLine& line, bool ok, const char* logOk, const char* logFailed) {
   const std::string& name = line.fields.sFileName;
-  ui::frmVerzio& verzio = run.Verzio();
+  CheckWindow& verzio = run.Verzio();
   if (ok) {
     verzio.SendMessage(name, WithTab(run, name, tx::ListDllOk), "");
     WriteLog(run, run.A(logOk) + WithVersion(line));
@@ -63,7 +62,7 @@ void ReportDll(Run& run, PassLine& line, bool ok, const char* logOk, const char*
 void RegisterComponent(Run& run, PassLine& line) {
   const std::string& kind = line.fields.sRegister;
   const std::string& name = line.fields.sFileName;
-  ui::frmVerzio& verzio = run.Verzio();
+  CheckWindow& verzio = run.Verzio();
 
   if (kind.empty()) {
     verzio.SendMessage(name, WithTab(run, name, tx::ListCopied), "");

@@ -3,7 +3,8 @@
 #include <cstdint>
 #include <limits>
 
-#include "common/Texts.h"
+#include "core/Text.h"
+#include "core/Texts.h"
 
 namespace ordovan {
 
@@ -31,25 +32,8 @@ bool OsMatches(const std::string& sOS, const std::string& sOsCode) {
   return sOS == sOsCode || sOS == "A";
 }
 
-namespace {
-
-std::string TrimBlanks(const std::string& s) {
-  size_t b = s.find_first_not_of(' ');
-  if (b == std::string::npos) return "";
-  size_t e = s.find_last_not_of(' ');
-  return s.substr(b, e - b + 1);
-}
-
-std::string UpperAscii(std::string s) {
-  for (char& c : s)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return s;
-}
-
-}  // namespace
-
 std::string OsName(const std::string& sCode) {
-  const std::string code = UpperAscii(TrimBlanks(sCode));
+  const std::string code = UpperCp1250(Trim(sCode));
   if (code == "A") return tx::OsAll;
   static const char* const kNames[] = {"WIN95OSR2", "WIN98", "WINME", "WINNT4", "WIN2K", "WINXP"};
   std::optional<int32_t> n = WholeNumber(code);
@@ -64,7 +48,7 @@ std::string FileExtension(const std::string& sPath) {
   if (dot == std::string::npos) return "";
   size_t sep = sPath.find_last_of("\\/");
   if (sep != std::string::npos && sep > dot) return "";
-  return UpperAscii(sPath.substr(dot + 1));
+  return UpperCp1250(sPath.substr(dot + 1));
 }
 
 std::optional<int32_t> WholeNumber(const std::string& sText) {

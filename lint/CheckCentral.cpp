@@ -1,8 +1,8 @@
 // KOZPONT.DEF: the fields the program reads, as its own field rule reads them.
-#include "common/Texts.h"
+#include "core/CentralDefinition.h"
+#include "core/Texts.h"
 #include "lint/Lint.h"
 #include "lint/Text.h"
-#include "startup/Startup.h"
 
 namespace ordovan::lint {
 

@@ -4,9 +4,11 @@
 #include <map>
 #include <set>
 
-#include "common/Texts.h"
 #include "components/ModGetDLLVersion.h"
+#include "components/PathMacros.h"
 #include "components/modUtility.h"
+#include "core/Text.h"
+#include "core/Texts.h"
 #include "lint/Lint.h"
 #include "lint/PeVersion.h"
 #include "lint/Text.h"
@@ -46,7 +48,7 @@ const char* NearRegisterKind(const std::string& value) {
   const char* nearest = nullptr;
   size_t best = 4;  // more edits than this: not a misspelling
   for (const char* kind : kRegisterKinds) {
-    const size_t d = EditDistance(UpperAscii(squeezed), UpperAscii(kind));
+    const size_t d = EditDistance(UpperCp1250(squeezed), UpperCp1250(kind));
     if (d < best) best = d, nearest = kind;
   }
   return nearest;
@@ -147,7 +149,7 @@ std::vector<Finding> CheckComponentList(const ProductFolder& product, Simulation
       if (OsMatches(f.sOS, code)) systems.push_back(code);
     if (systems.empty()) {
       std::string msg = "system field " + U(f.sOS) + " matches no system: the line is never processed";
-      std::string t = UpperAscii(f.sOS);
+      std::string t = UpperCp1250(f.sOS);
       t.erase(0, t.find_first_not_of(' '));
       t.erase(t.find_last_not_of(' ') + 1);
       if (t == "A" || (t.size() == 1 && t[0] >= '0' && t[0] <= '6'))
@@ -268,7 +270,7 @@ std::vector<Finding> CheckComponentList(const ProductFolder& product, Simulation
 
     // The same target twice on one system.
     if (!macroLeft) {
-      const std::string key = UpperAscii(folder + f.sFileName);
+      const std::string key = UpperCp1250(folder + f.sFileName);
       std::map<int, std::vector<std::string>> earlier;  // line -> shared systems
       for (const std::string& code : systems) {
         auto [it, fresh] = targets[key].emplace(code, n);

@@ -3,12 +3,13 @@
 #include <map>
 #include <regex>
 
-#include "components/ModGetDLLVersion.h"
+#include "components/PathMacros.h"
 #include "components/modUtility.h"
+#include "core/CentralDefinition.h"
+#include "core/Text.h"
 #include "lint/Lint.h"
 #include "lint/Text.h"
 #include "shell/Shell.h"
-#include "startup/Startup.h"
 
 namespace ordovan::lint {
 
@@ -29,12 +30,6 @@ class CountingReader : public LineReader {
   std::vector<std::string> lines_;
   size_t next_ = 0;
 };
-
-std::string Trim(const std::string& s) {
-  const size_t a = s.find_first_not_of(' ');
-  if (a == std::string::npos) return "";
-  return s.substr(a, s.find_last_not_of(' ') - a + 1);
-}
 
 bool Contains(const std::string& s, const std::string& part) {
   return s.find(part) != std::string::npos;
@@ -76,18 +71,21 @@ std::vector<Finding> CheckStartMenu(const ProductFolder& product, Simulation& si
   const std::string copy = product.Read("INSTALL\\KOZPONT.DEF").value_or("");
   values.AppFolderName = CentralFieldOf(copy, 20);
   values.SharedFolderName = CentralFieldOf(copy, 21);
+  // The entry numbering is the reader's own: for every line of an icon
+  // section, the entry its keys counted for.
   std::vector<Completed> completed;
+  std::map<int, IconLineNote> notes;
   {
     CountingReader reader(lines);
-    ScanIconGroups(reader, values, true, [&](const IconGroupEntry& e) {
-      completed.push_back({reader.LineNumber(), e});
-    });
+    ScanIconGroups(
+        reader, values, true,
+        [&](const IconGroupEntry& e) { completed.push_back({reader.LineNumber(), e}); },
+        [&](const IconLineNote& n) { notes[reader.LineNumber()] = n; });
   }
 
-  // The near misses, line by line; the entry numbering as the reader keeps it.
+  // The near misses, line by line.
   static const std::regex keyRe(R"(^(Name|Icon|Title|Argument|Link)(\d*)\s*=)", std::regex::icase);
   bool icon = false;
-  int current = 0;
   std::vector<Opened> opened;        // entries of the current section
   std::vector<std::pair<int, std::vector<Opened>>> sections;  // start line, entries
   for (size_t k = 0; k < lines.size(); ++k) {
@@ -110,7 +108,6 @@ std::vector<Finding> CheckStartMenu(const ProductFolder& product, Simulation& si
       }
       if (icon) sections.push_back({0, opened});
       opened.clear();
-      if (openSec) current = 1;
       icon = openSec;
       continue;
     }
@@ -157,14 +154,13 @@ std::vector<Finding> CheckStartMenu(const ProductFolder& product, Simulation& si
             "diagnostic message box");
       continue;
     }
-    // The reader's numbering: Icon(i+1) completes entry i and begins the
-    // next; other keys count only with the current number.
+    // What the reader did with the line: an IconN key that named the entry
+    // opens it; other keys count only with the entry's own number.
+    const IconLineNote note = notes.count(ln) ? notes[ln] : IconLineNote{};
+    const int current = note.nEntry;
     const int number = digits.size() > 6 ? 999999 : std::stoi(digits);
-    if (word == "Icon" && number == current + 1) {
-      ++current;
-      opened.push_back({ln, current});
-    } else if (word == "Icon" && number == current) {
-      if (opened.empty() || opened.back().number != number) opened.push_back({ln, number});
+    if (note.bNamesEntry) {
+      if (opened.empty() || opened.back().number != current) opened.push_back({ln, current});
     } else if (number == current) {
       // a key of the entry being read
     } else if (word == "Icon" && number > current + 1) {
@@ -192,7 +188,7 @@ std::vector<Finding> CheckStartMenu(const ProductFolder& product, Simulation& si
       if (l.empty() || l[0] == ';') continue;
       ComponentLine f;
       ParseListLine(l, f);
-      installed.push_back(UpperAscii(ExpandFolderMacros(run, f.sFolder) + f.sFileName));
+      installed.push_back(UpperCp1250(ExpandFolderMacros(run, f.sFolder) + f.sFileName));
     }
   }
   for (const Completed& c : completed) {
@@ -220,9 +216,9 @@ std::vector<Finding> CheckStartMenu(const ProductFolder& product, Simulation& si
     // The shortcut's target: the program folder, "\" and the title.
     const std::string target = ResolveDotDot(sim.ProgramFolder() + "\\" + e.sStrTitle);
     bool exists = false;
-    const std::string prog = UpperAscii(sim.ProgramFolder() + "\\");
-    const std::string base = UpperAscii(run.st.BaseFolder + "\\");
-    const std::string up = UpperAscii(target);
+    const std::string prog = UpperCp1250(sim.ProgramFolder() + "\\");
+    const std::string base = UpperCp1250(run.st.BaseFolder + "\\");
+    const std::string up = UpperCp1250(target);
     if (up.rfind(prog, 0) == 0)
       exists = product.Locate(target.substr(prog.size())).has_value();
     else if (up.rfind(base, 0) == 0)

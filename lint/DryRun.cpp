@@ -3,10 +3,12 @@
 #include <exception>
 #include <map>
 
-#include "common/Texts.h"
 #include "components/ComponentPass.h"
 #include "components/ModGetDLLVersion.h"
+#include "components/PathMacros.h"
 #include "components/modUtility.h"
+#include "core/Paths.h"
+#include "core/Texts.h"
 #include "lint/Text.h"
 
 namespace ordovan::lint {
@@ -17,11 +19,11 @@ namespace {
 struct Marks {
   std::map<Control, size_t> items;
   size_t boxes = 0, moves = 0, dlls = 0, tlbs = 0, started = 0;
-  std::optional<test::FakeFile> target;
+  std::optional<sim::FakeFile> target;
   std::string wininit;
 };
 
-Marks Take(test::FakeMachine& m, const std::string& target, const std::string& wininit) {
+Marks Take(sim::FakeMachine& m, const std::string& target, const std::string& wininit) {
   Marks k;
   for (Control c : {Control::lstVerzio, Control::lstMuveletek, Control::lstHibak})
     k.items[c] = m.listItems[c].size();
@@ -30,12 +32,12 @@ Marks Take(test::FakeMachine& m, const std::string& target, const std::string& w
   k.dlls = m.dllCalls.size();
   k.tlbs = m.tlbCalls.size();
   k.started = m.started.size();
-  if (const test::FakeFile* f = m.File(target)) k.target = *f;
-  if (const test::FakeFile* f = m.File(wininit)) k.wininit = f->Content;
+  if (const sim::FakeFile* f = m.File(target)) k.target = *f;
+  if (const sim::FakeFile* f = m.File(wininit)) k.wininit = f->Content;
   return k;
 }
 
-bool SameFile(const std::optional<test::FakeFile>& a, const test::FakeFile* b) {
+bool SameFile(const std::optional<sim::FakeFile>& a, const sim::FakeFile* b) {
   if (!a || !b) return !a && !b;
   return a->Content == b->Content && a->VersionResource == b->VersionResource;
 }
@@ -57,7 +59,7 @@ DryRunResult DryRun(const ProductFolder& product, const MachineDescription& mach
   result.HasList = true;
 
   Simulation sim(machine, product);
-  test::FakeMachine& m = sim.m;
+  sim::FakeMachine& m = sim.m;
   Run& run = sim.run;
   const std::string listPath = sim.ProgramFolder() + "\\INSTALL\\INSTALL.LST";
   const std::string wininit = run.st.WindowsFolder + "WININIT.INI";

@@ -2,6 +2,7 @@
 
 #include <charconv>
 
+#include "core/Text.h"
 #include "lint/Text.h"
 
 namespace ordovan::lint {
@@ -24,7 +25,7 @@ std::optional<int64_t> Number(const std::string& s) {
 }
 
 std::optional<bool> YesNo(const std::string& s) {
-  const std::string u = UpperAscii(s);
+  const std::string u = UpperCp1250(s);
   if (u == "YES" || u == "TRUE" || u == "1") return true;
   if (u == "NO" || u == "FALSE" || u == "0") return false;
   return std::nullopt;
@@ -52,7 +53,7 @@ bool ReadFile(const std::string& value, int line, MachineFile& f, std::string& e
       first = false;
     } else {
       const size_t blank = part.find(' ');
-      const std::string key = UpperAscii(part.substr(0, blank));
+      const std::string key = UpperCp1250(part.substr(0, blank));
       const std::string arg = blank == std::string::npos ? "" : Trim(part.substr(blank + 1));
       if (key == "VERSION") {
         if (!ParseFourPartVersion(arg)) {
@@ -115,7 +116,7 @@ MachineDescription ParseMachineDescription(const std::string& text,
       errors.push_back({n, "expected key = value"});
       continue;
     }
-    const std::string key = UpperAscii(Trim(line.substr(0, eq)));
+    const std::string key = UpperCp1250(Trim(line.substr(0, eq)));
     const std::string value = Trim(line.substr(eq + 1));
     std::string error;
     if (key == "OS") {

@@ -5,11 +5,12 @@
 #include <iterator>
 #include <system_error>
 
-#include "components/ModGetDLLVersion.h"
 #include "components/modUtility.h"
+#include "core/CentralDefinition.h"
+#include "core/Paths.h"
+#include "core/Text.h"
 #include "lint/PeVersion.h"
 #include "lint/Text.h"
-#include "startup/Startup.h"
 
 namespace ordovan::lint {
 
@@ -29,7 +30,7 @@ std::optional<std::string> ReadBytes(const fs::path& p) {
 }
 
 // The system's version record for an OS code.
-void SetOsCode(test::FakeMachine& m, const std::string& sCode) {
+void SetOsCode(sim::FakeMachine& m, const std::string& sCode) {
   struct Row {
     char code;
     int32_t platform, major, minor;
@@ -171,14 +172,14 @@ class BackedLineReader : public LineReader {
 
 }  // namespace
 
-test::FakeFile& LintMachine::AddBackedFile(const std::string& path, const fs::path& disk,
+sim::FakeFile& LintMachine::AddBackedFile(const std::string& path, const fs::path& disk,
                                            uint64_t length) {
   backings_.push_back({disk, length});
   return AddFile(path, kBackedToken + std::to_string(backings_.size() - 1));
 }
 
 const LintMachine::Backing* LintMachine::BackingOf(const std::string& path) {
-  const test::FakeFile* f = File(path);
+  const sim::FakeFile* f = File(path);
   if (!f || f->Content.compare(0, kBackedToken.size(), kBackedToken) != 0) return nullptr;
   const size_t id = std::stoul(f->Content.substr(kBackedToken.size()));
   return id < backings_.size() ? &backings_[id] : nullptr;
@@ -250,29 +251,29 @@ Simulation::Simulation(const MachineDescription& d, const ProductFolder& product
     for (const FolderEntry& e : product.List(folder->Path)) {
       if (!e.IsFile) continue;
       const std::string name = Utf8ToCp1250(e.Name);
-      const std::string upper = UpperAscii(name);
+      const std::string upper = UpperCp1250(name);
       if (e.Size <= kTextFileLimit &&
           (upper == "INSTALL.LST" || upper == "TELEP.DEF" || upper == "KOZPONT.DEF" || upper == "ZORV.VER")) {
         if (auto bytes = ReadBytes(e.Path)) m.AddFile(install + name, *bytes);
         continue;
       }
-      test::FakeFile& f = m.AddBackedFile(install + name, e.Path, e.Size);
+      sim::FakeFile& f = m.AddBackedFile(install + name, e.Path, e.Size);
       auto it = named.find(e.Path);
       if (it == named.end()) continue;
       FileSource source(e.Path, e.Size);
       if (auto v = ReadPeFileVersion(source))
-        f.VersionResource = test::MakeVersionResource(v->Major, v->Minor, v->Build, v->Revision);
-      const test::FakeFile copy = f;
+        f.VersionResource = sim::MakeVersionResource(v->Major, v->Minor, v->Build, v->Revision);
+      const sim::FakeFile copy = f;
       for (const std::string& alias : it->second)
         if (!m.HasFile(install + alias)) m.AddFile(install + alias) = copy;
     }
   }
 
   for (const MachineFile& mf : d.Files) {
-    test::FakeFile& f = m.AddBackedFile(mf.Path, {}, static_cast<uint64_t>(mf.Size));
+    sim::FakeFile& f = m.AddBackedFile(mf.Path, {}, static_cast<uint64_t>(mf.Size));
     if (mf.Version) {
       const auto p = *ParseFourPartVersion(*mf.Version);
-      f.VersionResource = test::MakeVersionResource(p[0], p[1], p[2], p[3]);
+      f.VersionResource = sim::MakeVersionResource(p[0], p[1], p[2], p[3]);
     }
     f.InUse = mf.InUse;
     f.Attributes = kAttrArchive | (mf.Hidden ? kAttrHidden : 0) | (mf.ReadOnly ? kAttrReadOnly : 0);

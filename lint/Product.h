@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "lint/Machine.h"
-#include "startup/Run.h"
-#include "tests/support/FakeMachine.h"
+#include "startup/Session.h"
+#include "sim/FakeMachine.h"
 
 namespace ordovan::lint {
 
@@ -52,10 +52,10 @@ class ProductFolder {
 // where they are (a stored copy on the disk, or zeros for a described file
 // of some length). Such a file holds a short token as its content; lengths,
 // block reads and whole reads answer for the bytes it stands for.
-class LintMachine : public test::FakeMachine {
+class LintMachine : public sim::FakeMachine {
  public:
   // A file that stands for `length` bytes of `disk` (empty path: zeros).
-  test::FakeFile& AddBackedFile(const std::string& path, const std::filesystem::path& disk,
+  sim::FakeFile& AddBackedFile(const std::string& path, const std::filesystem::path& disk,
                                 uint64_t length);
 
   std::optional<int64_t> FileLength(const std::string& path) override;
@@ -83,7 +83,7 @@ class Simulation {
 
   LintMachine m;
   Platform platform;
-  Run run;
+  Session run;
 
   // Windows path of the program folder on the machine (no trailing "\").
   std::string ProgramFolder() const { return programFolder_; }

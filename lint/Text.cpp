@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "core/Text.h"
+
 namespace ordovan::lint {
 
 namespace {
@@ -124,15 +126,8 @@ std::vector<std::string> SplitLines(const std::string& content) {
   return lines;
 }
 
-std::string UpperAscii(const std::string& s) {
-  std::string r = s;
-  for (char& c : r)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return r;
-}
-
 bool EqualsNoCase(const std::string& a, const std::string& b) {
-  return UpperAscii(a) == UpperAscii(b);
+  return UpperCp1250(a) == UpperCp1250(b);
 }
 
 bool EqualsNoCaseCp1250(const std::string& a, const std::string& b) {

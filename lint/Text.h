@@ -14,7 +14,7 @@ std::string Cp1250ToUtf8(const std::string& ansi);
 // CR or at a lone LF; a last line without its end still counts.
 std::vector<std::string> SplitLines(const std::string& content);
 
-std::string UpperAscii(const std::string& s);
+// Two code page 1250 texts alike but for letter case, as Windows folds them.
 bool EqualsNoCase(const std::string& a, const std::string& b);
 
 // UTF-8 names compared as Windows compares them on a Hungarian machine:

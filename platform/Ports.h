@@ -1,6 +1,6 @@
 // The ports: everything the program's logic needs from Windows, as small
 // abstract interfaces. The Win32 build implements them in platform/win32;
-// the tests implement them in memory (tests/support).
+// the in-memory machine (sim/) implements them for the tests and the lint.
 //
 // Texts are byte strings in the machine's ANSI code page, as in the A-APIs.
 // No port throws: failure comes back in the result.
@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace ordovan {
@@ -55,6 +56,8 @@ class SystemPort {
   virtual std::optional<std::vector<int32_t>> OwnVersion() = 0;
   // UTF-8 -> ANSI code page of the machine.
   virtual std::string Utf8ToAnsi(const std::string& utf8) = 0;
+  // A line for a debugger (OutputDebugStringA); nothing a user sees.
+  virtual void DebugTrace(const std::string& text) = 0;
 };
 
 // ----------------------------------------------------------------- files
@@ -201,10 +204,14 @@ class SetupToolkitPort {
   virtual int16_t DLLSelfRegister(const std::string& path) = 0;
   // Registers a type library: 0 success.
   virtual int16_t RegisterTLB(const std::string& path) = 0;
-  // Creates <Programs folder>\<group>\<name>.lnk; non-zero on success.
+  // Creates <programsFolder>\<group>\<name>.lnk; non-zero on success.
+  // parent is "$(Programs)", which stands for programsFolder: the caller
+  // has read that folder for the private flag, the toolkit does not look it
+  // up again.
   virtual int32_t fCreateShellLink(const std::string& group, const std::string& name,
                                    const std::string& target, const std::string& arguments,
-                                   bool privateGroup, const std::string& parent) = 0;
+                                   bool privateGroup, const std::string& parent,
+                                   const std::string& programsFolder) = 0;
 };
 
 class FileProtectionPort {
@@ -279,8 +286,37 @@ struct ProgressPaint {
   int32_t BorderStyle = 1, Appearance = 1;
 };
 
+struct PixelRect {
+  int32_t Left = 0, Top = 0, Width = 0, Height = 0;
+  bool operator==(const PixelRect&) const = default;
+};
+
+// The fixed look of the program's windows, decided by the logic and handed
+// to the port before any window is made. Texts in UTF-8 (the windows draw
+// them through the W APIs, so they show right whatever the code page);
+// sizes and places in twips.
+struct WindowDesign {
+  std::string ProgramTitle;  // the caption of message boxes that name none
+  std::string CheckCaption, FrameCheck, FrameOperations, FrameErrors, ExitButton;
+  std::string RestartCaption, SplashBanner;
+  int32_t CheckClientWidth = 0, CheckClientHeight = 0;
+  // Where the check window's controls stand until the logic arranges them.
+  std::vector<std::pair<Control, TwipsRect>> CheckPlaces;
+  int32_t RestartClientWidth = 0, RestartClientHeight = 0;
+  // The restart window's frame, its label (relative to the frame) and button.
+  TwipsRect RestartFrame, RestartLabel, RestartButton;
+};
+
+// The splash in pixels: the window on the screen, the banner in the window.
+struct SplashPlacement {
+  PixelRect Window, Banner;
+  bool operator==(const SplashPlacement&) const = default;
+};
+
 class WindowsPort {
  public:
+  // The windows' texts and sizes; called once, before anything else.
+  virtual void SetDesign(const WindowDesign& design) = 0;
   virtual ~WindowsPort() = default;
   // Modal MessageBoxA-like box; texts in ANSI. An empty caption shows the
   // program's title.
@@ -306,8 +342,14 @@ class WindowsPort {
   // button (the button ends the program through the callback).
   virtual void ShowRestartWindowModal() = 0;
 
-  // The splash: shown modeless, then pending messages processed once.
-  virtual void ShowSplash() = 0;
+  // The screen in pixels, and the splash picture's own size in pixels
+  // (none when the program carries no picture).
+  virtual int32_t ScreenWidth() = 0;
+  virtual int32_t ScreenHeight() = 0;
+  virtual std::optional<PixelRect> SplashPictureSize() = 0;
+  // The splash: shown modeless at its place, then pending messages
+  // processed once.
+  virtual void ShowSplash(const SplashPlacement& placement) = 0;
 
   // What the exit buttons do when clicked (set once by the logic).
   virtual void SetExitHandlers(std::function<void()> onCheckExit,

@@ -74,14 +74,24 @@ struct IconGroupEntry {
 };
 
 void RebuildStartMenu(Run& run);
-// Never lets an error out.
+// Lets no ShellFolderError out: the finish goes on whatever the refresh met.
 void RefreshShortcutsAtFinish(Run& run);
 
+// What the reader made of one line of the icon section, for tools that
+// explain a file: the number of the entry whose keys the line counted for,
+// and whether its IconN key named that entry.
+struct IconLineNote {
+  int32_t nEntry = 0;
+  bool bNamesEntry = false;
+};
+
 // The [IconGroups] reader over a stream of lines: every completed entry goes
-// to onEntry. Stops at the end of the lines or at a read error (returns
-// false then); an exception from onEntry passes through.
+// to onEntry, and every examined line of the icon section to onLine (when
+// given). Stops at the end of the lines or at a read error (returns false
+// then); an exception from onEntry passes through.
 bool ScanIconGroups(LineReader& reader, const IconMacroValues& values, bool bDesktopCopies,
-                    const std::function<void(const IconGroupEntry&)>& onEntry);
+                    const std::function<void(const IconGroupEntry&)>& onEntry,
+                    const std::function<void(const IconLineNote&)>& onLine = {});
 // Reads <program folder>\INSTALL\TELEP.DEF and creates its entries. Any
 // error ends the reading quietly; what was created stays.
 void ReadIconGroups(Run& run, const IconMacroValues& values, bool bDesktopCopies);

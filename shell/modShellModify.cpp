@@ -1,18 +1,13 @@
 // modShellModify: desktop shortcuts that still point into INSTALL\ORDOVAN
 // or start in an INSTALL folder are moved one level up.
-#include <cctype>
-
+#include "core/Paths.h"
+#include "core/Run.h"
+#include "core/Text.h"
 #include "shell/Shell.h"
-#include "startup/Run.h"
 
 namespace ordovan {
 
 namespace {
-
-std::string UpperAscii(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
 
 // Writes the rewritten shortcut beside the old one and only then puts it in
 // the old one's place, so a failed save leaves the old shortcut on the desktop.
@@ -42,12 +37,12 @@ void FixDesktopShortcuts(Run& run) {
     run.pf.links.ReadShortcut(sLink, info);  // an unreadable one has no target and won't match
     info.LinkFile = sLink;
 
-    const size_t p = UpperAscii(info.Target).find("INSTALL\\ORDOVAN");
+    const size_t p = UpperCp1250(info.Target).find("INSTALL\\ORDOVAN");
     if (p == std::string::npos) continue;
     info.Target = info.Target.substr(0, p) + info.Target.substr(p + 8);
 
     const size_t n = info.WorkingDir.size();
-    if (n >= 8 && UpperAscii(info.WorkingDir.substr(n - 8)) == "\\INSTALL")
+    if (n >= 8 && UpperCp1250(info.WorkingDir.substr(n - 8)) == "\\INSTALL")
       info.WorkingDir.erase(n - 8);
 
     ReplaceShortcut(run, info);

@@ -1,25 +1,18 @@
 // modStartMenu: the product's start-menu group and desktop copies, read
 // from the [IconGroups] section of INSTALL\TELEP.DEF.
-#include <exception>
-
-#include "common/Texts.h"
-#include "components/ModGetDLLVersion.h"
+#include "core/CentralDefinition.h"
+#include "core/Paths.h"
+#include "core/Run.h"
+#include "core/RunLog.h"
+#include "core/Text.h"
+#include "core/Texts.h"
 #include "shell/Shell.h"
-#include "startup/Run.h"
-#include "startup/Startup.h"
 
 namespace ordovan {
 
 namespace {
 
 constexpr size_t kMaxValueLength = 1024;
-
-std::string TrimBlanks(const std::string& s) {
-  const size_t first = s.find_first_not_of(' ');
-  if (first == std::string::npos) return "";
-  const size_t last = s.find_last_not_of(' ');
-  return s.substr(first, last - first + 1);
-}
 
 bool Contains(const std::string& s, const std::string& part) {
   return s.find(part) != std::string::npos;
@@ -72,7 +65,8 @@ bool IsValidGroupName(const std::string& sName) {
 }
 
 bool ScanIconGroups(LineReader& reader, const IconMacroValues& values, bool bDesktopCopies,
-                    const std::function<void(const IconGroupEntry&)>& onEntry) {
+                    const std::function<void(const IconGroupEntry&)>& onEntry,
+                    const std::function<void(const IconLineNote&)>& onLine) {
   enum class Section { None, Icon, General };
   Section section = Section::None;
   int32_t i = 0;
@@ -83,7 +77,7 @@ bool ScanIconGroups(LineReader& reader, const IconMacroValues& values, bool bDes
     const ReadResult r = reader.ReadLine(sLine);
     if (r == ReadResult::End) break;
     if (r == ReadResult::Error) return false;
-    sLine = TrimBlanks(sLine);
+    sLine = Trim(sLine);
 
     bool bSectionLine = false;
     if (Contains(sLine, "[IconGroups]")) {
@@ -120,8 +114,8 @@ bool ScanIconGroups(LineReader& reader, const IconMacroValues& values, bool bDes
     }
     const std::string n = std::to_string(i);
     if (MatchKey(sLine, "Name=", true, sValue)) entry.sStrName = ExpandIconValue(values, sValue);
-    if (MatchKey(sLine, "Icon" + n + "=", true, sValue))
-      entry.sStrIcon = ExpandIconValue(values, sValue);
+    const bool bNames = MatchKey(sLine, "Icon" + n + "=", true, sValue);
+    if (bNames) entry.sStrIcon = ExpandIconValue(values, sValue);
     if (MatchKey(sLine, "Title" + n + "=", true, sValue))
       entry.sStrTitle = ExpandIconValue(values, sValue);
     if (bDesktopCopies && MatchKey(sLine, "Link" + n + "=", false, sValue)) {
@@ -130,6 +124,7 @@ bool ScanIconGroups(LineReader& reader, const IconMacroValues& values, bool bDes
     }
     if (MatchKey(sLine, "Argument" + n + "=", true, sValue))
       entry.sArguments = ExpandIconValue(values, sValue);
+    if (onLine) onLine({i, bNames});
   }
   if (section == Section::Icon) onEntry(entry);
   return true;
@@ -137,12 +132,13 @@ bool ScanIconGroups(LineReader& reader, const IconMacroValues& values, bool bDes
 
 void ReadIconGroups(Run& run, const IconMacroValues& values, bool bDesktopCopies) {
   try {
-    auto reader = run.pf.files.OpenForReading(run.ProgramFolder() + "\\INSTALL\\TELEP.DEF");
+    auto reader = run.pf.files.OpenForReading(JoinPath(run.ProgramFolder(), "INSTALL\\TELEP.DEF"));
     if (!reader) return;
     ScanIconGroups(*reader, values, bDesktopCopies,
                    [&run](const IconGroupEntry& entry) { CreateIconItem(run, entry); });
-  } catch (const std::exception&) {
+  } catch (const ShellFolderError& e) {
     // The reading ends here; the shortcuts made so far stay.
+    TraceIgnored(run, std::string("start menu: ") + e.what());
   }
 }
 
@@ -168,18 +164,18 @@ void CreateIconItem(Run& run, const IconGroupEntry& entry) {
   if (entry.sStrName.empty() || entry.sStrIcon.empty() || entry.sStrTitle.empty()) return;
 
   IconGroupEntry item = entry;
-  item.sStrTitle = run.ProgramFolder() + "\\" + entry.sStrTitle;
+  item.sStrTitle = JoinPath(run.ProgramFolder(), entry.sStrTitle);
   CreateStartMenuShortcut(run, item);
 }
 
 bool CreateStartMenuShortcut(Run& run, const IconGroupEntry& entry) {
-  const std::string sGroupFolder = GetShellFolder(run, ShellFolderKind::Programs) + "\\" +
-                                   entry.sStrName;
+  const std::string sPrograms = GetShellFolder(run, ShellFolderKind::Programs);
+  const std::string sGroupFolder = sPrograms + "\\" + entry.sStrName;
   run.pf.files.CreateFolder(sGroupFolder);  // exists already, or no parent: the link call decides
 
   const int32_t nResult =
       run.pf.toolkit.fCreateShellLink(entry.sStrName, entry.sStrIcon, entry.sStrTitle,
-                                      entry.sArguments, IsWin9x(run), "$(Programs)");
+                                      entry.sArguments, IsWin9x(run), "$(Programs)", sPrograms);
 
   std::string sDesktop;
   if (entry.bStrLink) {
@@ -198,11 +194,11 @@ void RebuildStartMenu(Run& run) {
   // The INSTALL copy of the central definition, read without log lines.
   IconMacroValues values = FetchFolders(run);
   const std::string sContent =
-      run.pf.files.ReadAll(run.ProgramFolder() + "\\INSTALL\\KOZPONT.DEF").value_or("");
+      run.pf.files.ReadAll(JoinPath(run.ProgramFolder(), "INSTALL\\KOZPONT.DEF")).value_or("");
   values.AppFolderName = CentralFieldOf(sContent, 20);
   values.SharedFolderName = CentralFieldOf(sContent, 21);
 
-  if (!FileExists(run, run.ProgramFolder() + "\\INSTALL\\TELEP.DEF")) return;
+  if (!FileExists(run, JoinPath(run.ProgramFolder(), "INSTALL\\TELEP.DEF"))) return;
   ReadIconGroups(run, values, true);
 }
 
@@ -218,11 +214,12 @@ void RefreshShortcutsAtFinish(Run& run) {
     run.st.SharedFolderName = values.SharedFolderName;
 
     // The copy in the program folder switches the refresh on.
-    if (!FileExists(run, run.ProgramFolder() + "\\TELEP.DEF")) return;
+    if (!FileExists(run, JoinPath(run.ProgramFolder(), "TELEP.DEF"))) return;
     ReadIconGroups(run, values, false);
     FixDesktopShortcuts(run);
-  } catch (const std::exception&) {
+  } catch (const ShellFolderError& e) {
     // The main program is started all the same.
+    TraceIgnored(run, std::string("shortcut refresh: ") + e.what());
   }
 }
 

@@ -2,7 +2,7 @@
 #include <cstdlib>
 
 #include "shell/Shell.h"
-#include "startup/Run.h"
+#include "core/Run.h"
 
 namespace ordovan {
 

@@ -3,12 +3,12 @@
 #include <cmath>
 #include <cstdio>
 
-#include "common/Texts.h"
-#include "components/ModGetDLLVersion.h"
+#include "core/Paths.h"
+#include "core/Run.h"
+#include "core/RunLog.h"
+#include "core/Texts.h"
 #include "shell/Shell.h"
-#include "startup/Run.h"
 #include "startup/Startup.h"
-#include "ui/frmVerzio.h"
 
 namespace ordovan {
 
@@ -78,9 +78,7 @@ void FinishRun(Run& run) {
     run.pf.windows.ShowRestartWindowModal();
   } else if (!st.MainProgram.empty() && st.LaunchMain) {
     const std::string program = run.ProgramFolder();
-    const std::string folder = program.back() == '\\' ? program : program + "\\";
-    const std::string mainPath = folder + st.MainProgram + ".EXE";
-    if (FileExists(run, mainPath)) RefreshShortcutsAtFinish(run);
+    const std::string mainPath = JoinPath(program, st.MainProgram + ".EXE");
     WriteLog(run, st.MainProgram + run.A(tx::Starting));
     // Single precision throughout, as the start time is kept (volatile: the
     // x87 unit would otherwise keep extra digits between the steps).
@@ -98,17 +96,13 @@ void FinishRun(Run& run) {
 void RunWithoutComponentList(Run& run) {
   RunState& st = run.st;
   const std::string program = run.ProgramFolder();
-  const std::string folder = program.back() == '\\' ? program : program + "\\";
-  if (FileExists(run, folder + "..\\" + st.MainProgram + ".EXE")) {
+  if (FileExists(run, JoinPath(program, "..\\" + st.MainProgram + ".EXE"))) {
     const std::string parent = BaseFolderOf(program);
     run.pf.files.SetCurrentFolder(parent);
-    try {
-      RefreshShortcutsAtFinish(run);
-    } catch (...) {
-      // the refresh never stops the start of the main program
-    }
+    // Lets no error out: the refresh never stops the start of the main program.
+    RefreshShortcutsAtFinish(run);
     run.pf.files.SetCurrentFolder(parent);
-    run.pf.processes.Start(Quoted(parent + "\\" + st.MainProgram + ".exe") + " " +
+    run.pf.processes.Start(Quoted(JoinPath(parent, st.MainProgram + ".exe")) + " " +
                                st.LaunchParameter + ";" + st.CommandRest,
                            ShowState::MinimizedFocus);
     EndProgram(run, 0);

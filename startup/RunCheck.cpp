@@ -1,24 +1,22 @@
 // The preparation of a run: the central definition, the folders, and the
 // decision between a quick and a full check by the marker list.
-#include "common/Texts.h"
 #include "components/ComponentPass.h"
-#include "components/ModGetDLLVersion.h"
+#include "components/FileOps.h"
 #include "components/modUtility.h"
+#include "core/CentralDefinition.h"
+#include "core/Paths.h"
+#include "core/Run.h"
+#include "core/RunLog.h"
+#include "core/Text.h"
+#include "core/Texts.h"
 #include "shell/Shell.h"
-#include "startup/Run.h"
 #include "startup/Startup.h"
-#include "ui/frmVerzio.h"
 
 namespace ordovan {
 
 namespace {
 
 constexpr const char* kFlagFiles[] = {"nocompact.dat", "nocheck.dat", "nocopy.dat", "noother.dat"};
-
-std::string Join(const std::string& folder, const std::string& name) {
-  if (!folder.empty() && folder.back() == '\\') return folder + name;
-  return folder + "\\" + name;
-}
 
 // "y.m.d h:m:s" without leading zeros.
 std::string PlainTime(const LocalTime& t) {
@@ -78,10 +76,8 @@ FirstLine ReadFirstLine(Run& run, const std::string& path) {
 }
 
 bool IsWholeNumberText(const std::string& s) {
-  size_t b = s.find_first_not_of(' ');
-  if (b == std::string::npos) return false;
-  size_t e = s.find_last_not_of(' ');
-  std::string t = s.substr(b, e - b + 1);
+  const std::string t = Trim(s);
+  if (t.empty()) return false;
   size_t i = (t[0] == '+' || t[0] == '-') ? 1 : 0;
   if (i >= t.size()) return false;
   for (; i < t.size(); ++i)
@@ -93,32 +89,8 @@ std::string MarkerFolder(Run& run) { return run.st.CommonFilesFolder + "velkor\\
 
 }  // namespace
 
-std::string CentralFieldOf(const std::string& sFileContent, int32_t nField) {
-  const std::string content =
-      sFileContent.size() >= 2 ? sFileContent.substr(0, sFileContent.size() - 2) : std::string();
-  std::string work = ";" + content;
-  std::string result;
-  for (int32_t i = 1; i <= nField; ++i) {
-    size_t p = work.find(';');
-    if (p == std::string::npos) continue;
-    work = work.substr(p + 1, 2048);
-    if (i == nField) {
-      size_t q = work.find(';');
-      result = q == std::string::npos ? work : work.substr(0, q);
-    }
-  }
-  return result;
-}
-
-std::string GetCentralField(Run& run, int32_t nField) {
-  const auto content = run.pf.files.ReadAll(Join(run.ProgramFolder(), "KOZPONT.DEF"));
-  const std::string result = content ? CentralFieldOf(*content, nField) : std::string();
-  WriteLog(run, run.A(tx::CentralFieldLog) + result);
-  return result;
-}
-
 bool CheckRestartMarker(Run& run) {
-  FirstLine terminal = ReadFirstLine(run, Join(run.ProgramFolder(), "INSTALL\\zorv.ver"));
+  FirstLine terminal = ReadFirstLine(run, JoinPath(run.ProgramFolder(), "INSTALL\\zorv.ver"));
   FirstLine restart;
   if (terminal.ok) {
     const std::string marker = MarkerFolder(run) + "restart.lst";
@@ -142,7 +114,7 @@ bool CheckRestartMarker(Run& run) {
 
 void WriteRestartMarker(Run& run) {
   std::string version;
-  if (auto reader = run.pf.files.OpenForReading(Join(run.ProgramFolder(), "INSTALL\\zorv.ver")))
+  if (auto reader = run.pf.files.OpenForReading(JoinPath(run.ProgramFolder(), "INSTALL\\zorv.ver")))
     if (reader->ReadLine(version) != ReadResult::Line) version.clear();
   if (auto writer = run.pf.files.OpenForWriting(MarkerFolder(run) + "restart.lst")) {
     writer->WriteLine(version);
@@ -153,8 +125,8 @@ void WriteRestartMarker(Run& run) {
 void RunCheck(Run& run) {
   RunState& st = run.st;
   const std::string program = run.ProgramFolder();
-  const std::string central = Join(program, "KOZPONT.DEF");
-  const std::string list = Join(program, "INSTALL\\INSTALL.LST");
+  const std::string central = JoinPath(program, "KOZPONT.DEF");
+  const std::string list = JoinPath(program, "INSTALL\\INSTALL.LST");
 
   run.Verzio().Repaint();
   st.LaunchParameter.clear();
@@ -230,7 +202,7 @@ void RunCheck(Run& run) {
     run.pf.files.CopyFile(list, marker, false);
     SetFileAttrIfPresent(run, marker, 0);
     for (const char* flag : kFlagFiles) {
-      const std::string path = Join(program, flag);
+      const std::string path = JoinPath(program, flag);
       if (FileExists(run, path)) run.pf.files.DeleteFile(path);
     }
   }

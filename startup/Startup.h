@@ -1,4 +1,5 @@
-// Start-up, the run log, the preparation and the finish of a run.
+// The top of the program: start-up, the preparation and the finish of a
+// run, and the run together with its check window.
 #pragma once
 
 #include <cstdint>
@@ -22,7 +23,6 @@ int32_t OsCodeOf(const OsVersionRecord& v);
 int32_t GetOsCode(Run& run);
 std::string ServicePackOf(const std::string& sServicePackText);
 std::string GetServicePack(Run& run);
-bool IsNT(Run& run);
 // The time of day in seconds since midnight, single precision.
 float SecondsSinceMidnight(const LocalTime& t);
 
@@ -33,19 +33,7 @@ struct Switches {
 // Reads REQ, R, V, H from a command line and strips them.
 Switches ParseSwitches(const std::string& sCommandLine);
 
-// ---- run log
-inline constexpr const char* LogName = "ordlog";
-void WriteLog(Run& run, const std::string& sLogName, const std::string& sText);
-void WriteLog(Run& run, const std::string& sText);  // to LogName
-void WriteRunHeader(Run& run);
-void WriteClosingBlock(Run& run);
-// "yyyy.mm.dd hh:mm:ss"
-std::string FormatStamp(const LocalTime& t);
-
 // ---- preparation
-std::string GetCentralField(Run& run, int32_t nField);
-// The field rule of KOZPONT.DEF applied to a file's whole content.
-std::string CentralFieldOf(const std::string& sFileContent, int32_t nField);
 void RunCheck(Run& run);
 bool CheckRestartMarker(Run& run);
 void WriteRestartMarker(Run& run);

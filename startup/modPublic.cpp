@@ -2,27 +2,16 @@
 // run initialisation of the check window.
 #include <cstdio>
 
-#include "common/Texts.h"
-#include "startup/Run.h"
+#include "core/Run.h"
+#include "core/RunLog.h"
+#include "core/Text.h"
+#include "core/Texts.h"
 #include "startup/Startup.h"
-#include "ui/frmVerzio.h"
+#include "ui/WindowDesign.h"
 
 namespace ordovan {
 
 namespace {
-
-std::string UpperAscii(std::string s) {
-  for (char& c : s)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return s;
-}
-
-std::string Trim(const std::string& s) {
-  size_t b = s.find_first_not_of(' ');
-  if (b == std::string::npos) return "";
-  size_t e = s.find_last_not_of(' ');
-  return s.substr(b, e - b + 1);
-}
 
 // The number formed by the leading digits of a text, 0 when there is none.
 int32_t LeadingDigits(const std::string& s) {
@@ -40,7 +29,7 @@ int32_t LeadingDigits(const std::string& s) {
 void StripSwitch(std::string& text, const std::string& sw) {
   const std::string needle = " " + sw + " ";
   for (;;) {
-    size_t p = UpperAscii(text).find(needle);
+    size_t p = UpperCp1250(text).find(needle);
     if (p == std::string::npos) return;
     std::string rest = text.substr(p + needle.size());
     if (rest.size() > 2048) rest.resize(2048);
@@ -83,11 +72,9 @@ std::string ServicePackOf(const std::string& sServicePackText) {
 
 std::string GetServicePack(Run& run) { return ServicePackOf(GetOsVersion(run).ServicePackText); }
 
-bool IsNT(Run& run) { return GetOsVersion(run).PlatformId == 2; }
-
 Switches ParseSwitches(const std::string& sCommandLine) {
   Switches s;
-  const std::string text = " " + UpperAscii(sCommandLine) + " ";
+  const std::string text = " " + UpperCp1250(sCommandLine) + " ";
   s.Req = text.find(" REQ ") != std::string::npos;
   s.R = text.find(" R ") != std::string::npos;
   s.V = text.find(" V ") != std::string::npos;
@@ -129,7 +116,7 @@ void InitializeRun(Run& run) {
   }
   st.CommandRest = sw.CommandRest;
 
-  if (!st.ReqSwitch && st.LaunchMain && !st.Verbose && !st.FullCheck) run.pf.windows.ShowSplash();
+  if (!st.ReqSwitch && st.LaunchMain && !st.Verbose && !st.FullCheck) ui::ShowSplash(run.pf.windows);
 
   run.Verzio().ArrangeControls();
   if (st.Verbose) run.Verzio().Show();
@@ -138,6 +125,7 @@ void InitializeRun(Run& run) {
 }
 
 int32_t Main(Run& run) {
+  ui::HandOverDesign(run.pf.windows);
   if (run.pf.system.AnotherInstanceRunning()) return 0;
 
   run.st.OsCode = std::to_string(GetOsCode(run));

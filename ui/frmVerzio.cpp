@@ -1,7 +1,6 @@
 #include "ui/frmVerzio.h"
 
-#include "common/Texts.h"
-#include "startup/Run.h"
+#include "core/Texts.h"
 
 namespace ordovan::ui {
 

@@ -4,44 +4,33 @@
 
 #include <string>
 
+#include "core/Run.h"
 #include "platform/Ports.h"
 #include "ui/Layout.h"
 #include "ui/VK_ProgressIndicator.h"
 
-namespace ordovan {
-class Run;
-}
-
 namespace ordovan::ui {
 
-class frmVerzio {
+class frmVerzio : public CheckWindow {
  public:
   explicit frmVerzio(Run& run);
 
   // Load event: stores ScreenTwipsX / ScreenTwipsY in the run state and
   // loads the progress control with its saved properties. Runs once.
-  void Load();
-
-  // Caption and layout for the run's mode; disables cmdKilepes.
-  void ArrangeControls();
-
-  // Adds " " & text to the lists named by the non-empty arguments.
+  void Load() override;
+  void ArrangeControls() override;
   void SendMessage(const std::string& sMessage, const std::string& sMuvelet,
-                   const std::string& sError);
-
-  // For the byte check: adds " " & name to lstVerzio, selects it and
-  // repaints the whole window.
-  void AddCheckEntry(const std::string& sName);
-  void RepaintList(Control list);
-  void Repaint();
-
-  // The finish: enable the exit button, show the window, show lstHibak.
-  void EnableExit();
-  void Show();
-  void ShowErrorList();
+                   const std::string& sError) override;
+  void AddCheckEntry(const std::string& sName) override;
+  void RepaintList(Control list) override;
+  void Repaint() override;
+  void SetProgressMax(double nMax) override { progress_.SetMax(nMax); }
+  void SetProgressValue(double nValue) override { progress_.SetValue(nValue); }
+  void EnableExit() override;
+  void Show() override;
+  void ShowErrorList() override;
 
   VK_ProgressIndicator& Progress() { return progress_; }
-  int32_t ExitButtonHeight() const { return kExitButtonHeight; }
 
  private:
   Run& run_;

@@ -9,8 +9,8 @@
 #include <vector>
 #include <string>
 
-#include "startup/Run.h"
-#include "tests/support/FakeMachine.h"
+#include "startup/Session.h"
+#include "sim/FakeMachine.h"
 
 namespace ordovan::fuzz {
 
@@ -26,9 +26,9 @@ namespace ordovan::fuzz {
 // An XP machine with the product in C:\PROD\APP and the run state's folders
 // as the preparation leaves them.
 struct Machine {
-  test::FakeMachine m;
+  sim::FakeMachine m;
   Platform pf{m.platform()};
-  Run run{pf};
+  Session run{pf};
   Machine() {
     RunState& st = run.st;
     st.OsCode = "6";
@@ -45,6 +45,6 @@ inline std::string Text(const uint8_t* data, size_t size) {
   return std::string(reinterpret_cast<const char*>(data), size);
 }
 
-using test::ReaderLines;
+using sim::ReaderLines;
 
 }  // namespace ordovan::fuzz

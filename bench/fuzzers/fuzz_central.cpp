@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "bench/fuzzers/FuzzSupport.h"
-#include "startup/Startup.h"
+#include "core/CentralDefinition.h"
 
 using namespace ordovan;
 

@@ -4,6 +4,7 @@
 
 #include "bench/fuzzers/FuzzSupport.h"
 #include "components/ModGetDLLVersion.h"
+#include "components/PathMacros.h"
 #include "components/modUtility.h"
 
 using namespace ordovan;

@@ -25,11 +25,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FUZZ_CHECK(x.m.HasFile(ini));
   std::vector<std::string> after = fuzz::ReaderLines(x.m.Content(ini));
   std::set<std::string> kept;
-  for (const std::string& l : after) kept.insert(test::Upper(l));
+  for (const std::string& l : after) kept.insert(sim::Upper(l));
   const std::string dropped = "C:\\WINDOWS\\system32\\X.DLL=";
   for (const std::string& l : fuzz::ReaderLines(before)) {
     if (l.compare(0, dropped.size(), dropped) == 0) continue;
-    FUZZ_CHECK(kept.count(test::Upper(l)) == 1);
+    FUZZ_CHECK(kept.count(sim::Upper(l)) == 1);
   }
   return 0;
 }

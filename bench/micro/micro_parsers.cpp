@@ -8,20 +8,21 @@
 
 #include "components/ComponentPass.h"
 #include "components/ModGetDLLVersion.h"
+#include "components/PathMacros.h"
 #include "components/modUtility.h"
 #include "shell/Shell.h"
-#include "startup/Run.h"
-#include "startup/Startup.h"
-#include "tests/support/FakeMachine.h"
+#include "startup/Session.h"
+#include "core/CentralDefinition.h"
+#include "sim/FakeMachine.h"
 
 namespace {
 
 using namespace ordovan;
 
 struct Machine {
-  test::FakeMachine m;
+  sim::FakeMachine m;
   Platform pf{m.platform()};
-  Run run{pf};
+  Session run{pf};
   Machine() {
     run.st.OsCode = "6";
     run.st.WindowsFolder = "C:\\WINDOWS\\";

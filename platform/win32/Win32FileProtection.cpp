@@ -2,7 +2,7 @@
 
 #include <windows.h>
 
-#include <vector>
+#include "platform/win32/WinText.h"
 
 namespace ordovan {
 
@@ -26,12 +26,9 @@ bool Win32FileProtection::SfcIsFileProtected(const std::string& path, uint32_t& 
     lastError = module_ ? ERROR_PROC_NOT_FOUND : ERROR_MOD_NOT_FOUND;
     return false;
   }
-  // The name in UTF-16, ending in NUL, converted from the ANSI code page.
-  int n = ::MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, nullptr, 0);
-  std::vector<wchar_t> wide(n > 0 ? static_cast<size_t>(n) : 1, L'\0');
-  if (n > 0) ::MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, wide.data(), n);
+  const std::wstring wide = ToWide(path);
   ::SetLastError(ERROR_SUCCESS);
-  const BOOL result = reinterpret_cast<SfcIsFileProtectedFn>(function_)(nullptr, wide.data());
+  const BOOL result = reinterpret_cast<SfcIsFileProtectedFn>(function_)(nullptr, wide.c_str());
   lastError = ::GetLastError();
   return result != FALSE;
 }

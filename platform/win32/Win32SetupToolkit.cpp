@@ -3,9 +3,8 @@
 #include <windows.h>
 #include <oleauto.h>
 
-#include <vector>
-
 #include "platform/win32/Win32ShellLinks.h"
+#include "platform/win32/WinText.h"
 
 namespace ordovan {
 
@@ -18,13 +17,6 @@ constexpr int16_t kNoEntryPoint = 2;
 constexpr int16_t kRegisterFailed = 3;
 
 using DllRegisterServerFn = HRESULT(STDAPICALLTYPE*)();
-
-std::vector<wchar_t> Wide(const std::string& ansi) {
-  int n = ::MultiByteToWideChar(CP_ACP, 0, ansi.c_str(), -1, nullptr, 0);
-  std::vector<wchar_t> wide(n > 0 ? static_cast<size_t>(n) : 1, L'\0');
-  if (n > 0) ::MultiByteToWideChar(CP_ACP, 0, ansi.c_str(), -1, wide.data(), n);
-  return wide;
-}
 
 }  // namespace
 
@@ -53,19 +45,20 @@ int16_t Win32SetupToolkit::DLLSelfRegister(const std::string& path) {
 }
 
 int16_t Win32SetupToolkit::RegisterTLB(const std::string& path) {
-  std::vector<wchar_t> wide = Wide(path);
+  const std::wstring wide = ToWide(path);
   ITypeLib* lib = nullptr;
   // LoadTypeLibEx registers only when asked to.
-  const HRESULT hr = ::LoadTypeLibEx(wide.data(), REGKIND_REGISTER, &lib);
+  const HRESULT hr = ::LoadTypeLibEx(wide.c_str(), REGKIND_REGISTER, &lib);
   if (lib) lib->Release();
   return SUCCEEDED(hr) ? kOk : kRegisterFailed;
 }
 
 int32_t Win32SetupToolkit::fCreateShellLink(const std::string& group, const std::string& name,
                                             const std::string& target,
-                                            const std::string& arguments, bool privateGroup,
-                                            const std::string& /*parent*/) {
-  return CreateShellLinkInPrograms(group, name, target, arguments, privateGroup);
+                                            const std::string& arguments, bool /*privateGroup*/,
+                                            const std::string& /*parent*/,
+                                            const std::string& programsFolder) {
+  return CreateShellLinkIn(programsFolder, group, name, target, arguments);
 }
 
 }  // namespace ordovan

@@ -15,7 +15,8 @@ class Win32SetupToolkit : public SetupToolkitPort {
   int16_t RegisterTLB(const std::string& path) override;
   int32_t fCreateShellLink(const std::string& group, const std::string& name,
                            const std::string& target, const std::string& arguments,
-                           bool privateGroup, const std::string& parent) override;
+                           bool privateGroup, const std::string& parent,
+                           const std::string& programsFolder) override;
 };
 
 }  // namespace ordovan

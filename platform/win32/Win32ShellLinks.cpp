@@ -9,14 +9,14 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/win32/WinText.h"
+
 namespace ordovan {
 
 namespace {
 
 constexpr int kBufferLength = 255;
 constexpr const char* kDescription = "ShellLink Sample";
-constexpr const char* kShellFoldersKey =
-    "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
 
 // The shell object and its IPersistFile, released on every path.
 class ShellLinkObject {
@@ -44,21 +44,13 @@ class ShellLinkObject {
   IPersistFile* file_ = nullptr;
 };
 
-std::wstring Wide(const std::string& s) {
-  if (s.empty()) return std::wstring();
-  const int n = MultiByteToWideChar(CP_ACP, 0, s.data(), static_cast<int>(s.size()), nullptr, 0);
-  std::wstring w(static_cast<size_t>(n), L'\0');
-  MultiByteToWideChar(CP_ACP, 0, s.data(), static_cast<int>(s.size()), w.data(), n);
-  return w;
-}
-
 // The buffer's text up to its first NUL.
 std::string CutBuffer(const std::vector<char>& buffer) {
   return std::string(buffer.begin(), std::find(buffer.begin(), buffer.end(), '\0'));
 }
 
 bool SaveAs(IPersistFile* file, const std::string& path, BOOL remember) {
-  const std::wstring w = Wide(path);
+  const std::wstring w = ToWide(path);
   return SUCCEEDED(file->Save(w.c_str(), remember));
 }
 
@@ -69,7 +61,7 @@ bool Win32ShellLinks::ReadShortcut(const std::string& linkFile, ShortcutInfo& in
   if (!obj.ok()) return false;
   IShellLinkA* link = obj.link();
 
-  const std::wstring wide = Wide(linkFile);
+  const std::wstring wide = ToWide(linkFile);
   if (FAILED(obj.file()->Load(wide.c_str(), STGM_READ))) return false;
 
   std::vector<char> buffer(kBufferLength + 1, '\0');
@@ -128,25 +120,11 @@ bool Win32ShellLinks::WriteShortcut(const ShortcutInfo& info) {
   return SaveAs(obj.file(), info.LinkFile, FALSE);
 }
 
-int32_t CreateShellLinkInPrograms(const std::string& group, const std::string& name,
-                                  const std::string& target, const std::string& arguments,
-                                  bool privateGroup) {
-  // The same Programs folder that the logic reads for this flag.
-  HKEY key = nullptr;
-  if (RegOpenKeyExA(privateGroup ? HKEY_CURRENT_USER : HKEY_LOCAL_MACHINE, kShellFoldersKey, 0,
-                    KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
-    return 0;
-  std::vector<char> value(MAX_PATH + 1, '\0');
-  DWORD type = 0;
-  DWORD size = MAX_PATH;
-  const LONG r = RegQueryValueExA(key, privateGroup ? "Programs" : "Common Programs", nullptr,
-                                  &type, reinterpret_cast<BYTE*>(value.data()), &size);
-  RegCloseKey(key);
-  if (r != ERROR_SUCCESS || type != REG_SZ) return 0;
-  const std::string programs = CutBuffer(value);
-  if (programs.empty()) return 0;
-
-  const std::string folder = programs + "\\" + group;
+int32_t CreateShellLinkIn(const std::string& programsFolder, const std::string& group,
+                          const std::string& name, const std::string& target,
+                          const std::string& arguments) {
+  if (programsFolder.empty()) return 0;
+  const std::string folder = programsFolder + "\\" + group;
   CreateDirectoryA(folder.c_str(), nullptr);  // may exist already
 
   ShellLinkObject obj;

@@ -16,11 +16,10 @@ class Win32ShellLinks : public ShellLinksPort {
   bool WriteShortcut(const ShortcutInfo& info) override;
 };
 
-// Creates <Programs folder>\<group>\<name>.lnk, the Programs folder being the
-// Shell Folders value "Programs" of HKCU (privateGroup) or "Common Programs"
-// of HKLM. Non-zero on success. The setup toolkit's fCreateShellLink.
-int32_t CreateShellLinkInPrograms(const std::string& group, const std::string& name,
-                                  const std::string& target, const std::string& arguments,
-                                  bool privateGroup);
+// Creates <programsFolder>\<group>\<name>.lnk (and the group's folder when
+// it is missing). Non-zero on success. The setup toolkit's fCreateShellLink.
+int32_t CreateShellLinkIn(const std::string& programsFolder, const std::string& group,
+                          const std::string& name, const std::string& target,
+                          const std::string& arguments);
 
 }  // namespace ordovan

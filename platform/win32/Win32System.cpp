@@ -1,5 +1,7 @@
 #include "platform/win32/Win32System.h"
 
+#include "platform/win32/WinText.h"
+
 #include <vector>
 
 namespace ordovan {
@@ -105,14 +107,11 @@ std::optional<std::vector<int32_t>> Win32System::OwnVersion() {
 }
 
 std::string Win32System::Utf8ToAnsi(const std::string& utf8) {
-  if (utf8.empty()) return {};
-  int wide = ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-  std::wstring w(static_cast<size_t>(wide), L'\0');
-  ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), w.data(), wide);
-  int n = ::WideCharToMultiByte(CP_ACP, 0, w.data(), wide, nullptr, 0, nullptr, nullptr);
-  std::string out(static_cast<size_t>(n), '\0');
-  ::WideCharToMultiByte(CP_ACP, 0, w.data(), wide, out.data(), n, nullptr, nullptr);
-  return out;
+  return FromWide(ToWide(utf8, CP_UTF8), CP_ACP);
+}
+
+void Win32System::DebugTrace(const std::string& text) {
+  ::OutputDebugStringA((text + "\n").c_str());
 }
 
 }  // namespace ordovan

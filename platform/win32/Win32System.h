@@ -20,6 +20,7 @@ class Win32System : public SystemPort {
   std::string DecimalSeparator() override;
   std::optional<std::vector<int32_t>> OwnVersion() override;
   std::string Utf8ToAnsi(const std::string& utf8) override;
+  void DebugTrace(const std::string& text) override;
 
  private:
   HANDLE instanceMutex_ = nullptr;

@@ -2,8 +2,7 @@
 
 #include <cmath>
 
-#include "common/Texts.h"
-#include "ui/Layout.h"
+#include "platform/win32/WinText.h"
 
 namespace ordovan {
 
@@ -21,15 +20,8 @@ constexpr int kTabStopPixels = 150;
 
 int IdOf(Control c) { return kFirstId + static_cast<int>(c); }
 
-std::wstring Widen(const std::string& s, UINT codePage) {
-  if (s.empty()) return {};
-  const int n = ::MultiByteToWideChar(codePage, 0, s.data(), static_cast<int>(s.size()), nullptr, 0);
-  std::wstring w(static_cast<size_t>(n), L'\0');
-  ::MultiByteToWideChar(codePage, 0, s.data(), static_cast<int>(s.size()), w.data(), n);
-  return w;
-}
-std::wstring FromAnsi(const std::string& s) { return Widen(s, CP_ACP); }
-std::wstring FromUtf8(const char* s) { return Widen(s, CP_UTF8); }
+std::wstring FromAnsi(const std::string& s) { return ToWide(s, CP_ACP); }
+std::wstring FromUtf8(const std::string& s) { return ToWide(s, CP_UTF8); }
 
 int DpiY() {
   HDC dc = ::GetDC(nullptr);
@@ -161,22 +153,23 @@ RECT Win32Windows::ToPixels(const TwipsRect& r) const {
 void Win32Windows::EnsureCheckWindow() {
   if (check_) return;
   const DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_CLIPSIBLINGS;
-  const RECT client = ToPixels({0, 0, ui::kCheckClientWidth, ui::kCheckClientHeight});
+  const RECT client = ToPixels({0, 0, design_.CheckClientWidth, design_.CheckClientHeight});
   const RECT r = CentredWindow(client.right, client.bottom, style, 0);
-  check_ = ::CreateWindowExW(0, kCheckClass, FromUtf8(tx::Caption).c_str(), style, r.left, r.top,
-                             r.right - r.left, r.bottom - r.top, nullptr, nullptr, instance_, this);
+  check_ = ::CreateWindowExW(0, kCheckClass, FromUtf8(design_.CheckCaption).c_str(), style,
+                             r.left, r.top, r.right - r.left, r.bottom - r.top, nullptr, nullptr,
+                             instance_, this);
   if (!check_) return;
 
   const DWORD frame = BS_GROUPBOX | WS_CLIPCHILDREN;
   const DWORD list = WS_VSCROLL | LBS_NOINTEGRALHEIGHT | LBS_USETABSTOPS;
   struct FrameAndList {
     Control frame, list;
-    const char* caption;
+    const std::string& caption;
   };
   const FrameAndList parts[] = {
-      {Control::fraMutat, Control::lstVerzio, tx::FrameCheck},
-      {Control::fraMuveletek, Control::lstMuveletek, tx::FrameOperations},
-      {Control::fraHibak, Control::lstHibak, tx::FrameErrors},
+      {Control::fraMutat, Control::lstVerzio, design_.FrameCheck},
+      {Control::fraMuveletek, Control::lstMuveletek, design_.FrameOperations},
+      {Control::fraHibak, Control::lstHibak, design_.FrameErrors},
   };
   for (const auto& p : parts) {
     HWND f = CreateChild(check_, L"BUTTON", FromUtf8(p.caption), frame, 0, p.frame, formFont_);
@@ -188,19 +181,10 @@ void Win32Windows::EnsureCheckWindow() {
     ::SendMessageW(l, LB_SETTABSTOPS, 1, reinterpret_cast<LPARAM>(&stop));
   }
   CreateChild(check_, kProgressClass, L"", 0, 0, Control::ProgressIndicator, formFont_);
-  CreateChild(check_, L"BUTTON", FromUtf8(tx::ExitButton), BS_DEFPUSHBUTTON | WS_TABSTOP, 0,
+  CreateChild(check_, L"BUTTON", FromUtf8(design_.ExitButton), BS_DEFPUSHBUTTON | WS_TABSTOP, 0,
               Control::cmdKilepes, formFont_);
 
-  // Until the logic lays it out, the window shows its full-check design.
-  const ui::CheckLayout l = ui::ComputeCheckLayout(true, true, twipsX_, twipsY_);
-  PlaceControl(Control::fraMutat, l.fraMutat);
-  PlaceControl(Control::lstVerzio, l.lstVerzio);
-  PlaceControl(Control::fraMuveletek, l.fraMuveletek);
-  PlaceControl(Control::lstMuveletek, l.lstMuveletek);
-  PlaceControl(Control::fraHibak, l.fraHibak);
-  PlaceControl(Control::lstHibak, l.lstHibak);
-  PlaceControl(Control::ProgressIndicator, l.Progress);
-  PlaceControl(Control::cmdKilepes, l.cmdKilepes);
+  for (const auto& [control, place] : design_.CheckPlaces) PlaceControl(control, place);
 }
 
 HWND Win32Windows::Handle(Control c) {
@@ -222,7 +206,7 @@ void Win32Windows::PlaceControl(Control control, const TwipsRect& rect) {
   RECT r = ToPixels(rect);
   if (control == Control::lblUzenet) {
     // The label sits in its frame; both are children of the window.
-    const RECT f = ToPixels(ui::ComputeRestartLayout(twipsX_, twipsY_).frmKeret);
+    const RECT f = ToPixels(design_.RestartFrame);
     RECT frame = f;
     if (HWND fh = controls_[static_cast<int>(Control::frmKeret)]) {
       ::GetWindowRect(fh, &frame);
@@ -389,25 +373,20 @@ void Win32Windows::EnsureRestartWindow() {
   // The restart window measures its button by the check window's.
   EnsureCheckWindow();
   const DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_CLIPSIBLINGS;
-  const RECT client = ToPixels({0, 0, ui::kRestartClientWidth, ui::kRestartClientHeight});
+  const RECT client = ToPixels({0, 0, design_.RestartClientWidth, design_.RestartClientHeight});
   const RECT r = CentredWindow(client.right, client.bottom, style, 0);
-  restart_ = ::CreateWindowExW(0, kRestartClass, FromUtf8(tx::RestartCaption).c_str(), style,
+  restart_ = ::CreateWindowExW(0, kRestartClass, FromUtf8(design_.RestartCaption).c_str(), style,
                                r.left, r.top, r.right - r.left, r.bottom - r.top, nullptr,
                                nullptr, instance_, this);
   if (!restart_) return;
   CreateChild(restart_, L"STATIC", L"", SS_LEFT, 0, Control::frmKeret, restartFont_);
   CreateChild(restart_, L"STATIC", L"", SS_CENTER | SS_NOPREFIX, 0, Control::lblUzenet,
               messageFont_);
-  CreateChild(restart_, L"BUTTON", FromUtf8(tx::ExitButton), BS_DEFPUSHBUTTON | WS_TABSTOP, 0,
+  CreateChild(restart_, L"BUTTON", FromUtf8(design_.ExitButton), BS_DEFPUSHBUTTON | WS_TABSTOP, 0,
               Control::cmdKilepesReStart, restartFont_);
-  PlaceRestartLayout();
-}
-
-void Win32Windows::PlaceRestartLayout() {
-  const ui::RestartLayout l = ui::ComputeRestartLayout(twipsX_, twipsY_, ui::kExitButtonHeight);
-  PlaceControl(Control::frmKeret, l.frmKeret);
-  PlaceControl(Control::lblUzenet, l.lblUzenet);
-  PlaceControl(Control::cmdKilepesReStart, l.cmdKilepes);
+  PlaceControl(Control::frmKeret, design_.RestartFrame);
+  PlaceControl(Control::lblUzenet, design_.RestartLabel);
+  PlaceControl(Control::cmdKilepesReStart, design_.RestartButton);
 }
 
 void Win32Windows::SetRestartText(const std::string& text) {
@@ -548,22 +527,31 @@ bool Win32Windows::LoadSplashPicture() {
   return true;
 }
 
-void Win32Windows::ShowSplash() {
+int32_t Win32Windows::ScreenWidth() { return ::GetSystemMetrics(SM_CXSCREEN); }
+
+int32_t Win32Windows::ScreenHeight() { return ::GetSystemMetrics(SM_CYSCREEN); }
+
+std::optional<PixelRect> Win32Windows::SplashPictureSize() {
+  if (!pictureTried_) {
+    pictureTried_ = true;
+    LoadSplashPicture();
+  }
+  if (!picture_) return std::nullopt;
+  return PixelRect{0, 0, pictureSize_.cx, pictureSize_.cy};
+}
+
+void Win32Windows::ShowSplash(const SplashPlacement& placement) {
   if (!splash_) {
-    // The picture sizes itself; without one the window keeps the design size.
-    if (!LoadSplashPicture())
-      pictureSize_ = {ui::kSplashPictureWidth, ui::kSplashPictureHeight};
-    const ui::SplashLayout l =
-        ui::ComputeSplashLayout(::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN),
-                                pictureSize_.cx, pictureSize_.cy, twipsY_);
+    const PixelRect& w = placement.Window;
+    const PixelRect& b = placement.Banner;
+    // The logic has placed the window around the picture's own size.
     splash_ = ::CreateWindowExW(WS_EX_TOOLWINDOW, kSplashClass, L"", WS_POPUP | WS_CLIPCHILDREN,
-                                l.PixelLeft, l.PixelTop, l.WindowWidth, l.WindowHeight, nullptr,
-                                nullptr, instance_, this);
+                                w.Left, w.Top, w.Width, w.Height, nullptr, nullptr, instance_,
+                                this);
     if (!splash_) return;
-    banner_ = ::CreateWindowExW(0, L"STATIC", FromUtf8(tx::SplashBanner).c_str(),
-                                WS_CHILD | WS_VISIBLE | WS_BORDER | SS_CENTER | SS_NOPREFIX, 0,
-                                l.BannerTop, l.BannerWidth, l.BannerHeight, splash_, nullptr,
-                                instance_, nullptr);
+    banner_ = ::CreateWindowExW(0, L"STATIC", FromUtf8(design_.SplashBanner).c_str(),
+                                WS_CHILD | WS_VISIBLE | WS_BORDER | SS_CENTER | SS_NOPREFIX, b.Left,
+                                b.Top, b.Width, b.Height, splash_, nullptr, instance_, nullptr);
     if (banner_) ::SendMessageW(banner_, WM_SETFONT, reinterpret_cast<WPARAM>(bannerFont_), FALSE);
   }
   ::ShowWindow(splash_, SW_SHOWNOACTIVATE);
@@ -618,7 +606,8 @@ LRESULT CALLBACK Win32Windows::SplashProc(HWND hwnd, UINT msg, WPARAM wParam, LP
 
 int32_t Win32Windows::MessageBox(const std::string& text, const std::string& caption,
                                  uint32_t flags) {
-  const std::wstring title = caption.empty() ? FromUtf8(tx::ProgramTitle) : FromAnsi(caption);
+  const std::wstring title =
+      caption.empty() ? FromUtf8(design_.ProgramTitle) : FromAnsi(caption);
   // Modal to the whole program, as a message box of the program should be:
   // its windows (and their exit buttons) stay disabled while it is up.
   return ::MessageBoxW(nullptr, FromAnsi(text).c_str(), title.c_str(), flags | MB_TASKMODAL);

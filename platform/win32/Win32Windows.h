@@ -24,6 +24,7 @@ class Win32Windows : public WindowsPort {
   Win32Windows(const Win32Windows&) = delete;
   Win32Windows& operator=(const Win32Windows&) = delete;
 
+  void SetDesign(const WindowDesign& design) override { design_ = design; }
   int32_t MessageBox(const std::string& text, const std::string& caption,
                      uint32_t flags) override;
   int32_t ScreenTwipsX() override { return twipsX_; }
@@ -41,7 +42,10 @@ class Win32Windows : public WindowsPort {
 
   void SetRestartText(const std::string& text) override;
   void ShowRestartWindowModal() override;
-  void ShowSplash() override;
+  int32_t ScreenWidth() override;
+  int32_t ScreenHeight() override;
+  std::optional<PixelRect> SplashPictureSize() override;
+  void ShowSplash(const SplashPlacement& placement) override;
   void SetExitHandlers(std::function<void()> onCheckExit,
                        std::function<void()> onRestartExit) override;
   void RunMessageLoop() override;
@@ -61,13 +65,14 @@ class Win32Windows : public WindowsPort {
   HWND CreateChild(HWND parent, const wchar_t* cls, const std::wstring& text, DWORD style,
                    DWORD exStyle, Control id, HFONT font);
   RECT ToPixels(const TwipsRect& r) const;
-  void PlaceRestartLayout();
+
   void PaintProgressControl(HWND hwnd, HDC dc);
   void PaintSplash(HDC dc);
   void FitRestartText(HWND label, const std::wstring& text);
   bool LoadSplashPicture();
 
   HINSTANCE instance_;
+  WindowDesign design_;
   int32_t twipsX_ = 15, twipsY_ = 15;
   HWND check_ = nullptr, restart_ = nullptr, splash_ = nullptr, banner_ = nullptr;
   HWND controls_[kControls] = {};
@@ -78,6 +83,7 @@ class Win32Windows : public WindowsPort {
   ProgressPaint progress_;
   IPicture* picture_ = nullptr;
   SIZE pictureSize_ = {0, 0};
+  bool pictureTried_ = false;
   bool restartModal_ = false;
   std::function<void()> onCheckExit_, onRestartExit_;
 };

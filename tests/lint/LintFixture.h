@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/FakeMachine.h"
+#include "sim/FakeMachine.h"
 
 namespace ordovan::lint::testing {
 
@@ -111,7 +111,7 @@ inline std::string MakePe(const std::string& versionBlock) {
 }
 
 inline std::string MakeVersionedPe(uint16_t a, uint16_t b, uint16_t c, uint16_t d) {
-  return MakePe(test::MakeVersionResource(a, b, c, d));
+  return MakePe(sim::MakeVersionResource(a, b, c, d));
 }
 
 // A program folder in a fresh temporary folder, removed at the end.

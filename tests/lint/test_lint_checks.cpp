@@ -197,7 +197,7 @@ TEST(LintChecks, ALastEntryBeforeGeneralIniIsNotReported) {
 // compares them: the list's ÁRVÍZTŰRŐ.DLL is the disk's árvíztűrő.dll.
 TEST(LintChecks, AccentedNamesMatchWhateverTheirCase) {
   const std::string list = CleanProduct()[kList] +
-                           test::Cp1250("ÁRVÍZTŰRŐ.DLL,$(WinSysPath),,,,2.0.0.0,A,ÁRVÍZTŰRŐ.DLL\r\n");
+                           sim::Cp1250("ÁRVÍZTŰRŐ.DLL,$(WinSysPath),,,,2.0.0.0,A,ÁRVÍZTŰRŐ.DLL\r\n");
   const auto fs = LintOf({{kList, list}, {"INSTALL/árvíztűrő.dll", MakeVersionedPe(2, 0, 0, 0)}});
   EXPECT_TRUE(fs.empty()) << Dump(fs);
   // A different letter is still another name.

@@ -28,16 +28,16 @@ TEST(PeVersion, ReadsTheFileVersionOfASyntheticImage) {
 
 // A version block (VS_VERSIONINFO) with one field changed.
 std::string BlockWith(size_t at, uint16_t value16) {
-  std::string b = test::MakeVersionResource(1, 2, 3, 4);
+  std::string b = sim::MakeVersionResource(1, 2, 3, 4);
   Put16(b, at, value16);
   return b;
 }
 
 // Each rule of version.dll, as Ordovan calls it, on one changed image.
 TEST(PeVersion, AnswersAsVersionDllDoes) {
-  std::string badSignature = test::MakeVersionResource(1, 2, 3, 4);
+  std::string badSignature = sim::MakeVersionResource(1, 2, 3, 4);
   Put32(badSignature, 40, 0x12345678);  // the root block's signature
-  std::string otherKey = test::MakeVersionResource(1, 2, 3, 4);
+  std::string otherKey = sim::MakeVersionResource(1, 2, 3, 4);
   otherKey[6] = 'X';
   std::string farHeader = MakeVersionedPe(1, 2, 3, 4);
   Put32(farHeader, 0x3C, 0x7FFFFFF0);
@@ -73,24 +73,24 @@ TEST(PeVersion, AnswersAsVersionDllDoes) {
       {"wLength 40: FE2X lands on the signature", MakePe(BlockWith(0, 40)), nullptr},
       {"wLength 52: FE2X lands on the low part", MakePe(BlockWith(0, 52)), "1.2.22578.17734"},
       {"root typed text", MakePe(BlockWith(4, 1)), nullptr},
-      {"name id 102 (launchers)", MakePeWith({{102, 0x409, test::MakeVersionResource(1, 1, 0, 14)}}), nullptr},
-      {"name ids 1 and 102", MakePeWith({{1, 0x409, test::MakeVersionResource(5, 0, 0, 0)},
-                                         {102, 0x409, test::MakeVersionResource(1, 1, 0, 14)}}),
+      {"name id 102 (launchers)", MakePeWith({{102, 0x409, sim::MakeVersionResource(1, 1, 0, 14)}}), nullptr},
+      {"name ids 1 and 102", MakePeWith({{1, 0x409, sim::MakeVersionResource(5, 0, 0, 0)},
+                                         {102, 0x409, sim::MakeVersionResource(1, 1, 0, 14)}}),
        "5.0.0.0"},
-      {"English and Hungarian: the user's", MakePeWith({{1, 0x409, test::MakeVersionResource(2, 0, 0, 0)},
-                                                        {1, 0x40E, test::MakeVersionResource(3, 0, 0, 0)}}),
+      {"English and Hungarian: the user's", MakePeWith({{1, 0x409, sim::MakeVersionResource(2, 0, 0, 0)},
+                                                        {1, 0x40E, sim::MakeVersionResource(3, 0, 0, 0)}}),
        "3.0.0.0"},
-      {"neutral first", MakePeWith({{1, 0x000, test::MakeVersionResource(4, 0, 0, 0)},
-                                    {1, 0x40E, test::MakeVersionResource(3, 0, 0, 0)}}),
+      {"neutral first", MakePeWith({{1, 0x000, sim::MakeVersionResource(4, 0, 0, 0)},
+                                    {1, 0x40E, sim::MakeVersionResource(3, 0, 0, 0)}}),
        "4.0.0.0"},
-      {"Hungarian, neutral sublanguage", MakePeWith({{1, 0x00E, test::MakeVersionResource(6, 0, 0, 0)},
-                                                     {1, 0x409, test::MakeVersionResource(2, 0, 0, 0)}}),
+      {"Hungarian, neutral sublanguage", MakePeWith({{1, 0x00E, sim::MakeVersionResource(6, 0, 0, 0)},
+                                                     {1, 0x409, sim::MakeVersionResource(2, 0, 0, 0)}}),
        "6.0.0.0"},
-      {"English before others", MakePeWith({{1, 0x405, test::MakeVersionResource(7, 0, 0, 0)},
-                                            {1, 0x409, test::MakeVersionResource(2, 0, 0, 0)}}),
+      {"English before others", MakePeWith({{1, 0x405, sim::MakeVersionResource(7, 0, 0, 0)},
+                                            {1, 0x409, sim::MakeVersionResource(2, 0, 0, 0)}}),
        "2.0.0.0"},
-      {"else the first", MakePeWith({{1, 0x407, test::MakeVersionResource(8, 0, 0, 0)},
-                                     {1, 0x405, test::MakeVersionResource(7, 0, 0, 0)}}),
+      {"else the first", MakePeWith({{1, 0x407, sim::MakeVersionResource(8, 0, 0, 0)},
+                                     {1, 0x405, sim::MakeVersionResource(7, 0, 0, 0)}}),
        "7.0.0.0"},
       {"declared directory size of 1", tinyDirSize, "1.2.3.4"},
       {"data running past its section", pastSection, "1.2.3.4"},
@@ -111,8 +111,8 @@ TEST(PeVersion, AnswersAsVersionDllDoes) {
     }
   }
   // Another machine's languages pick another block.
-  const std::string germanCzech = MakePeWith({{1, 0x407, test::MakeVersionResource(8, 0, 0, 0)},
-                                              {1, 0x405, test::MakeVersionResource(7, 0, 0, 0)}});
+  const std::string germanCzech = MakePeWith({{1, 0x407, sim::MakeVersionResource(8, 0, 0, 0)},
+                                              {1, 0x405, sim::MakeVersionResource(7, 0, 0, 0)}});
   EXPECT_EQ(ReadPeFileVersion(germanCzech, ResourceLanguages{0x407, 0x407})->Text(), "8.0.0.0");
 }
 

@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "startup/Startup.h"
 #include "tests/support/Scenario.h"
 
 namespace ordovan::test {
@@ -58,8 +57,7 @@ const std::vector<std::string> kWininitBefore = {
 
 // A product on its first run: copies of every registration kind, an older
 // DLL in use, a bitmap, a file without version, the start-menu group and
-// desktop copies from TELEP.DEF, the uninstaller, and the finish-time
-// shortcut refresh.
+// desktop copies from TELEP.DEF, and the uninstaller.
 void LayFullProduct(FakeMachine& m, Os os, Held held) {
   if (os == Os::Win98) {
     m.SetOs(1, 4, 10);

@@ -12,7 +12,7 @@ namespace ordovan {
 namespace {
 
 using test::Ansi;
-using test::Cp1250;
+using sim::Cp1250;
 using test::PassBench;
 
 using Lines = std::vector<std::string>;
@@ -258,10 +258,10 @@ TEST(ComponentPass, FullCheckSkipsTheComparisonForAMissingFile) {
 }
 
 TEST(ComponentPass, ListThatFailsToReadPartWayEndsThePass) {
-  test::FakeMachine m;
+  sim::FakeMachine m;
   test::FlakyFiles files(m);
   Platform pf{m, files, m, m, m, m, m, m, m};
-  ordovan::Run run(pf);
+  ordovan::Session run(pf);
   run.st.OsCode = "6";
   run.st.SystemFolder = kSys;
   run.st.Verbose = true;

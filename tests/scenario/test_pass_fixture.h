@@ -8,15 +8,17 @@
 #include <string>
 #include <vector>
 
-#include "startup/Run.h"
-#include "tests/support/FakeMachine.h"
+#include "startup/Session.h"
+#include "sim/FakeMachine.h"
 
 namespace ordovan::test {
+
+using namespace ordovan::sim;
 
 struct PassBench {
   FakeMachine m;
   Platform pf{m.platform()};
-  Run run{pf};
+  Session run{pf};
 
   static constexpr const char* kInstall = "C:\\PROD\\APP\\INSTALL\\";
   static constexpr const char* kSys = "C:\\WINDOWS\\system32\\";

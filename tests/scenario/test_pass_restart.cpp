@@ -92,7 +92,7 @@ TEST(ComponentPassInUse, MissingTargetInUseShowsDashAsVersionText) {
   RunComponentPass(b.run);
   const Lines log = b.Log();
   ASSERT_GE(log.size(), 2u);
-  EXPECT_EQ(log[0], test::Cp1250("  Újraindítás kell. File:X.DLL"));
+  EXPECT_EQ(log[0], sim::Cp1250("  Újraindítás kell. File:X.DLL"));
   EXPECT_EQ(log[1], "X.DLL VER: ( -) SIZE: ( -1 - 1024)");
   // Nothing could be staged either: the file stays old after a restart.
   EXPECT_TRUE(b.m.delayedMoves.empty());
@@ -193,7 +193,7 @@ TEST(ComponentPassCounters, ProtectedFilesAreCountedWhereWindowsGuardsThem) {
     b.m.AddFile(kInst + "COMCTL32.DLL", "new");
     b.m.AddFile(kInst + "OTHER.DLL", "new");
     b.m.AddFile(kInst + "FRESH.DLL", "new");
-    b.m.protectedFiles.insert(test::Upper(kSys + "COMCTL32.DLL"));
+    b.m.protectedFiles.insert(sim::Upper(kSys + "COMCTL32.DLL"));
     b.List({"COMCTL32.DLL,$(WinSysPath)\\,,,3,6.0", "OTHER.DLL,$(WinSysPath)\\,,,3,2.0",
             "FRESH.DLL,$(WinSysPath)\\,,,3,2.0"});
     RunComponentPass(b.run);

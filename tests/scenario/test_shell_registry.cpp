@@ -6,13 +6,13 @@
 #include <vector>
 
 #include "shell/Shell.h"
-#include "startup/Run.h"
-#include "tests/support/FakeMachine.h"
+#include "startup/Session.h"
+#include "sim/FakeMachine.h"
 
 namespace ordovan {
 namespace {
 
-using test::FakeMachine;
+using sim::FakeMachine;
 
 const char* const kCurrentVersion = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion";
 const char* const kTestKey = "Software\\Ordovan Test";
@@ -59,7 +59,7 @@ struct Machine {
   FakeMachine m;
   CountingRegistry reg{m};
   Platform p{m, m, reg, m, m, m, m, m, m};
-  Run run{p};
+  Session run{p};
 };
 
 enum Os { Win98, Nt351, Nt4, Xp, VersionFails, Win32s };

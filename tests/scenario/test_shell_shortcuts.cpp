@@ -5,13 +5,13 @@
 #include <vector>
 
 #include "shell/Shell.h"
-#include "startup/Run.h"
-#include "tests/support/FakeMachine.h"
+#include "startup/Session.h"
+#include "sim/FakeMachine.h"
 
 namespace ordovan {
 namespace {
 
-using test::FakeMachine;
+using sim::FakeMachine;
 
 const std::string kDesktop = "C:\\Documents and Settings\\All Users\\Desktop";
 const std::string kUserDesktop = "C:\\WINDOWS\\Desktop";
@@ -20,7 +20,7 @@ const char* const kUntouched = "untouched bytes";
 struct Machine {
   FakeMachine m;
   Platform p = m.platform();
-  Run run{p};
+  Session run{p};
   Machine() {
     m.AddFolder(kDesktop);
     m.AddFolder(kUserDesktop);

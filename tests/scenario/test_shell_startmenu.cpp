@@ -6,14 +6,14 @@
 #include <vector>
 
 #include "shell/Shell.h"
-#include "startup/Run.h"
-#include "tests/support/FakeMachine.h"
+#include "startup/Session.h"
+#include "sim/FakeMachine.h"
 
 namespace ordovan {
 namespace {
 
-using test::Cp1250;
-using test::FakeMachine;
+using sim::Cp1250;
+using sim::FakeMachine;
 
 const std::string kPrograms = "C:\\Documents and Settings\\All Users\\Start Menu\\Programs";
 const std::string kDesktop = "C:\\Documents and Settings\\All Users\\Desktop";
@@ -30,7 +30,7 @@ std::string FileOf(const std::vector<std::string>& lines) {
 struct Machine {
   FakeMachine m;
   Platform p = m.platform();
-  Run run{p};
+  Session run{p};
   Machine() {
     run.st.Verbose = true;  // so the log lines reach the file
     m.AddFolder(kPrograms);
@@ -109,7 +109,7 @@ TEST(ShellRebuildStartMenu, CreatesTheGroupAndTheDesktopCopy) {
   EXPECT_TRUE(x.m.HasFile(kPrograms + "\\" + kGroup + "\\Kézikönyv.lnk"));
   EXPECT_FALSE(x.m.HasFile(kDesktop + "\\Indító.lnk"));
   ASSERT_TRUE(x.m.HasFile(kDesktop + "\\Kézikönyv.lnk"));
-  EXPECT_EQ(x.m.shortcuts[test::Upper(kDesktop + "\\Kézikönyv.lnk")].Target,
+  EXPECT_EQ(x.m.shortcuts[sim::Upper(kDesktop + "\\Kézikönyv.lnk")].Target,
             "C:\\PROD\\APP\\DOC\\KEZI.PDF");
 
   // No log line of the field reader: the INSTALL copy is read directly.

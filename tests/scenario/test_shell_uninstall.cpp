@@ -4,20 +4,20 @@
 #include <string>
 
 #include "shell/Shell.h"
-#include "startup/Run.h"
-#include "tests/support/FakeMachine.h"
+#include "startup/Session.h"
+#include "sim/FakeMachine.h"
 
 namespace ordovan {
 namespace {
 
-using test::FakeMachine;
+using sim::FakeMachine;
 
 const std::string kUninstall = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
 
 struct Machine {
   FakeMachine m;
   Platform p = m.platform();
-  Run run{p};
+  Session run{p};
 };
 
 std::string Sz(const std::string& s) { return s + std::string(1, '\0'); }

@@ -1,7 +1,7 @@
 // Whole runs on the in-memory machine: start-up, preparation and finish.
 #include <gtest/gtest.h>
 
-#include "common/Texts.h"
+#include "core/Texts.h"
 #include "startup/Startup.h"
 #include "tests/support/Scenario.h"
 
@@ -94,9 +94,10 @@ TEST_F(StartupRuns, FirstVerboseRunLogsOneHeaderAndStartsTheMainProgram) {
   EXPECT_NE(std::find(o.log.begin(), o.log.end(),
                       std::string(43, ' ') + H("(Tényleges - Szükséges)")),
             o.log.end());
-  // the lines of the end come after the closing block
-  EXPECT_EQ(o.log[o.log.size() - 2], "TERM.EXE" + H(" indítása").substr(0));
-  EXPECT_EQ(o.log.back(), H("Futási idő = 0 másodperc"));
+  // the closing block is followed only by the start: the finish of a run
+  // with a component list refreshes no shortcuts and reads KOZPONT.DEF no more
+  EXPECT_EQ(std::vector<std::string>(at + closing.size(), o.log.end()),
+            (std::vector<std::string>{H("TERM.EXE indítása"), H("Futási idő = 0 másodperc")}));
   ASSERT_EQ(m.started.size(), 1u);
   EXPECT_EQ(m.started[0].CommandLine, "\"C:\\PROD\\APP\\TERM.EXE\" -x; foo ");
   EXPECT_EQ(m.started[0].Show, ShowState::NormalFocus);
@@ -120,6 +121,8 @@ TEST_F(StartupRuns, SecondRunIsQuickAndSilent) {
   EXPECT_EQ(o.code, 0);
   EXPECT_EQ(m.Content(kLog), logAfterFirst);
   EXPECT_TRUE(m.splashShown);
+  // centred around the machine's 425 x 300 picture on its 1024 x 768 screen
+  EXPECT_EQ(m.splashPlacement.Window, (PixelRect{299, 174, 425, 319}));
   EXPECT_FALSE(m.checkWindowShown);
   ASSERT_EQ(m.started.size(), 1u);
   EXPECT_EQ(m.started[0].CommandLine, "\"C:\\PROD\\APP\\TERM.EXE\" -x;  ");
@@ -197,6 +200,28 @@ TEST_F(StartupRuns, CentralDefinitionFailures) {
     EXPECT_EQ(fm.messageBoxes[0].Caption, "Hiba");
     EXPECT_EQ(fm.messageBoxes[0].Text, Cp1250(c.text));
     EXPECT_TRUE(fm.started.empty());
+  }
+}
+
+// The shortcut refresh belongs to the branch without a component list only;
+// a quick check of an installed product leaves the shortcuts alone.
+TEST_F(StartupRuns, OnlyTheBranchWithoutAListRefreshesTheShortcuts) {
+  const std::string telep = "[IconGroups]\r\nName=\"Prod\"\r\nIcon1=\"Term\"\r\nTitle1=\"TERM.EXE\"\r\n";
+  for (const bool withList : {true, false}) {
+    FakeMachine fm;
+    Product p = product;
+    p.withList = withList;
+    LayProduct(fm, p);
+    fm.AddFolder(fm.programsFolderCommon);
+    fm.AddFile("C:\\PROD\\TERM.EXE", "MZ");
+    fm.AddFile("C:\\PROD\\APP\\TELEP.DEF", telep);
+    fm.AddFile("C:\\PROD\\APP\\INSTALL\\TELEP.DEF", telep);
+    if (withList) RunProgram(fm, "");  // the first run builds the group
+    fm.shellLinkCalls.clear();
+    Outcome o = RunProgram(fm, "");
+    EXPECT_TRUE(o.ended);
+    ASSERT_EQ(fm.started.size(), withList ? 2u : 1u);
+    EXPECT_EQ(fm.shellLinkCalls.size(), withList ? 0u : 1u) << "with list: " << withList;
   }
 }
 
@@ -318,11 +343,25 @@ TEST_F(StartupRuns, RestartWindowClosedAnotherWayEndsWithTheExitCode) {
   EXPECT_TRUE(m.started.empty());
 }
 
+// The program's own path could not be read: the finish still starts the
+// main program, with the path that an empty folder gives.
+TEST_F(StartupRuns, FinishWithoutAProgramFolder) {
+  m.modulePath = "";
+  Platform platform = m.platform();
+  ordovan::Session run{platform};
+  run.st.MainProgram = "TERM";
+  run.st.LaunchParameter = "-x";
+  run.st.CommandRest = "  ";
+  EXPECT_THROW(FinishRun(run), ProgramEnded);
+  ASSERT_EQ(m.started.size(), 1u);
+  EXPECT_EQ(m.started[0].CommandLine, "\"\\TERM.EXE\" -x;  ");
+}
+
 class RestartMarker : public ::testing::Test {
  protected:
   FakeMachine m;
   Platform platform = m.platform();
-  ordovan::Run run{platform};
+  ordovan::Session run{platform};
   void SetUp() override { run.st.CommonFilesFolder = "C:\\Program Files\\Common Files\\"; }
   void Files(const char* terminal, const char* restart) {
     if (terminal) m.AddFile("C:\\PROD\\APP\\INSTALL\\zorv.ver", std::string(terminal) + "\r\n");
@@ -344,7 +383,7 @@ TEST_F(RestartMarker, BinaryTextComparison) {
     SCOPED_TRACE(std::string(c.terminal) + " / " + c.restart);
     FakeMachine fm;
     Platform pf = fm.platform();
-    ordovan::Run r(pf);
+    ordovan::Session r(pf);
     r.st.CommonFilesFolder = "C:\\Program Files\\Common Files\\";
     fm.AddFile("C:\\PROD\\APP\\INSTALL\\zorv.ver", std::string(c.terminal) + "\r\n");
     fm.AddFile("C:\\Program Files\\Common Files\\velkor\\restart.lst", std::string(c.restart) + "\r\n");

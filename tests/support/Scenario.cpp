@@ -49,7 +49,7 @@ Outcome RunProgram(FakeMachine& m, const std::string& commandLine) {
   m.commandLine = commandLine;
   m.currentFolder = kProgram;
   Platform platform = m.platform();
-  Run run(platform);
+  Session run(platform);
   Outcome o;
   try {
     o.code = Main(run);

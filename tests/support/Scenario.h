@@ -6,10 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "startup/Run.h"
-#include "tests/support/FakeMachine.h"
+#include "startup/Session.h"
+#include "sim/FakeMachine.h"
 
 namespace ordovan::test {
+
+// The tests run on the in-memory machine.
+using namespace ordovan::sim;
 
 inline constexpr const char* kProgram = "C:\\PROD\\APP";
 inline constexpr const char* kLog = "C:\\PROD\\APP\\install\\ordlog.DBG";

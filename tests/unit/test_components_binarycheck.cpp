@@ -49,7 +49,7 @@ TEST(BinaryCheck, ComparesInBlocksAndShowsProgress) {
     b.m.AddFile(kInstalled, c.installed);
     b.m.AddFile(kStored, c.stored);
     EXPECT_EQ(BinaryCheck(b.run, "X.DLL", kInstalled, kStored), c.result);
-    auto& bar = b.run.Verzio().Progress();
+    auto& bar = b.run.Window().Progress();
     EXPECT_EQ(bar.Max(), c.max);
     EXPECT_EQ(bar.Value(), c.value);
     EXPECT_EQ(b.Items(Control::lstVerzio), std::vector<std::string>{" X.DLL"});
@@ -77,7 +77,7 @@ TEST(BinaryCheck, EarlyResultsReadNothingAndListNothing) {
     PassBench b;
     if (c.installed) b.m.AddFile(kInstalled, Bytes(c.installedLength)).Attributes = c.installedAttributes;
     if (c.stored) b.m.AddFile(kStored, Bytes(10));
-    auto& bar = b.run.Verzio().Progress();
+    auto& bar = b.run.Window().Progress();
     bar.SetMax(500);
     bar.SetValue(300);
     EXPECT_EQ(BinaryCheck(b.run, "X.DLL", kInstalled, kStored), c.result);

@@ -143,7 +143,7 @@ TEST(BootstrapFile, Win98MergeThatCannotReadOrWriteWholeLeavesWininitAlone) {
   } cases[] = {{"read fails part way", true, false}, {"write fails part way", false, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    test::FakeMachine m;
+    sim::FakeMachine m;
     test::FlakyFiles files(m);
     if (c.readFails) {
       files.failingReadPath = kIni;
@@ -151,7 +151,7 @@ TEST(BootstrapFile, Win98MergeThatCannotReadOrWriteWholeLeavesWininitAlone) {
     }
     if (c.writeFails) files.failingWritePath = kBak;
     Platform pf{m, files, m, m, m, m, m, m, m};
-    ordovan::Run run(pf);
+    ordovan::Session run(pf);
     m.SetOs(1, 4, 10);
     m.AddFile("C:\\SRC\\X.DLL", "x");
     m.AddFolder("C:\\W");

@@ -3,7 +3,9 @@
 
 #include <string>
 
-#include "components/ModGetDLLVersion.h"
+#include "components/FileOps.h"
+#include "components/PathMacros.h"
+#include "core/Paths.h"
 #include "tests/scenario/test_pass_fixture.h"
 
 namespace ordovan {
@@ -108,22 +110,6 @@ TEST(ExpandFolderMacros, ComponentPassTable) {
   // A folder that could not be found makes its macro vanish.
   b.run.st.CommonFilesFolder = "";
   EXPECT_EQ(ExpandFolderMacros(b.run, "$(WinCommonFiles)\\X"), "X\\");
-}
-
-TEST(ExpandStartMenuMacros, StartMenuTable) {
-  PassBench b;
-  struct Case {
-    const char* entry;
-    const char* text;
-  } cases[] = {
-      {"$(AppPath)\\PROG.EXE", "C:\\PROD\\APPPROG.EXE"},  // the separator goes with the macro
-      {"$(AppPath)", "C:\\PROD\\APP"},
-      {"$(BasePath)", "C:\\PROD"},
-      {"$(Shared)", "C:\\PROD\\KOZOS"},
-      {"$(WinPath)\\NOTEPAD.EXE", "C:\\WINDOWS\\NOTEPAD.EXE"},
-      {"$(WinCommonFiles)\\X", "$(WinCommonFiles)\\X"},  // not a start-menu macro
-  };
-  for (const Case& c : cases) EXPECT_EQ(ExpandStartMenuMacros(b.run, c.entry), c.text) << c.entry;
 }
 
 TEST(FileExists, OrdinaryFilesOnly) {

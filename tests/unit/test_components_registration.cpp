@@ -11,7 +11,7 @@ namespace ordovan {
 namespace {
 
 using test::Ansi;
-using test::Cp1250;
+using sim::Cp1250;
 using test::PassBench;
 
 const char* const kTarget = "C:\\WINDOWS\\system32\\X.DLL";
@@ -181,7 +181,7 @@ TEST(VerifyRegistration, NoRightsOnAnUnreportedLineEndsTheProgram) {
 }
 
 TEST(SfcIsFileProtectedVB, AnswersOrRaisesTheError) {
-  test::FakeMachine m;
+  sim::FakeMachine m;
   cls_WFP wfp(m);
   m.protectedFiles.insert("C:\\WINDOWS\\SYSTEM32\\COMCTL32.DLL");
   EXPECT_TRUE(wfp.SfcIsFileProtectedVB("C:\\WINDOWS\\system32\\comctl32.dll"));

@@ -107,7 +107,7 @@ TEST(GetDLLVersion, NoVersionGivesZerosAndSizeMinusOne) {
   PassBench b;
   b.m.AddFile("C:\\T\\README.TXT", "plain text");
   // A block whose signature is wrong is no version either.
-  std::string bad = test::MakeVersionResource(1, 2, 3, 4);
+  std::string bad = sim::MakeVersionResource(1, 2, 3, 4);
   size_t sig = bad.find(std::string("\xBD\x04\xEF\xFE", 4));
   ASSERT_NE(sig, std::string::npos);
   bad[sig] = 0;
@@ -142,12 +142,12 @@ class RecordingVersions : public VersionsPort {
 };
 
 TEST(GetFixedFileInfo, LargeResourceIsReadUpTo64000Bytes) {
-  test::FakeMachine m;
+  sim::FakeMachine m;
   RecordingVersions versions(m);
   Platform pf{m, m, m, versions, m, m, m, m, m};
-  ordovan::Run run(pf);
+  ordovan::Session run(pf);
   m.AddFile("C:\\T\\BIG.DLL", "x").VersionResource =
-      test::MakeVersionResource(2, 0, 0, 1) + std::string(70000, '\0');
+      sim::MakeVersionResource(2, 0, 0, 1) + std::string(70000, '\0');
   m.AddVersionedFile("C:\\T\\SMALL.DLL", 1, 0, 0, 0);
 
   std::string block = GetFixedFileInfo(run, "C:\\T\\BIG.DLL");
@@ -158,7 +158,7 @@ TEST(GetFixedFileInfo, LargeResourceIsReadUpTo64000Bytes) {
   GetFixedFileInfo(run, "C:\\T\\SMALL.DLL");
   ASSERT_EQ(versions.asked.size(), 3u);
   EXPECT_EQ(versions.asked[0], 64000u);
-  EXPECT_EQ(versions.asked[2], test::MakeVersionResource(1, 0, 0, 0).size());
+  EXPECT_EQ(versions.asked[2], sim::MakeVersionResource(1, 0, 0, 0).size());
 
   EXPECT_EQ(GetFixedFileInfo(run, "C:\\T\\NONE.DLL"), std::string(kFixedFileInfoSize, '\0'));
 }

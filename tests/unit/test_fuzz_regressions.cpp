@@ -11,10 +11,12 @@
 #include <vector>
 
 #include "components/ComponentPass.h"
-#include "startup/Run.h"
-#include "tests/support/FakeMachine.h"
+#include "startup/Session.h"
+#include "sim/FakeMachine.h"
 
 namespace ordovan::test {
+
+using namespace ordovan::sim;
 namespace {
 
 std::string Fixture(const std::string& name) {
@@ -55,7 +57,7 @@ TEST(FuzzRegressions, WininitWithoutFinalLineEndKeepsEveryLineWhenTheSearchMisse
     m.AddFile(kIni, before);
     m.AddFile("C:\\PROD\\APP\\INSTALL\\X.DL_", "new");
     Platform pf = m.platform();
-    ordovan::Run run(pf);
+    ordovan::Session run(pf);
     run.st.OsCode = "2";
 
     BootstrapFile(run, "C:\\PROD\\APP\\INSTALL", "X.DL_", "C:\\WINDOWS\\system32", "X.DLL");

@@ -2,6 +2,8 @@
 // field rule.
 #include <gtest/gtest.h>
 
+#include "core/CentralDefinition.h"
+#include "core/RunLog.h"
 #include "startup/Startup.h"
 
 namespace ordovan {

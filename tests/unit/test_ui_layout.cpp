@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "ui/Layout.h"
+#include "ui/WindowDesign.h"
 
 namespace ordovan::ui {
 namespace {
@@ -108,6 +109,29 @@ TEST(SplashLayout, FollowsThePictureAndTheScreen) {
   EXPECT_EQ(l.WindowHeight, 124);
   EXPECT_DOUBLE_EQ(l.Left, 300);
   EXPECT_DOUBLE_EQ(l.Top, 188);
+}
+
+// The splash sits around the picture's own size, 50 pixels above the
+// screen's centre; a program without a picture keeps the design size.
+TEST(UiSplash, PlacedAroundThePicture) {
+  const struct {
+    const char* name;
+    int32_t screenW, screenH;
+    std::optional<PixelRect> picture;
+    int32_t twipsY;
+    PixelRect window, banner;
+  } cases[] = {
+      {"design picture", 1024, 768, PixelRect{0, 0, 425, 300}, 15, {299, 174, 425, 319},
+       {0, 300, 425, 19}},
+      {"no picture", 1024, 768, std::nullopt, 15, {299, 174, 425, 319}, {0, 300, 425, 19}},
+      {"small picture, large fonts", 800, 600, PixelRect{0, 0, 200, 100}, 12, {300, 188, 200, 124},
+       {0, 100, 200, 24}},
+  };
+  for (const auto& c : cases) {
+    const SplashPlacement p = PlaceSplash(c.screenW, c.screenH, c.picture, c.twipsY);
+    EXPECT_EQ(p.Window, c.window) << c.name;
+    EXPECT_EQ(p.Banner, c.banner) << c.name;
+  }
 }
 
 }  // namespace

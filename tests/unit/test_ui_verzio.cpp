@@ -2,21 +2,21 @@
 // SendMessage do to the window.
 #include <gtest/gtest.h>
 
-#include "startup/Run.h"
-#include "tests/support/FakeMachine.h"
+#include "startup/Session.h"
+#include "sim/FakeMachine.h"
 #include "ui/frmVerzio.h"
 
 namespace ordovan::ui {
 namespace {
 
-using test::Cp1250;
-using test::FakeMachine;
+using sim::Cp1250;
+using sim::FakeMachine;
 
 struct Window {
   FakeMachine m;
   Platform pf = m.platform();
-  Run run{pf};
-  frmVerzio& f = run.Verzio();
+  Session run{pf};
+  frmVerzio& f = run.Window();
   Window(bool verbose, bool full) {
     run.st.Verbose = verbose;
     run.st.FullCheck = full;
@@ -31,8 +31,8 @@ TEST(CheckWindow, LoadStoresTheScreensTwipsPerPixel) {
   m.twipsX = 12;
   m.twipsY = 20;
   Platform pf = m.platform();
-  ordovan::Run run(pf);
-  run.Verzio().Load();
+  ordovan::Session run(pf);
+  run.Window().Load();
   EXPECT_EQ(run.st.ScreenTwipsX, 12);
   EXPECT_EQ(run.st.ScreenTwipsY, 20);
 }

@@ -45,6 +45,21 @@ class FinishUnderWine(WineTestCase):
         self.assertFalse(self.m.exists(SYS + "\\W98.DLL"))
         self.assertEqual(len(self.m.started(1)), 1)
 
+    def test_changed_run_starts_the_main_program_right_after_the_closing_block(self):
+        # The finish of a run with a component list refreshes no shortcuts, so
+        # nothing reads KOZPONT.DEF again between the closing block and the start.
+        self.lay(["NEW.DLL,$(WinSysPath),,,,1.0.0.0,A,ver_1_0_0_0.dll"],
+                 stored=[("ver_1_0_0_0.dll", "ver_1_0_0_0.dll")])
+        r = self.m.run_ordovan()
+        self.assertEqual(r.code, 1)  # a changed installation, a component updated
+        texts = [t for _, t in self.m.log_lines()]
+        start = texts.index("TERM.EXE indítása")
+        self.assertEqual(texts[start - 2:start], ["=" * 31, ""])
+        self.assertEqual([t for t in texts[start - 2:] if t.startswith("KOZPONT.DEF futtatandó = ")], [])
+        self.assertEqual(len(texts), start + 2)
+        self.assertTrue(texts[start + 1].startswith("Futási idő = "), texts[start + 1])
+        self.assertEqual(len(self.m.started(1)), 1)
+
     def test_switch_r_updates_without_window_or_start(self):
         self.lay(["NEW.DLL,$(WinSysPath),,,,1.0.0.0,A,ver_1_0_0_0.dll"],
                  stored=[("ver_1_0_0_0.dll", "ver_1_0_0_0.dll")])

@@ -1,6 +1,6 @@
 """Shell integration of the real ORDOVAN.EXE under Wine: the start-menu group
 and its desktop copy from TELEP.DEF, the uninstall entry, and the repair of
-an old desktop shortcut before the main program starts."""
+an old desktop shortcut before a product without a component list starts."""
 import time
 import unittest
 
@@ -109,9 +109,13 @@ class ShellTest(WineTestCase):
         self.assertIn('"C:\\PROD\\%s\\UnInstall.exe"' % APP, out)
 
     def test_old_desktop_shortcut_is_rewritten_before_the_main_program(self):
+        # The branch without a component list refreshes the shortcuts before it
+        # starts the main program one folder up.
         programs = self.shell_folder("HKLM", "Common Programs", "C:\\AllUsers\\Programs")
         desktop = self.shell_folder("HKLM", "Common Desktop", "C:\\AllUsers\\Desktop")
-        self.lay(telep_in_program=True, uninstaller=False)
+        self.m.lay_product(fields={10: "Ordovan Demo", 20: APP}, install_lst=None,
+                           files={PROGRAM + "\\INSTALL\\TELEP.DEF": TELEP, PROGRAM + "\\TELEP.DEF": TELEP})
+        self.m.copy_in(FIXTURES / "gui_fakemain.exe", "C:\\PROD\\TERM.EXE")
         self.m.write("C:\\Prog\\Ordovan\\Start.exe", "MZ")
         self.write_link(desktop + "\\Régi.lnk", "C:\\Prog\\Install\\Ordovan\\Start.exe",
                         "C:\\Prog\\INSTALL", "-r 1", "C:\\Prog\\Install\\Ordovan\\Start.exe")
@@ -128,13 +132,25 @@ class ShellTest(WineTestCase):
         other = self.read_link(desktop + "\\Más.lnk")
         self.assertEqual(other["DESCRIPTION"], "original")
         self.assertEqual(other["WORKDIR"], "C:\\Prog\\INSTALL")
-        # nothing but the two shortcuts and the group's desktop copy
+        # the group is made again, but the refresh copies nothing to the desktop
+        self.assertIsNotNone(self.read_link(programs + "\\" + GROUP + "\\Terminál.lnk"))
         names = sorted(p.name for p in self.m.find(desktop).iterdir())
-        self.assertEqual(names, sorted(["Régi.lnk", "Más.lnk", "Kézikönyv.lnk"]))
+        self.assertEqual(names, sorted(["Régi.lnk", "Más.lnk"]))
         # rewritten before the main program wrote its record
         lnk_time = self.m.find(desktop + "\\Régi.lnk").stat().st_mtime
         started_time = self.m.find("C:\\started.txt").stat().st_mtime
         self.assertLessEqual(lnk_time, started_time)
+
+    def test_a_run_with_a_component_list_leaves_old_desktop_shortcuts_alone(self):
+        self.shell_folder("HKLM", "Common Programs", "C:\\AllUsers\\Programs")
+        desktop = self.shell_folder("HKLM", "Common Desktop", "C:\\AllUsers\\Desktop")
+        self.lay(telep_in_program=True, uninstaller=False)
+        self.write_link(desktop + "\\Régi.lnk", "C:\\Prog\\Install\\Ordovan\\Start.exe",
+                        "C:\\Prog\\INSTALL")
+        self.run_first()
+        old = self.read_link(desktop + "\\Régi.lnk")
+        self.assertEqual(old["TARGET"], "C:\\Prog\\Install\\Ordovan\\Start.exe")
+        self.assertEqual(old["WORKDIR"], "C:\\Prog\\INSTALL")
 
     def test_windows_98_uses_the_per_user_folders(self):
         self.m.set_windows_version("win98")

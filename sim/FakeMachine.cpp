@@ -1,17 +1,14 @@
-#include "tests/support/FakeMachine.h"
+#include "sim/FakeMachine.h"
 
 #include <algorithm>
 #include <cstring>
 #include <stdexcept>
 
-namespace ordovan::test {
+#include "core/Text.h"
 
-std::string Upper(const std::string& s) {
-  std::string r = s;
-  for (char& c : r)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return r;
-}
+namespace ordovan::sim {
+
+std::string Upper(const std::string& s) { return UpperCp1250(s); }
 
 namespace {
 
@@ -682,10 +679,11 @@ int16_t FakeMachine::RegisterTLB(const std::string& path) {
 
 int32_t FakeMachine::fCreateShellLink(const std::string& group, const std::string& name,
                                       const std::string& target, const std::string& arguments,
-                                      bool privateGroup, const std::string& parent) {
-  shellLinkCalls.push_back({group, name, target, arguments, privateGroup, parent});
+                                      bool privateGroup, const std::string& parent,
+                                      const std::string& programsFolder) {
+  shellLinkCalls.push_back({group, name, target, arguments, privateGroup, parent, programsFolder});
   if (Fails() || shellLinkResult == 0) return 0;
-  std::string folder = (privateGroup ? programsFolderPrivate : programsFolderCommon) + "\\" + group;
+  std::string folder = programsFolder + "\\" + group;
   if (!HasFolder(folder)) return 0;
   std::string link = folder + "\\" + name + ".lnk";
   AddFile(link, "LNK:" + target);
@@ -755,4 +753,4 @@ void FakeMachine::RunMessageLoop() {
   if (pressExitInLoop && onCheckExit_) onCheckExit_();
 }
 
-}  // namespace ordovan::test
+}  // namespace ordovan::sim

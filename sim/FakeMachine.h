@@ -1,6 +1,6 @@
 // An in-memory Windows machine that implements every port, for the native
-// unit and scenario tests. Paths are case-insensitive as on Windows; texts
-// are bytes in code page 1250.
+// unit and scenario tests and for ordovan-lint's dry run. Paths are
+// case-insensitive as on Windows; texts are bytes in code page 1250.
 #pragma once
 
 #include <cstdint>
@@ -14,7 +14,7 @@
 
 #include "platform/Ports.h"
 
-namespace ordovan::test {
+namespace ordovan::sim {
 
 // The version resource block of a file with that file version (a
 // VS_VERSIONINFO with its root VS_FIXEDFILEINFO), as GetFileVersionInfoA
@@ -51,7 +51,7 @@ struct DelayedMove {
 struct ShellLinkCall {
   std::string Group, Name, Target, Arguments;
   bool Private = false;
-  std::string Parent;
+  std::string Parent, ProgramsFolder;
 };
 
 struct RegValue {
@@ -115,7 +115,7 @@ class FakeMachine : public SystemPort,
   std::vector<std::string> dllCalls, tlbCalls;
   std::vector<ShellLinkCall> shellLinkCalls;
   int32_t shellLinkResult = 1;
-  // The Programs folder that fCreateShellLink writes into, by private flag.
+  // The Programs folders that the Shell Folders key names, by private flag.
   std::string programsFolderPrivate = "C:\\WINDOWS\\Start Menu\\Programs";
   std::string programsFolderCommon = "C:\\Documents and Settings\\All Users\\Start Menu\\Programs";
 
@@ -128,6 +128,7 @@ class FakeMachine : public SystemPort,
   bool shortcutSaveFails = false;
 
   // ---- records
+  std::vector<std::string> debugTraces;
   std::vector<MessageBoxRecord> messageBoxes;
   std::deque<int32_t> messageBoxAnswers;  // default answer 1 (IDOK)
   std::vector<StartedProcess> started;
@@ -143,7 +144,11 @@ class FakeMachine : public SystemPort,
   int32_t windowRepaints = 0;
   std::string checkCaption;
   bool checkWindowShown = false;
+  std::optional<WindowDesign> design;
+  int32_t screenWidth = 1024, screenHeight = 768;
+  std::optional<PixelRect> splashPicture = PixelRect{0, 0, 425, 300};
   bool splashShown = false;
+  SplashPlacement splashPlacement;
   std::string restartText;
   int32_t restartShown = 0;
   bool messageLoopEntered = false;
@@ -169,6 +174,7 @@ class FakeMachine : public SystemPort,
   std::string DecimalSeparator() override { return decimalSeparator; }
   std::optional<std::vector<int32_t>> OwnVersion() override { return ownVersion; }
   std::string Utf8ToAnsi(const std::string& utf8) override { return Cp1250(utf8); }
+  void DebugTrace(const std::string& text) override { debugTraces.push_back(text); }
 
   // ---- FilesPort
   std::vector<FoundFile> Find(const std::string& pattern) override;
@@ -212,7 +218,8 @@ class FakeMachine : public SystemPort,
   int16_t RegisterTLB(const std::string& path) override;
   int32_t fCreateShellLink(const std::string& group, const std::string& name,
                            const std::string& target, const std::string& arguments,
-                           bool privateGroup, const std::string& parent) override;
+                           bool privateGroup, const std::string& parent,
+                           const std::string& programsFolder) override;
 
   // ---- FileProtectionPort
   bool SfcIsFileProtected(const std::string& path, uint32_t& lastError) override;
@@ -238,7 +245,14 @@ class FakeMachine : public SystemPort,
   void PaintProgress(const ProgressPaint& paint) override { progressPaints.push_back(paint); }
   void SetRestartText(const std::string& text) override { restartText = text; }
   void ShowRestartWindowModal() override;
-  void ShowSplash() override { splashShown = true; }
+  void SetDesign(const WindowDesign& d) override { design = d; }
+  int32_t ScreenWidth() override { return screenWidth; }
+  int32_t ScreenHeight() override { return screenHeight; }
+  std::optional<PixelRect> SplashPictureSize() override { return splashPicture; }
+  void ShowSplash(const SplashPlacement& placement) override {
+    splashShown = true;
+    splashPlacement = placement;
+  }
   void SetExitHandlers(std::function<void()> onCheckExit,
                        std::function<void()> onRestartExit) override;
   void RunMessageLoop() override;
@@ -271,7 +285,8 @@ class FakeMachine : public SystemPort,
 // ends a line, one CR before it is dropped).
 std::vector<std::string> ReaderLines(const std::string& content);
 
-// Upper-cases ASCII letters (paths and registry names compare this way).
+// Paths and registry names compare in upper case, folded as Windows folds
+// code page 1250.
 std::string Upper(const std::string& s);
 
-}  // namespace ordovan::test
+}  // namespace ordovan::sim

@@ -1,10 +1,10 @@
-// The run log install\ordlog.DBG: one time-stamped line per call, written
-// only in a verbose run, opened and closed per line.
+#include "core/RunLog.h"
+
 #include <cstdio>
 
-#include "common/Texts.h"
-#include "startup/Run.h"
-#include "startup/Startup.h"
+#include "core/Paths.h"
+#include "core/Run.h"
+#include "core/Texts.h"
 
 namespace ordovan {
 
@@ -18,10 +18,8 @@ std::string FormatStamp(const LocalTime& t) {
 
 void WriteLog(Run& run, const std::string& sLogName, const std::string& sText) {
   if (!run.st.Verbose) return;
-  std::string folder = run.ProgramFolder();
-  if (folder.empty() || folder.back() != '\\') folder += '\\';
   // A failed write loses the line and nothing else.
-  run.pf.files.AppendLine(folder + "install\\" + sLogName + ".DBG",
+  run.pf.files.AppendLine(JoinPath(run.ProgramFolder(), "install\\" + sLogName + ".DBG"),
                           FormatStamp(run.pf.system.Now()) + " - " + sText);
 }
 

@@ -1,14 +1,8 @@
-#include "startup/Run.h"
+#include "core/Run.h"
 
 #include <cstdlib>
 
-#include "ui/frmVerzio.h"
-
 namespace ordovan {
-
-Run::Run(Platform& platform) : pf(platform), verzio_(std::make_unique<ui::frmVerzio>(*this)) {}
-
-Run::~Run() = default;
 
 const std::string& Run::A(const char* utf8) {
   auto it = converted_.find(utf8);
@@ -25,14 +19,21 @@ std::string Run::ProgramFolder() {
   return folder;
 }
 
-ui::frmVerzio& Run::Verzio() { return *verzio_; }
-
 void EndProgram(Run& run, int32_t nCode) {
   run.pf.processes.EndProcess(nCode);
   // [[noreturn]] on a virtual function binds no override. A port whose
   // EndProcess came back would let the run go on past the point where it
   // was meant to end (past a refused KOZPONT.DEF, say): stop here instead.
   std::abort();
+}
+
+bool IsNT(Run& run) {
+  OsVersionRecord v;
+  return run.pf.system.GetVersionExA(v) && v.PlatformId == 2;
+}
+
+void TraceIgnored(Run& run, const std::string& sWhat) {
+  run.pf.system.DebugTrace("ORDOVAN: " + sWhat + " (ignored)");
 }
 
 }  // namespace ordovan

@@ -1,0 +1,53 @@
+#include "components/PathMacros.h"
+
+#include "core/Paths.h"
+#include "core/Run.h"
+
+namespace ordovan {
+
+std::string ResolveDotDot(const std::string& sPath) {
+  std::string text = sPath;
+  for (;;) {
+    size_t p = text.rfind("..");
+    if (p == std::string::npos) break;
+    std::string head = text.substr(0, p);
+    std::string tail = p + 3 <= text.size() ? text.substr(p + 3) : std::string();
+    if (!head.empty() && head.back() == '\\') {
+      head.pop_back();
+      size_t sep = head.find_last_of('\\');
+      head = sep == std::string::npos ? std::string() : head.substr(0, sep + 1);
+      text = head + tail;
+    } else {
+      text = tail;
+    }
+  }
+  return text;
+}
+
+std::string ApplyMacros(const std::string& sText, const MacroTable& macros) {
+  std::string text = sText;
+  for (const auto& [macro, value] : macros) text = ReplaceMacro(text, macro, value);
+  return text;
+}
+
+MacroTable ComponentPassMacros(Run& run) {
+  const RunState& st = run.st;
+  const std::string base = ResolveDotDot(st.BaseFolder + "\\");
+  return {
+      {"$(WinSysPathSysFile)", st.SystemFolder},
+      {"$(WinSysPath)", st.SystemFolder},
+      {"$(WinPath)", st.WindowsFolder},
+      {"$(AppPath)", base},
+      {"$(BasePath)", base},
+      {"$(Shared)", st.BaseFolder + "\\" + st.SharedFolderName + "\\"},
+      {"$(WinCommonFiles)", st.CommonFilesFolder},
+  };
+}
+
+std::string ExpandFolderMacros(Run& run, const std::string& sFolder) {
+  std::string folder = ApplyMacros(sFolder, ComponentPassMacros(run));
+  if (folder.empty() || folder.back() != '\\') folder += "\\";
+  return folder;
+}
+
+}  // namespace ordovan

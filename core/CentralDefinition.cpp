@@ -1,0 +1,34 @@
+#include "core/CentralDefinition.h"
+
+#include "core/Paths.h"
+#include "core/Run.h"
+#include "core/RunLog.h"
+#include "core/Texts.h"
+
+namespace ordovan {
+
+std::string CentralFieldOf(const std::string& sFileContent, int32_t nField) {
+  const std::string content =
+      sFileContent.size() >= 2 ? sFileContent.substr(0, sFileContent.size() - 2) : std::string();
+  std::string work = ";" + content;
+  std::string result;
+  for (int32_t i = 1; i <= nField; ++i) {
+    size_t p = work.find(';');
+    if (p == std::string::npos) continue;
+    work = work.substr(p + 1, 2048);
+    if (i == nField) {
+      size_t q = work.find(';');
+      result = q == std::string::npos ? work : work.substr(0, q);
+    }
+  }
+  return result;
+}
+
+std::string GetCentralField(Run& run, int32_t nField) {
+  const auto content = run.pf.files.ReadAll(JoinPath(run.ProgramFolder(), "KOZPONT.DEF"));
+  const std::string result = content ? CentralFieldOf(*content, nField) : std::string();
+  WriteLog(run, run.A(tx::CentralFieldLog) + result);
+  return result;
+}
+
+}  // namespace ordovan

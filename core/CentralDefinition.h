@@ -1,0 +1,17 @@
+// KOZPONT.DEF, the central definition: numbered fields separated by ";".
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace ordovan {
+
+class Run;
+
+// One field (numbered from 1) of the program folder's KOZPONT.DEF; logs
+// the value it read.
+std::string GetCentralField(Run& run, int32_t nField);
+// The field rule of KOZPONT.DEF applied to a file's whole content.
+std::string CentralFieldOf(const std::string& sFileContent, int32_t nField);
+
+}  // namespace ordovan

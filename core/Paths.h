@@ -1,0 +1,40 @@
+// The folder and path helpers that every subsystem shares: joining, the
+// trailing separator, the Windows, system and base folders, the directory
+// search for ordinary files and the replacement of one path macro.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace ordovan {
+
+class Run;
+class FilesPort;
+
+// folder & "\" & name, without a second "\" after a folder that ends in
+// one (a drive root such as C:\). An empty folder gives "\" & name.
+std::string JoinPath(const std::string& sFolder, const std::string& sName);
+
+std::string CutAtNul(const std::string& sText);
+// Appends "\" unless the text, less its trailing blanks, ends in "\" or "/".
+void AddDirSep(std::string& sText);
+
+// Both with a trailing "\"; "" when Windows does not answer.
+std::string GetWindowsFolder(Run& run);
+std::string GetSystemFolder(Run& run);
+// The parent of the program folder, without trailing "\".
+std::string GetBaseFolder(Run& run);
+// The base folder of a given program folder (C:\PROD\APP -> C:\PROD, C:\ -> C:).
+std::string BaseFolderOf(const std::string& sProgramFolder);
+
+// A directory search that finds ordinary files only: hidden and system
+// files and folders do not count.
+bool FileExists(FilesPort& files, const std::string& sPath);
+bool FileExists(Run& run, const std::string& sPath);
+
+// Replaces every occurrence of the macro, together with the one character
+// that follows it, by the value; case-sensitive.
+std::string ReplaceMacro(const std::string& sText, const std::string& sMacro,
+                         const std::string& sValue);
+
+}  // namespace ordovan

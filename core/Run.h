@@ -1,0 +1,116 @@
+// One run of the program: its state, the machine it runs on, and the check
+// window it reports into.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+
+#include "platform/Ports.h"
+
+namespace ordovan {
+
+// The shared values of one run (the module-level variables of modPublic).
+struct RunState {
+  // mode flags
+  bool Verbose = false;
+  bool FullCheck = false;
+  bool ReqSwitch = false;
+  bool LaunchMain = true;
+  // outcome flags
+  bool ListChanged = false;
+  bool AlreadyRestarted = false;
+  bool RestartNeeded = false;
+  bool ErrorReported = false;
+
+  int32_t ExitCode = 0;
+  int32_t CopyErrorCount = 0;
+  int32_t ProtectedFileCount = 0;
+  int32_t TlbErrorCount = 0;
+  int32_t DllErrorCount = 0;
+
+  std::string OsCode;
+
+  // KOZPONT.DEF
+  std::string MainProgram;
+  std::string AppFolderName;
+  std::string SharedFolderName;
+  std::string LaunchParameter;
+
+  // folders
+  std::string WindowsFolder;      // trailing "\"
+  std::string SystemFolder;       // trailing "\"
+  std::string BaseFolder;         // no trailing "\"
+  std::string CommonFilesFolder;  // trailing "\" or empty
+
+  std::string CommandRest;
+  float StartTime = 0.0f;  // seconds since midnight
+  int32_t ScreenTwipsX = 15;
+  int32_t ScreenTwipsY = 15;
+};
+
+// The check window frmVerzio as the run sees it. The user interface
+// implements it; the subsystems report through it without knowing how it
+// is drawn.
+class CheckWindow {
+ public:
+  virtual ~CheckWindow() = default;
+  // Load event: measures the screen and loads the progress control. Runs once.
+  virtual void Load() = 0;
+  // Caption and layout for the run's mode; disables cmdKilepes.
+  virtual void ArrangeControls() = 0;
+  // Adds " " & text to the lists named by the non-empty arguments.
+  virtual void SendMessage(const std::string& sMessage, const std::string& sMuvelet,
+                           const std::string& sError) = 0;
+  // For the byte check: adds " " & name to lstVerzio, selects it and
+  // repaints the whole window.
+  virtual void AddCheckEntry(const std::string& sName) = 0;
+  virtual void RepaintList(Control list) = 0;
+  virtual void Repaint() = 0;
+  // The progress control of the byte check.
+  virtual void SetProgressMax(double nMax) = 0;
+  virtual void SetProgressValue(double nValue) = 0;
+  // The finish: enable the exit button, show the window, show lstHibak.
+  virtual void EnableExit() = 0;
+  virtual void Show() = 0;
+  virtual void ShowErrorList() = 0;
+};
+
+class Run {
+ public:
+  explicit Run(Platform& platform) : pf(platform) {}
+  Run(const Run&) = delete;
+  Run& operator=(const Run&) = delete;
+
+  Platform& pf;
+  RunState st;
+
+  // A program text (UTF-8, core/Texts.h) in the machine's ANSI code page.
+  // Each text is converted once.
+  const std::string& A(const char* utf8);
+
+  // The folder of the running program: no trailing "\" except for a drive
+  // root such as C:\ .
+  std::string ProgramFolder();
+
+  // The check window; the one who builds the run attaches it before the
+  // run reports anything.
+  void AttachCheckWindow(CheckWindow& window) { verzio_ = &window; }
+  CheckWindow& Verzio() { return *verzio_; }
+
+ private:
+  std::map<const char*, std::string> converted_;
+  CheckWindow* verzio_ = nullptr;
+};
+
+// Ends the process at once with the code as its exit status.
+[[noreturn]] void EndProgram(Run& run, int32_t nCode);
+
+// True on the NT family (platform id 2 of the version record).
+bool IsNT(Run& run);
+
+// A note for a debugger (OutputDebugString), never for the run log: where
+// the program deliberately goes on past an error.
+void TraceIgnored(Run& run, const std::string& sWhat);
+
+}  // namespace ordovan

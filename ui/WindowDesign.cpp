@@ -1,0 +1,58 @@
+#include "ui/WindowDesign.h"
+
+#include "core/Texts.h"
+#include "ui/Layout.h"
+
+namespace ordovan::ui {
+
+WindowDesign DesignWindows(int32_t nTwipsX, int32_t nTwipsY) {
+  WindowDesign d;
+  d.ProgramTitle = tx::ProgramTitle;
+  d.CheckCaption = tx::Caption;
+  d.FrameCheck = tx::FrameCheck;
+  d.FrameOperations = tx::FrameOperations;
+  d.FrameErrors = tx::FrameErrors;
+  d.ExitButton = tx::ExitButton;
+  d.RestartCaption = tx::RestartCaption;
+  d.SplashBanner = tx::SplashBanner;
+
+  d.CheckClientWidth = kCheckClientWidth;
+  d.CheckClientHeight = kCheckClientHeight;
+  const CheckLayout l = ComputeCheckLayout(true, true, nTwipsX, nTwipsY);
+  d.CheckPlaces = {
+      {Control::fraMutat, l.fraMutat},         {Control::lstVerzio, l.lstVerzio},
+      {Control::fraMuveletek, l.fraMuveletek}, {Control::lstMuveletek, l.lstMuveletek},
+      {Control::fraHibak, l.fraHibak},         {Control::lstHibak, l.lstHibak},
+      {Control::ProgressIndicator, l.Progress}, {Control::cmdKilepes, l.cmdKilepes},
+  };
+
+  d.RestartClientWidth = kRestartClientWidth;
+  d.RestartClientHeight = kRestartClientHeight;
+  const RestartLayout r = ComputeRestartLayout(nTwipsX, nTwipsY, kExitButtonHeight);
+  d.RestartFrame = r.frmKeret;
+  d.RestartLabel = r.lblUzenet;
+  d.RestartButton = r.cmdKilepes;
+  return d;
+}
+
+void HandOverDesign(WindowsPort& windows) {
+  windows.SetDesign(DesignWindows(windows.ScreenTwipsX(), windows.ScreenTwipsY()));
+}
+
+SplashPlacement PlaceSplash(int32_t nScreenWidth, int32_t nScreenHeight,
+                            const std::optional<PixelRect>& picture, int32_t nTwipsY) {
+  const int32_t width = picture ? picture->Width : kSplashPictureWidth;
+  const int32_t height = picture ? picture->Height : kSplashPictureHeight;
+  const SplashLayout l = ComputeSplashLayout(nScreenWidth, nScreenHeight, width, height, nTwipsY);
+  SplashPlacement p;
+  p.Window = {l.PixelLeft, l.PixelTop, l.WindowWidth, l.WindowHeight};
+  p.Banner = {0, l.BannerTop, l.BannerWidth, l.BannerHeight};
+  return p;
+}
+
+void ShowSplash(WindowsPort& windows) {
+  windows.ShowSplash(PlaceSplash(windows.ScreenWidth(), windows.ScreenHeight(),
+                                 windows.SplashPictureSize(), windows.ScreenTwipsY()));
+}
+
+}  // namespace ordovan::ui
