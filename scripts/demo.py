@@ -33,7 +33,8 @@ def lay(m):
         if line and not line.startswith(";"):
             stored = line.split(",")[7]
             m.copy_in(wb.FIXTURES / stored, APP + "\\INSTALL\\" + stored)
-    # the main program's shortcut exists in the program folder too: the finish refreshes it
+    # a TELEP.DEF in the program folder too: a run without a component list
+    # (the finish's other branch) refreshes the shortcuts from it
     m.copy_in(DEMO / "INSTALL" / "TELEP.DEF", APP + "\\TELEP.DEF")
 
 
