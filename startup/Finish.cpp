@@ -40,11 +40,9 @@ std::string PlainDecimal(float value, const std::string& separator) {
   return s;
 }
 
-// The main program's path goes in double quotes: unquoted, a path with
-// blanks lets Windows start another program (C:\Program.exe).
-std::string Quoted(const std::string& path) { return "\"" + path + "\""; }
-
 }  // namespace
+
+std::string Quoted(const std::string& sPath) { return "\"" + sPath + "\""; }
 
 void FinishOfRunCheck(Run& run) {
   RunState& st = run.st;

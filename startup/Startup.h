@@ -50,6 +50,11 @@ void RunCheck(Run& run);
 bool CheckRestartMarker(Run& run);
 void WriteRestartMarker(Run& run);
 
+// ---- started programs
+// A path in double quotes, for the start of a command line: unquoted, a path
+// with blanks lets Windows start another program (C:\Program.exe).
+std::string Quoted(const std::string& sPath);
+
 // ---- finish
 void FinishOfRunCheck(Run& run);
 void FinishRun(Run& run);
