@@ -7,6 +7,7 @@
 #include "platform/win32/Win32Processes.h"
 #include "platform/win32/Win32Registry.h"
 #include "platform/win32/Win32SetupToolkit.h"
+#include "platform/win32/SystemLibrary.h"
 #include "platform/win32/Win32ShellLinks.h"
 #include "platform/win32/Win32System.h"
 #include "platform/win32/Win32Versions.h"
@@ -14,7 +15,33 @@
 #include "startup/Session.h"
 #include "startup/Startup.h"
 
+namespace {
+
+#ifndef LOAD_LIBRARY_SEARCH_SYSTEM32
+#define LOAD_LIBRARY_SEARCH_SYSTEM32 0x00000800
+#endif
+
+// DLLs loaded at run time come from the system folder only: the program's
+// folder may be writable by users, and the current folder changes during
+// the component pass. Both calls are looked up, never imported: Windows 95
+// to 2000 have neither, XP before SP1 lacks SetDllDirectoryA, and Windows
+// before 8 (or 7 without KB2533623) lacks SetDefaultDllDirectories. The DLLs
+// the program itself loads go by full path on every system.
+void KeepDllsToTheSystemFolder() {
+  HMODULE kernel = ::GetModuleHandleA("kernel32.dll");
+  if (!kernel) return;
+  using SetDefaultDllDirectoriesFn = BOOL(WINAPI*)(DWORD);
+  using SetDllDirectoryAFn = BOOL(WINAPI*)(LPCSTR);
+  auto setDefault = ordovan::ProcOf<SetDefaultDllDirectoriesFn>(kernel, "SetDefaultDllDirectories");
+  if (setDefault && setDefault(LOAD_LIBRARY_SEARCH_SYSTEM32)) return;
+  // Takes at least the current folder off the search path.
+  if (auto setDir = ordovan::ProcOf<SetDllDirectoryAFn>(kernel, "SetDllDirectoryA")) setDir("");
+}
+
+}  // namespace
+
 int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE, LPSTR, int) {
+  KeepDllsToTheSystemFolder();
   ::CoInitialize(nullptr);
   ordovan::Win32System system;
   ordovan::Win32Files files;

@@ -3,6 +3,7 @@
 #include "components/ComponentPass.h"
 #include "core/Run.h"
 #include "core/RunLog.h"
+#include "core/Text.h"
 #include "core/Texts.h"
 
 namespace ordovan {
@@ -70,7 +71,7 @@ void RegisterComponent(Run& run, PassLine& line) {
     line.bReported = true;
   } else if (kind == kExeSelfRegister) {
     // Its outcome is never known: the server runs on its own.
-    run.pf.processes.Start(line.sTargetPath + " /REGSERVER", ShowState::Hidden);
+    run.pf.processes.Start(Quoted(line.sTargetPath) + " /REGSERVER", ShowState::Hidden);
     verzio.SendMessage(name, WithTab(run, name, tx::ListExeOk), "");
     WriteLog(run, run.A(tx::LogExeOk) + name);
     line.bReported = true;

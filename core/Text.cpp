@@ -41,4 +41,6 @@ std::string UpperCp1250(const std::string& sText) {
   return s;
 }
 
+std::string Quoted(const std::string& sPath) { return "\"" + sPath + "\""; }
+
 }  // namespace ordovan

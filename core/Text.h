@@ -14,4 +14,9 @@ std::string Trim(const std::string& sText);
 // stays as it is.
 std::string UpperCp1250(const std::string& sText);
 
+// A path in double quotes, as every command line and registry value that
+// names a program carries it: unquoted, a path with blanks lets Windows try
+// C:\Program.exe first.
+std::string Quoted(const std::string& sPath);
+
 }  // namespace ordovan

@@ -302,6 +302,8 @@ struct WindowDesign {
   int32_t CheckClientWidth = 0, CheckClientHeight = 0;
   // Where the check window's controls stand until the logic arranges them.
   std::vector<std::pair<Control, TwipsRect>> CheckPlaces;
+  // Where the text after a TAB starts in the lists (the outcome column).
+  int32_t ListTabStop = 0;
   int32_t RestartClientWidth = 0, RestartClientHeight = 0;
   // The restart window's frame, its label (relative to the frame) and button.
   TwipsRect RestartFrame, RestartLabel, RestartButton;

@@ -3,6 +3,7 @@
 
 #include "shell/Shell.h"
 #include "core/Run.h"
+#include "core/Text.h"
 
 namespace ordovan {
 
@@ -42,7 +43,7 @@ void RegisterUninstall(Run& run, const std::string& sProductKey, const std::stri
   CreateRegKey(run, kHkeyLocalMachine, sKeyPath);
   SetRegValue(run, kHkeyLocalMachine, sKeyPath, "DisplayName", sDisplayName, kRegSz);
   // Quoted: an unquoted path with blanks lets Windows try C:\Program.exe first.
-  SetRegValue(run, kHkeyLocalMachine, sKeyPath, "UninstallString", "\"" + sUninstaller + "\"",
+  SetRegValue(run, kHkeyLocalMachine, sKeyPath, "UninstallString", Quoted(sUninstaller),
               kRegSz);
 }
 

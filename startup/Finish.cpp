@@ -6,6 +6,7 @@
 #include "core/Paths.h"
 #include "core/Run.h"
 #include "core/RunLog.h"
+#include "core/Text.h"
 #include "core/Texts.h"
 #include "shell/Shell.h"
 #include "startup/Startup.h"
@@ -39,10 +40,6 @@ std::string PlainDecimal(float value, const std::string& separator) {
   if (dot != std::string::npos) s = s.substr(0, dot) + separator + s.substr(dot + 1);
   return s;
 }
-
-// The main program's path goes in double quotes: unquoted, a path with
-// blanks lets Windows start another program (C:\Program.exe).
-std::string Quoted(const std::string& path) { return "\"" + path + "\""; }
 
 }  // namespace
 

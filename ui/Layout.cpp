@@ -1,5 +1,6 @@
 #include "ui/Layout.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace ordovan::ui {
@@ -14,10 +15,13 @@ int32_t RoundHalfEven(double x) {
 
 namespace {
 
-// A list sits 6 px in from its frame's sides and 25 px below its top, so that
-// the frame's caption stays clear.
+// A list sits 6 px in from its frame's sides and 6 px above its bottom. Its
+// top clears the frame's caption: 25 px as designed at 15 twips per pixel,
+// and never less than those 375 twips, since the caption's font is sized in
+// points and grows with the dots per inch (at 144 it would touch the list).
 TwipsRect ListInFrame(const TwipsRect& frame, int32_t px, int32_t py) {
-  return {6 * px, 25 * py, frame.Width - 12 * px, frame.Height - 31 * py};
+  const int32_t top = std::max(25 * py, kCaptionClearanceTwips);
+  return {6 * px, top, frame.Width - 12 * px, frame.Height - top - 6 * py};
 }
 
 int32_t Bottom(const TwipsRect& r) { return r.Top + r.Height; }

@@ -18,6 +18,14 @@ inline constexpr int32_t kCheckClientWidth = 7572;
 inline constexpr int32_t kCheckClientHeight = 4740;
 inline constexpr int32_t kExitButtonHeight = 444;
 
+// A list's top below its frame's top, at least: room for the frame's caption.
+inline constexpr int32_t kCaptionClearanceTwips = 375;
+
+// Where the outcome column of "name<TAB>outcome" list entries starts: 150
+// pixels at 15 twips per pixel, and as far in twips at any other, so that
+// it keeps its place beside the names as the list's font grows.
+inline constexpr int32_t kListTabStopTwips = 2250;
+
 // Lists inside a frame are placed relative to their frame.
 struct CheckLayout {
   bool ShowMutat = false, ShowMuveletek = false, ShowProgress = false;

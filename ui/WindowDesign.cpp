@@ -18,6 +18,7 @@ WindowDesign DesignWindows(int32_t nTwipsX, int32_t nTwipsY) {
 
   d.CheckClientWidth = kCheckClientWidth;
   d.CheckClientHeight = kCheckClientHeight;
+  d.ListTabStop = kListTabStopTwips;
   const CheckLayout l = ComputeCheckLayout(true, true, nTwipsX, nTwipsY);
   d.CheckPlaces = {
       {Control::fraMutat, l.fraMutat},         {Control::lstVerzio, l.lstVerzio},

@@ -1,6 +1,6 @@
 #include "platform/win32/Win32FileProtection.h"
 
-#include <windows.h>
+#include "platform/win32/SystemLibrary.h"
 
 #include "platform/win32/WinText.h"
 
@@ -17,10 +17,9 @@ Win32FileProtection::~Win32FileProtection() {
 bool Win32FileProtection::SfcIsFileProtected(const std::string& path, uint32_t& lastError) {
   if (!loaded_) {
     loaded_ = true;
-    HMODULE sfc = ::LoadLibraryA("sfc.dll");
+    HMODULE sfc = LoadSystemLibrary("sfc.dll");
     module_ = sfc;
-    if (sfc)
-      function_ = reinterpret_cast<void*>(::GetProcAddress(sfc, "SfcIsFileProtected"));
+    function_ = ProcOf<void*>(sfc, "SfcIsFileProtected");
   }
   if (!function_) {
     lastError = module_ ? ERROR_PROC_NOT_FOUND : ERROR_MOD_NOT_FOUND;

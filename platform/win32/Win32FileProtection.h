@@ -1,5 +1,5 @@
-// The file protection port on SFC.dll, loaded when first asked: Windows 95,
-// 98, Me and NT 4.0 have no SfcIsFileProtected.
+// The file protection port on SFC.dll, loaded from the system folder when
+// first asked: Windows 95, 98, Me and NT 4.0 have no SfcIsFileProtected.
 #pragma once
 
 #include "platform/Ports.h"

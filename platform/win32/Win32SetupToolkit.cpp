@@ -23,7 +23,9 @@ using DllRegisterServerFn = HRESULT(STDAPICALLTYPE*)();
 int16_t Win32SetupToolkit::DLLSelfRegister(const std::string& path) {
   // No message box from the loader about a missing dependency.
   const UINT oldMode = ::SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
-  HMODULE module = ::LoadLibraryA(path.c_str());
+  // The server's own folder serves its imports, as with regsvr32: a server
+  // that needs a DLL lying beside it loads wherever the program runs from.
+  HMODULE module = ::LoadLibraryExA(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
   const DWORD loadError = module ? ERROR_SUCCESS : ::GetLastError();
   ::SetErrorMode(oldMode);
   if (!module) return loadError == ERROR_ACCESS_DENIED ? kAccessDenied : kLoadFailed;

@@ -1,8 +1,10 @@
 #include "platform/win32/Win32System.h"
 
-#include "platform/win32/WinText.h"
-
+#include <cstring>
 #include <vector>
+
+#include "platform/win32/Win32Versions.h"
+#include "platform/win32/WinText.h"
 
 namespace ordovan {
 
@@ -90,20 +92,19 @@ std::string Win32System::DecimalSeparator() {
 }
 
 std::optional<std::vector<int32_t>> Win32System::OwnVersion() {
+  // Through the versions port: Version.dll comes from the system folder.
   const std::string path = ModulePath();
-  DWORD handle = 0;
-  DWORD size = ::GetFileVersionInfoSizeA(path.c_str(), &handle);
-  if (size == 0) return std::nullopt;
-  std::vector<char> data(size);
-  if (!::GetFileVersionInfoA(path.c_str(), 0, size, data.data())) return std::nullopt;
-  VS_FIXEDFILEINFO* info = nullptr;
-  UINT len = 0;
-  if (!::VerQueryValueA(data.data(), "\\", reinterpret_cast<void**>(&info), &len) || !info ||
-      len < sizeof(VS_FIXEDFILEINFO))
+  Win32Versions versions;
+  const uint32_t size = versions.GetFileVersionInfoSizeA(path);
+  std::string block, root;
+  if (size == 0 || !versions.GetFileVersionInfoA(path, size, block) ||
+      !versions.VerQueryRootValue(block, root) || root.size() < sizeof(VS_FIXEDFILEINFO))
     return std::nullopt;
-  return std::vector<int32_t>{static_cast<int32_t>(HIWORD(info->dwFileVersionMS)),
-                              static_cast<int32_t>(LOWORD(info->dwFileVersionMS)),
-                              static_cast<int32_t>(LOWORD(info->dwFileVersionLS))};
+  VS_FIXEDFILEINFO info;
+  std::memcpy(&info, root.data(), sizeof info);
+  return std::vector<int32_t>{static_cast<int32_t>(HIWORD(info.dwFileVersionMS)),
+                              static_cast<int32_t>(LOWORD(info.dwFileVersionMS)),
+                              static_cast<int32_t>(LOWORD(info.dwFileVersionLS))};
 }
 
 std::string Win32System::Utf8ToAnsi(const std::string& utf8) {

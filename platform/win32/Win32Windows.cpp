@@ -15,8 +15,6 @@ constexpr wchar_t kProgressClass[] = L"VK_ProgressIndicator";
 constexpr int kFirstId = 100;
 constexpr int kSplashResource = 101;
 constexpr int kIconResource = 1;
-// Where the outcome column of "name<TAB>outcome" entries starts, in pixels.
-constexpr int kTabStopPixels = 150;
 
 int IdOf(Control c) { return kFirstId + static_cast<int>(c); }
 
@@ -177,7 +175,7 @@ void Win32Windows::EnsureCheckWindow() {
     // place is measured from the frame as in the window's design.
     HWND l = CreateChild(f, L"LISTBOX", L"", list, WS_EX_CLIENTEDGE, p.list, listFont_);
     // Tab stops are in quarters of the font's average character width.
-    INT stop = ::MulDiv(kTabStopPixels, 4, AverageCharWidth(l, listFont_));
+    INT stop = ::MulDiv(design_.ListTabStop, 4, twipsX_ * AverageCharWidth(l, listFont_));
     ::SendMessageW(l, LB_SETTABSTOPS, 1, reinterpret_cast<LPARAM>(&stop));
   }
   CreateChild(check_, kProgressClass, L"", 0, 0, Control::ProgressIndicator, formFont_);

@@ -80,9 +80,11 @@ TEST(RegisterComponent, ReportsByKind) {
 TEST(RegisterComponent, CallsTheRightRegistration) {
   PassBench b;
   PassLine exe = Line("$(ExeSelfRegister)");
+  // Below a folder with a blank: unquoted, Windows would start C:\Program.exe.
+  exe.sTargetPath = "C:\\Program Files\\Prod\\SRV\\SERVER.EXE";
   RegisterComponent(b.run, exe);
   ASSERT_EQ(b.m.started.size(), 1u);
-  EXPECT_EQ(b.m.started[0].CommandLine, std::string(kTarget) + " /REGSERVER");
+  EXPECT_EQ(b.m.started[0].CommandLine, "\"C:\\Program Files\\Prod\\SRV\\SERVER.EXE\" /REGSERVER");
   EXPECT_EQ(b.m.started[0].Show, ShowState::Hidden);
 
   PassLine tlb = Line("$(TLBRegister)");

@@ -81,6 +81,21 @@ TEST(CheckWindowLayout, MeasuresHorizontalAndVerticalWithTheirOwnTwips) {
   EXPECT_EQ(l.lstVerzio, (TwipsRect{60, 500, 1848 - 120, l.fraMutat.Height - 620}));
 }
 
+TEST(CheckWindowLayout, ListsClearTheFrameCaptionAtHigherDpi) {
+  // 10 twips per pixel is 144 dots per inch: the caption's font is half as
+  // high again in pixels, while 25 px would shrink to 250 twips.
+  for (const auto& m : kModes) {
+    SCOPED_TRACE(m.name);
+    const CheckLayout l = ComputeCheckLayout(m.verbose, m.full, 10, 10);
+    EXPECT_EQ(l.lstHibak, (TwipsRect{60, 375, l.fraHibak.Width - 120, l.fraHibak.Height - 435}));
+    if (m.showMutat) {
+      EXPECT_EQ(l.lstVerzio, (TwipsRect{60, 375, l.fraMutat.Width - 120, l.fraMutat.Height - 435}));
+      EXPECT_EQ(l.lstMuveletek,
+                (TwipsRect{60, 375, l.fraMuveletek.Width - 120, l.fraMuveletek.Height - 435}));
+    }
+  }
+}
+
 TEST(RestartWindowLayout, FrameLabelAndButton) {
   const RestartLayout l = ComputeRestartLayout(15, 15);
   EXPECT_EQ(l.frmKeret, (TwipsRect{90, 90, 5124, 3258}));

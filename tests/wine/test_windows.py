@@ -3,7 +3,9 @@
 Each test drives ORDOVAN.EXE into a state where a window stays on screen,
 reads the windows with tool_dumpwin (class, text, place, state, list items),
 compares them with the layout figures, and saves a screenshot into
-build/screenshots/ for a person to look at.
+build/screenshots/ for a person to look at. Every test runs at 96 dots per
+inch (15 twips per pixel) and at 144 (10 twips per pixel), where the
+program, DPI aware by its manifest, lays its windows out in larger pixels.
 """
 import json
 import subprocess
@@ -15,7 +17,6 @@ SYS = "C:\\windows\\system32"
 INSTALL = PROGRAM + "\\INSTALL"
 SHARED = "C:\\PROD\\KOZOS"
 SCREEN_W, SCREEN_H = 1024, 768
-TWIPS = 15  # Wine's 96 dots per inch
 
 # Control ids: 100 + the control's place in the program's list.
 FRA_MUTAT, LST_VERZIO, FRA_MUVELETEK, LST_MUVELETEK, FRA_HIBAK, LST_HIBAK = range(100, 106)
@@ -27,27 +28,30 @@ WS_EX_TOOLWINDOW = 0x80
 BS_DEFPUSHBUTTON = 1
 LBS_USETABSTOPS, LBS_NOINTEGRALHEIGHT = 0x80, 0x100
 
-# The check window's layout in twips (left, top, width, height); lists are
-# placed in their frames.
-FRAMES_VERBOSE = {FRA_MUTAT: (90, 90, 1826, 4026), FRA_MUVELETEK: (2006, 90, 5478, 1968),
-                  FRA_HIBAK: (2006, 2148, 5478, 1968)}
+# The check window's layout in twips (left, top, width, height) by dots per
+# inch; lists are placed in their frames. The margins are whole pixels: 6 px
+# is 90 twips at 96 dots per inch, 60 at 144.
+FRAMES_VERBOSE = {
+    96: {FRA_MUTAT: (90, 90, 1826, 4026), FRA_MUVELETEK: (2006, 90, 5478, 1968),
+         FRA_HIBAK: (2006, 2148, 5478, 1968)},
+    144: {FRA_MUTAT: (60, 60, 1848, 4116), FRA_MUVELETEK: (1968, 60, 5544, 2028),
+          FRA_HIBAK: (1968, 2148, 5544, 2028)},
+}
 LAYOUTS = {
-    "visible": {**FRAMES_VERBOSE, CMD_KILEPES: (90, 4206, 7394, 444)},
-    "full": {**FRAMES_VERBOSE, CMD_KILEPES: (2006, 4206, 5478, 444),
-             PROGRESS: (180, 4206, 1646, 444)},
-    "hidden": {FRA_HIBAK: (90, 90, 7392, 4026), CMD_KILEPES: (90, 4206, 7392, 444)},
+    96: {
+        "visible": {**FRAMES_VERBOSE[96], CMD_KILEPES: (90, 4206, 7394, 444)},
+        "full": {**FRAMES_VERBOSE[96], CMD_KILEPES: (2006, 4206, 5478, 444),
+                 PROGRESS: (180, 4206, 1646, 444)},
+        "hidden": {FRA_HIBAK: (90, 90, 7392, 4026), CMD_KILEPES: (90, 4206, 7392, 444)},
+    },
+    144: {
+        "visible": {**FRAMES_VERBOSE[144], CMD_KILEPES: (60, 4236, 7452, 444)},
+        "full": {**FRAMES_VERBOSE[144], CMD_KILEPES: (1968, 4236, 5544, 444),
+                 PROGRESS: (120, 4236, 1728, 444)},
+        "hidden": {FRA_HIBAK: (60, 60, 7452, 4116), CMD_KILEPES: (60, 4236, 7452, 444)},
+    },
 }
 LIST_OF = {FRA_MUTAT: LST_VERZIO, FRA_MUVELETEK: LST_MUVELETEK, FRA_HIBAK: LST_HIBAK}
-
-
-def px(twips):
-    return round(twips / TWIPS)
-
-
-def pixels(rect):
-    """A twips rectangle in pixels, edges converted as the program does."""
-    l, t, w, h = rect
-    return (px(l), px(t), px(l + w) - px(l), px(t + h) - px(t))
 
 
 def place(win):
@@ -77,6 +81,30 @@ def top(windows, cls):
 
 
 class WindowsUnderWine(WineTestCase):
+    DPI = 96
+    # The splash: 425 x 300 picture and the 285 twips banner (19 pixels at
+    # 96 dots per inch, 28 at 144), 50 pixels above the centre.
+    SPLASH = {96: (299, 174, 425, 319), 144: (299, 170, 425, 328)}
+
+    def setUp(self):
+        super().setUp()
+        self.twips = 1440 // self.DPI
+        if self.DPI != 96:
+            self.m.regedit('[HKEY_CURRENT_USER\\Control Panel\\Desktop]\n'
+                           '"LogPixels"=dword:%08x\n' % self.DPI)
+
+    def px(self, twips):
+        return round(twips / self.twips)
+
+    def pixels(self, rect):
+        """A twips rectangle in pixels, edges converted as the program does."""
+        l, t, w, h = rect
+        px = self.px
+        return (px(l), px(t), px(l + w) - px(l), px(t + h) - px(t))
+
+    def screenshot(self, name):
+        return self.x.screenshot(name if self.DPI == 96 else f"{name}_{self.DPI}dpi")
+
     # ---- driving the program
     def dump(self, *args):
         r = subprocess.run([WINE, self.m.tools + "\\tool_dumpwin.exe", "dump", *args],
@@ -127,7 +155,7 @@ class WindowsUnderWine(WineTestCase):
             if seen["windows"]:
                 # The picture without the message box that the watcher closes.
                 wait_for(lambda: not any(c == "#32770" for c, _ in top_windows(self.m)), 30)
-                seen["shot"] = self.x.screenshot("check_" + (seen.get("name") or "run"))
+                seen["shot"] = self.screenshot("check_" + (seen.get("name") or "run"))
                 if "after" in seen:
                     seen["after"]()
             self.tool("click", "ORDOVAN_frmVerzio")
@@ -142,7 +170,8 @@ class WindowsUnderWine(WineTestCase):
     def assert_check_window(self, windows, mode, caption):
         check = top(windows, "ORDOVAN_frmVerzio")
         self.assertEqual(check["text"], caption)
-        self.assertEqual((check["cw"], check["ch"]), (px(7572), px(4740)))  # 505 x 316
+        # 505 x 316 at 96 dots per inch, 757 x 474 at 144.
+        self.assertEqual((check["cw"], check["ch"]), (self.px(7572), self.px(4740)))
         self.assertEqual(check["x"], (SCREEN_W - check["w"]) // 2)
         self.assertEqual(check["y"], (SCREEN_H - check["h"]) // 2)
         style = check["style"] & 0xFFFFFFFF
@@ -150,17 +179,22 @@ class WindowsUnderWine(WineTestCase):
         for bit in (WS_SYSMENU, WS_THICKFRAME, WS_MINIMIZEBOX, WS_MAXIMIZEBOX):
             self.assertEqual(style & bit, 0, hex(bit))
 
-        layout = LAYOUTS[mode]
+        layout = LAYOUTS[self.DPI][mode]
         for frame, list_id in LIST_OF.items():
             f = child(check, frame)
             shown = frame in layout
             self.assertEqual(f["visible"], shown, frame)
             if not shown:
                 continue
-            self.assertEqual(place(f), pixels(layout[frame]), frame)
+            self.assertEqual(place(f), self.pixels(layout[frame]), frame)
             l = child(check, list_id)
             w, h = layout[frame][2], layout[frame][3]
-            self.assertEqual(place(l), pixels((90, 375, w - 180, h - 465)), list_id)
+            # 6 pixels in and 6 clear at the bottom; 375 twips below the
+            # frame's top (25 pixels at 96 dots per inch, 37.5 at 144) keep
+            # the frame's caption clear.
+            t = self.twips
+            self.assertEqual(place(l), self.pixels((6 * t, 375, w - 12 * t, h - 375 - 6 * t)),
+                             list_id)
             self.assertEqual(l["style"] & (LBS_USETABSTOPS | LBS_NOINTEGRALHEIGHT),
                              LBS_USETABSTOPS | LBS_NOINTEGRALHEIGHT)
         self.assertEqual(child(check, FRA_MUTAT)["text"], " Ellenőrzés ")
@@ -169,13 +203,13 @@ class WindowsUnderWine(WineTestCase):
 
         cmd = child(check, CMD_KILEPES)
         self.assertEqual(cmd["text"], "&Kilépés")
-        self.assertEqual(place(cmd), pixels(layout[CMD_KILEPES]))
-        self.assertEqual(cmd["h"], 30)  # 444 twips
+        self.assertEqual(place(cmd), self.pixels(layout[CMD_KILEPES]))
+        self.assertEqual(cmd["h"], {96: 30, 144: 44}[self.DPI])  # 444 twips
         self.assertEqual(cmd["style"] & 0xF, BS_DEFPUSHBUTTON)
         bar = child(check, PROGRESS)
         self.assertEqual(bar["visible"], PROGRESS in layout)
         if PROGRESS in layout:
-            self.assertEqual(place(bar), pixels(layout[PROGRESS]))
+            self.assertEqual(place(bar), self.pixels(layout[PROGRESS]))
         return check
 
     def assert_entries(self, lst):
@@ -214,7 +248,7 @@ class WindowsUnderWine(WineTestCase):
             line = freezer.stdout.readline()
             if line.strip():
                 frozen.update(json.loads(line.decode("utf-8")))
-                frozen["shot"] = self.x.screenshot("progress_partial")
+                frozen["shot"] = self.screenshot("progress_partial")
             freezer.communicate(b"\n", timeout=60)
 
         windows, _ = self.run_until_open("H", extra=freeze)
@@ -237,7 +271,7 @@ class WindowsUnderWine(WineTestCase):
         def splash_alone(seen):
             def after():
                 self.tool("hide", "ORDOVAN_frmVerzio")
-                shots["splash"] = self.x.screenshot("splash")
+                shots["splash"] = self.screenshot("splash")
             seen["after"] = after
 
         windows, _ = self.run_until_open(extra=splash_alone)
@@ -251,11 +285,10 @@ class WindowsUnderWine(WineTestCase):
         self.assertTrue(splash["style"] & 0xFFFFFFFF & WS_POPUP)
         self.assertEqual(splash["style"] & WS_CAPTION, 0)
         self.assertTrue(splash["exstyle"] & WS_EX_TOOLWINDOW)  # no taskbar button
-        # 425 x 300 picture and the 19 pixel banner, 50 pixels above the centre.
-        self.assertEqual(place(splash), (299, 174, 425, 319))
+        self.assertEqual(place(splash), self.SPLASH[self.DPI])
         banner = splash["children"][0]
         self.assertEqual(banner["class"], "Static")
-        self.assertEqual(place(banner), (0, 300, 425, 19))
+        self.assertEqual(place(banner), (0, 300, 425, self.SPLASH[self.DPI][3] - 300))
         self.assertEqual(banner["text"], "  A program ellenőrzése folyik, türelmét kérem...")
         self.assertIn("splash", shots)
 
@@ -277,7 +310,7 @@ class WindowsUnderWine(WineTestCase):
                 return windows if w and w["visible"] else None
             seen["windows"] = wait_for(shown, 120, 0.5)
             if seen["windows"]:
-                self.x.screenshot("restart")
+                self.screenshot("restart")
             self.tool("click", "ORDOVAN_frmReStart")
 
         r = self.m.run_ordovan("V", while_running=during)
@@ -288,21 +321,28 @@ class WindowsUnderWine(WineTestCase):
 
         restart = top(seen["windows"], "ORDOVAN_frmReStart")
         self.assertEqual(restart["text"], "Üzenet")
-        self.assertEqual((restart["cw"], restart["ch"]), (px(5304), px(3972)))
+        self.assertEqual((restart["cw"], restart["ch"]), (self.px(5304), self.px(3972)))
         self.assertEqual(restart["x"], (SCREEN_W - restart["w"]) // 2)
         self.assertEqual(restart["style"] & WS_SYSMENU, 0)
         frame = child(restart, FRM_KERET)
-        self.assertEqual(place(frame), pixels((90, 90, 5124, 3258)))
+        t = self.twips
+        self.assertEqual(place(frame), self.pixels((6 * t, 6 * t, 5304 - 12 * t, 3972 - 18 * t - 444)))
         label = child(restart, LBL_UZENET)
-        self.assertEqual(place(label), (frame["x"] + px(90), frame["y"] + px(180), px(4944), px(2898)))
+        self.assertEqual(place(label), (frame["x"] + 6, frame["y"] + 12, frame["w"] - 12,
+                                        frame["h"] - 24))
         self.assertTrue(label["text"].startswith("A program frissebb rendszerfájlokat telepít, amihez "))
         self.assertTrue(label["text"].endswith("újra kell indítania."), label["text"])
         button = child(restart, CMD_KILEPES_RESTART)
         self.assertEqual(button["text"], "&Kilépés")
-        self.assertEqual(place(button), pixels((90, 3438, 5124, 444)))
+        self.assertEqual(place(button), self.pixels((6 * t, 3972 - 6 * t - 444, 5304 - 12 * t, 444)))
         # As high as the check window's exit button.
         check = top(seen["windows"], "ORDOVAN_frmVerzio")
         self.assertEqual(button["h"], child(check, CMD_KILEPES)["h"])
+
+
+
+class WindowsUnderWineAt144Dpi(WindowsUnderWine):
+    DPI = 144
 
 
 if __name__ == "__main__":

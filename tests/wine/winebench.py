@@ -177,6 +177,8 @@ class WineMachine:
 
     def __init__(self, xserver):
         self.x = xserver
+        # The product's program folder; a test may lay it elsewhere.
+        self.program = PROGRAM
         self.dir = Path(tempfile.mkdtemp(prefix="ordovan-wine-"))
         self.prefix = self.dir / "prefix"
         subprocess.run(["cp", "-a", str(TEMPLATE), str(self.prefix)], check=True)
@@ -258,12 +260,14 @@ class WineMachine:
         return subprocess.run([WINE, *args], env=self.env, timeout=timeout,
                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).returncode
 
-    def start(self, *args):
+    def start(self, *args, cwd=None):
+        """Starts a program; cwd, a C: folder, becomes its current folder."""
         return subprocess.Popen([WINE, *args], env=self.env,
+                                cwd=None if cwd is None else self.host(cwd),
                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
     def run(self, exe, args=(), timeout=120, press_restart=False, press_exit=False,
-            while_running=None, hold=0):
+            while_running=None, hold=0, cwd=None):
         """Runs a program with the message-box watcher; returns its exit status
         and what the watcher saw."""
         record = self.host("C:\\watch.txt")
@@ -282,7 +286,7 @@ class WineMachine:
         deadline = time.time() + 60
         while time.time() < deadline and not (record.exists() and b"READY" in record.read_bytes()):
             time.sleep(0.05)
-        proc = self.start(exe, *args)
+        proc = self.start(exe, *args, cwd=cwd)
         try:
             if while_running:
                 while_running(proc)
@@ -301,23 +305,24 @@ class WineMachine:
         return Result(code, [l for l in lines if l != "READY"])
 
     def run_ordovan(self, *args, **kw):
-        return self.run(PROGRAM + "\\ORDOVAN.EXE", args, **kw)
+        return self.run(self.program + "\\ORDOVAN.EXE", args, **kw)
 
     # ---- the product
     def lay_product(self, fields=None, install_lst=None, files=None, main="TERM", zorv="1.0.0"):
-        """C:\\PROD\\APP with ORDOVAN.EXE, KOZPONT.DEF (fields by number, also
+        """The program folder (C:\\PROD\\APP) with ORDOVAN.EXE, KOZPONT.DEF (fields by number, also
         copied into INSTALL), the fake main program and INSTALL\\INSTALL.LST."""
-        self.copy_in(EXE, PROGRAM + "\\ORDOVAN.EXE")
+        program = self.program
+        self.copy_in(EXE, program + "\\ORDOVAN.EXE")
         f = {10: "Ordovan Demo", 12: main, 20: "TERMAPP", 21: "KOZOS", 22: "-x"}
         f.update(fields or {})
-        self.write(PROGRAM + "\\KOZPONT.DEF", central_text(f))
-        self.write(PROGRAM + "\\INSTALL\\KOZPONT.DEF", central_text(f))
+        self.write(program + "\\KOZPONT.DEF", central_text(f))
+        self.write(program + "\\INSTALL\\KOZPONT.DEF", central_text(f))
         if main:
-            self.copy_in(FIXTURES / "gui_fakemain.exe", PROGRAM + "\\" + main + ".EXE")
+            self.copy_in(FIXTURES / "gui_fakemain.exe", program + "\\" + main + ".EXE")
         if zorv is not None:
-            self.write(PROGRAM + "\\INSTALL\\zorv.ver", zorv + "\r\n")
+            self.write(program + "\\INSTALL\\zorv.ver", zorv + "\r\n")
         if install_lst is not None:
-            self.write(PROGRAM + "\\INSTALL\\INSTALL.LST", "\r\n".join(install_lst) + "\r\n")
+            self.write(program + "\\INSTALL\\INSTALL.LST", "\r\n".join(install_lst) + "\r\n")
         for winpath, data in (files or {}).items():
             if isinstance(data, Path):
                 self.copy_in(data, winpath)
@@ -326,7 +331,7 @@ class WineMachine:
 
     def log_lines(self):
         """The run log as (stamp, text) pairs, decoded from code page 1250."""
-        data = self.read(LOG)
+        data = self.read(self.program + "\\install\\ordlog.DBG")
         if data is None:
             return None
         assert data.endswith(b"\r\n") or not data
