@@ -174,7 +174,9 @@ constexpr uint32_t kKeyAccess3F = 0x3F;
 //
 // Strings. A REG_SZ value comes back with exactly the bytes it was stored
 // with: its terminating NUL when the writer counted it, none when it did
-// not (nothing is added), and any NUL inside it.
+// not (nothing is added), and any NUL inside it. (Writing one without its
+// NUL is not a way to get such a value: RegSetValueExA counts a NUL that
+// follows the given bytes, and a std::string always has one.)
 //
 // Rights. On the NT family a standard user may read HKEY_LOCAL_MACHINE but
 // not write it: RegOpenKeyExA asking for any write access (0x3F asks for

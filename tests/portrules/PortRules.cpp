@@ -237,7 +237,9 @@ const std::vector<Case>& Cases() {
          out += ", " + Refused(x.DeleteFile(f + "\\R.TXT"));
          return out + ", " + Bytes(s, f + "\\R.TXT");
        },
-       "refused, refused, refused, refused, old", ""},
+       "refused, refused, refused, refused, old",
+       "Wine keeps read-only as a Unix mode without write bits, which root (the bench's user) "
+       "writes through; only the delete is refused"},
       {"attributes", "a copy onto a hidden file is refused",
        [](Stage& s, const std::string& f) {
          s.PutFile(f + "\\H.TXT", "old", kAttrHidden);
