@@ -79,7 +79,7 @@ enum class ReadResult { Line, End, Error };
 class LineReader {
  public:
   virtual ~LineReader() = default;
-  // Reads the next line (without its CR LF / LF).
+  // Reads the next line, without its end (CR LF, CR or LF).
   virtual ReadResult ReadLine(std::string& line) = 0;
 };
 
@@ -99,6 +99,32 @@ class BlockReader {
   virtual bool Read(char* buffer, uint32_t n) = 0;
 };
 
+// What every files port promises (the in-memory machine and Windows alike;
+// tests/portrules holds one table of cases that runs on both):
+//
+// Line ends. A text line ends at CR LF, at CR alone or at LF alone; the
+// last line needs no end. Lines are written with CR LF.
+//
+// Sharing. A file in use as a loaded program or DLL can be found, measured,
+// read (ReadAll, OpenForReading, OpenBinary) and copied from, but not
+// deleted, overwritten (CopyFile onto it, OpenForWriting) or appended to.
+// A file that another program holds open without sharing cannot be opened
+// at all: reads and copies from it fail.
+//
+// Case. Names compare as Windows compares them in code page 1250: "á" and
+// "Á", "ő" and "Ő", "ű" and "Ű" are the same letter, as are "a" and "A".
+//
+// Attributes. Read-only files cannot be rewritten, appended to, copied
+// onto or deleted. OpenForWriting rewrites an existing hidden or system
+// file and keeps those attributes (Windows' CREATE_ALWAYS refuses the file
+// unless asked with the same attributes); AppendLine appends to one.
+// CopyFile onto an existing hidden file fails, as CopyFileA does.
+//
+// Rights. On the NT family a standard user may not write where only
+// administrators may: the Windows and system folders, Program Files, the
+// all-users profile. Such writes fail (Windows: ERROR_ACCESS_DENIED), and
+// so does MoveFileEx with kMoveFileDelayUntilReboot, which writes below
+// HKEY_LOCAL_MACHINE.
 class FilesPort {
  public:
   virtual ~FilesPort() = default;
@@ -122,7 +148,7 @@ class FilesPort {
   // Whole content of a file; empty optional when it cannot be read.
   virtual std::optional<std::string> ReadAll(const std::string& path) = 0;
   virtual std::unique_ptr<LineReader> OpenForReading(const std::string& path) = 0;
-  // Creates or truncates.
+  // Creates or truncates (a hidden or system file stays so).
   virtual std::unique_ptr<LineWriter> OpenForWriting(const std::string& path) = 0;
   // Opens for appending (creating the file, not the folder), writes the text
   // and CR LF, closes.
@@ -145,6 +171,18 @@ constexpr uint32_t kRegDword = 4;
 constexpr uint32_t kKeyAccess3F = 0x3F;
 
 // A thin mirror of the ANSI registry calls; results are Win32 error codes.
+//
+// Strings. A REG_SZ value comes back with exactly the bytes it was stored
+// with: its terminating NUL when the writer counted it, none when it did
+// not (nothing is added), and any NUL inside it. (Writing one without its
+// NUL is not a way to get such a value: RegSetValueExA counts a NUL that
+// follows the given bytes, and a std::string always has one.)
+//
+// Rights. On the NT family a standard user may read HKEY_LOCAL_MACHINE but
+// not write it: RegOpenKeyExA asking for any write access (0x3F asks for
+// KEY_SET_VALUE and KEY_CREATE_SUB_KEY), RegCreateKeyExA, and
+// RegSetValueExA on a key opened for reading all give 5 (access denied).
+// HKEY_CURRENT_USER is the user's own.
 class RegistryPort {
  public:
   virtual ~RegistryPort() = default;
@@ -199,8 +237,9 @@ class ProcessesPort {
 class SetupToolkitPort {
  public:
   virtual ~SetupToolkitPort() = default;
-  // DllRegisterServer through LoadLibrary: 0 success, 5 access denied,
-  // anything else failure.
+  // DllRegisterServer through LoadLibrary: 0 success, 5 access denied
+  // (a standard user on the NT family: the server's keys live below
+  // HKEY_LOCAL_MACHINE), anything else failure.
   virtual int16_t DLLSelfRegister(const std::string& path) = 0;
   // Registers a type library: 0 success.
   virtual int16_t RegisterTLB(const std::string& path) = 0;

@@ -24,6 +24,12 @@ uint16_t GetU16(const std::string& s, size_t at) {
   return static_cast<uint16_t>(static_cast<uint8_t>(s[at]) | (static_cast<uint8_t>(s[at + 1]) << 8));
 }
 
+constexpr uint32_t kMaximumAllowed = 0x02000000;
+// KEY_SET_VALUE, KEY_CREATE_SUB_KEY, KEY_CREATE_LINK, DELETE, WRITE_DAC,
+// WRITE_OWNER, GENERIC_ALL, GENERIC_WRITE.
+constexpr uint32_t kKeyWriteBits = 0x2 | 0x4 | 0x20 | 0x10000 | 0x40000 | 0x80000 | 0x10000000 |
+                                   0x40000000;
+
 // Folder part of a full path ("C:\A\B.TXT" -> "C:\A"; "C:\A" -> "C:").
 std::string ParentOf(const std::string& full) {
   size_t p = full.find_last_of('\\');
@@ -65,18 +71,24 @@ unsigned char ToCp1250(uint32_t cp) {
   return '?';
 }
 
+// The next line of a text from pos: CR LF, CR or LF ends it. False at the
+// end of the text.
+bool NextLine(const std::string& text, size_t& pos, std::string& line) {
+  if (pos >= text.size()) return false;
+  size_t e = text.find_first_of("\r\n", pos);
+  if (e == std::string::npos) e = text.size();
+  line = text.substr(pos, e - pos);
+  pos = e + 1;
+  if (e < text.size() && text[e] == '\r' && pos < text.size() && text[pos] == '\n') ++pos;
+  return true;
+}
+
 class FakeLineReader : public LineReader {
  public:
   FakeLineReader(FakeMachine& m, std::string content) : m_(m), content_(std::move(content)) {}
   ReadResult ReadLine(std::string& line) override {
     if (m_.Fails()) return ReadResult::Error;
-    if (pos_ >= content_.size()) return ReadResult::End;
-    size_t e = content_.find('\n', pos_);
-    if (e == std::string::npos) e = content_.size();
-    line = content_.substr(pos_, e - pos_);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    pos_ = e + 1;
-    return ReadResult::Line;
+    return NextLine(content_, pos_, line) ? ReadResult::Line : ReadResult::End;
   }
 
  private:
@@ -129,14 +141,8 @@ class FakeBlockReader : public BlockReader {
 std::vector<std::string> ReaderLines(const std::string& content) {
   std::vector<std::string> out;
   size_t pos = 0;
-  while (pos < content.size()) {
-    size_t e = content.find('\n', pos);
-    if (e == std::string::npos) e = content.size();
-    std::string line = content.substr(pos, e - pos);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    out.push_back(line);
-    pos = e + 1;
-  }
+  std::string line;
+  while (NextLine(content, pos, line)) out.push_back(line);
   return out;
 }
 
@@ -269,8 +275,19 @@ std::string FakeMachine::Full(const std::string& path) const {
   return r;
 }
 
+bool FakeMachine::WriteDenied(const std::string& path) const {
+  if (!standardUser || !Nt()) return false;
+  const std::string p = Upper(Full(path));
+  for (const std::string& folder : adminFolders) {
+    const std::string f = Upper(Full(folder));
+    if (p == f || (p.size() > f.size() && p.compare(0, f.size(), f) == 0 && p[f.size()] == '\\'))
+      return true;
+  }
+  return false;
+}
+
 bool FakeMachine::CanWriteIn(const std::string& fullPath) const {
-  if (readOnlyFolders) return false;
+  if (readOnlyFolders || WriteDenied(fullPath)) return false;
   std::string parent = Upper(ParentOf(fullPath));
   if (parent.size() == 2) parent += "\\";
   if (unwritableFolders.count(parent)) return false;
@@ -378,7 +395,7 @@ std::optional<LocalTime> FakeMachine::LastWriteTime(const std::string& path) {
 bool FakeMachine::SetAttributes(const std::string& path, uint32_t attributes) {
   if (Fails()) return false;
   FakeFile* f = File(path);
-  if (!f) return false;
+  if (!f || WriteDenied(path)) return false;
   f->Attributes = attributes & ~kAttrNormal;
   return true;
 }
@@ -405,8 +422,10 @@ bool FakeMachine::DeleteFile(const std::string& path) {
   if (Fails()) return false;
   std::string key = Upper(Full(path));
   auto it = files.find(key);
-  if (it == files.end() || it->second.InUse || (it->second.Attributes & kAttrReadOnly)) return false;
-  if (readOnlyFolders) return false;
+  if (it == files.end() || it->second.InUse || it->second.Locked ||
+      (it->second.Attributes & kAttrReadOnly))
+    return false;
+  if (readOnlyFolders || WriteDenied(path)) return false;
   files.erase(it);
   folders.erase(key + "\x01name");
   shortcuts.erase(key);
@@ -416,13 +435,16 @@ bool FakeMachine::DeleteFile(const std::string& path) {
 bool FakeMachine::CopyFile(const std::string& source, const std::string& target, bool failIfExists) {
   if (Fails()) return false;
   FakeFile* src = File(source);
-  if (!src || src->InUse) return false;
+  if (!src || src->Locked) return false;
   std::string t = Full(target);
   if (!CanWriteIn(t)) return false;
   FakeFile* dst = File(t);
-  if (dst && (failIfExists || dst->InUse || (dst->Attributes & kAttrReadOnly))) return false;
+  if (dst && (failIfExists || dst->InUse || dst->Locked ||
+              (dst->Attributes & (kAttrReadOnly | kAttrHidden))))
+    return false;
   FakeFile copy = *src;
   copy.InUse = false;
+  copy.Locked = false;
   copy.Attributes = src->Attributes | kAttrArchive;
   files[Upper(t)] = copy;
   folders[Upper(t) + "\x01name"] = t;
@@ -438,15 +460,19 @@ bool FakeMachine::CopyFile(const std::string& source, const std::string& target,
 bool FakeMachine::MoveFileEx(const std::string& source, const std::string& target, uint32_t flags) {
   if (Fails()) return false;
   if (flags & kMoveFileDelayUntilReboot) {
+    // Recorded below HKEY_LOCAL_MACHINE.
+    if (standardUser && Nt()) return false;
     delayedMoves.push_back({source, target, flags});
     return true;
   }
   std::string s = Upper(Full(source));
   std::string t = Full(target);
   auto it = files.find(s);
-  if (it == files.end() || it->second.InUse || !CanWriteIn(t)) return false;
+  if (it == files.end() || it->second.InUse || it->second.Locked || !CanWriteIn(t) ||
+      WriteDenied(source))
+    return false;
   FakeFile* dst = File(t);
-  if (dst && (!(flags & kMoveFileReplaceExisting) || dst->InUse)) return false;
+  if (dst && (!(flags & kMoveFileReplaceExisting) || dst->InUse || dst->Locked)) return false;
   FakeFile moved = it->second;
   files.erase(it);
   folders.erase(s + "\x01name");
@@ -465,14 +491,14 @@ bool FakeMachine::MoveFileEx(const std::string& source, const std::string& targe
 std::optional<std::string> FakeMachine::ReadAll(const std::string& path) {
   if (Fails()) return std::nullopt;
   FakeFile* f = File(path);
-  if (!f || f->InUse) return std::nullopt;
+  if (!f || f->Locked) return std::nullopt;
   return f->Content;
 }
 
 std::unique_ptr<LineReader> FakeMachine::OpenForReading(const std::string& path) {
   if (Fails()) return nullptr;
   FakeFile* f = File(path);
-  if (!f || f->InUse) return nullptr;
+  if (!f || f->Locked) return nullptr;
   return std::make_unique<FakeLineReader>(*this, f->Content);
 }
 
@@ -480,7 +506,9 @@ std::unique_ptr<LineWriter> FakeMachine::OpenForWriting(const std::string& path)
   if (Fails()) return nullptr;
   std::string t = Full(path);
   FakeFile* f = File(t);
-  if (f && (f->InUse || (f->Attributes & kAttrReadOnly))) return nullptr;
+  // A hidden or system file is rewritten and stays so.
+  if (f && (f->InUse || f->Locked || (f->Attributes & kAttrReadOnly) || WriteDenied(t)))
+    return nullptr;
   if (!f && !CanWriteIn(t)) return nullptr;
   AddFile(t, "");
   return std::make_unique<FakeLineWriter>(*this, Upper(t));
@@ -490,7 +518,8 @@ bool FakeMachine::AppendLine(const std::string& path, const std::string& text) {
   if (Fails()) return false;
   std::string t = Full(path);
   FakeFile* f = File(t);
-  if (f && (f->InUse || (f->Attributes & kAttrReadOnly))) return false;
+  if (f && (f->InUse || f->Locked || (f->Attributes & kAttrReadOnly) || WriteDenied(t)))
+    return false;
   if (!f) {
     if (!CanWriteIn(t)) return false;
     f = &AddFile(t, "");
@@ -502,7 +531,7 @@ bool FakeMachine::AppendLine(const std::string& path, const std::string& text) {
 std::unique_ptr<BlockReader> FakeMachine::OpenBinary(const std::string& path) {
   if (Fails()) return nullptr;
   FakeFile* f = File(path);
-  if (!f || f->InUse) return nullptr;
+  if (!f || f->Locked) return nullptr;
   return std::make_unique<FakeBlockReader>(*this, f->Content);
 }
 
@@ -533,6 +562,18 @@ void FakeMachine::SetReg(RegKey root, const std::string& key, const std::string&
   keys_[path].values[Upper(name)] = {name, RegValue{type, data}};
 }
 
+void FakeMachine::SetRegBytes(RegKey root, const std::string& key, const std::string& name,
+                              uint32_t type, const std::string& bytes) {
+  std::string path = KeyPath(root, key);
+  for (size_t p = path.find('\\'); p != std::string::npos; p = path.find('\\', p + 1))
+    keys_[path.substr(0, p)];
+  keys_[path].values[Upper(name)] = {name, RegValue{type, bytes}};
+}
+
+bool FakeMachine::RegistryWriteDenied(const std::string& keyPath) const {
+  return standardUser && Nt() && (keyPath == "HKLM" || keyPath.rfind("HKLM\\", 0) == 0);
+}
+
 void FakeMachine::SetRegDword(RegKey root, const std::string& key, const std::string& name,
                               uint32_t value) {
   std::string data;
@@ -554,17 +595,23 @@ bool FakeMachine::HasKey(RegKey root, const std::string& key) const {
   return keys_.count(KeyPath(root, key)) > 0;
 }
 
+// RegOpenKeyA asks for the most it may have: a standard user gets HKLM
+// for reading only.
 int32_t FakeMachine::RegOpenKeyA(RegKey root, const std::string& subKey, RegKey& out) {
-  return RegOpenKeyExA(root, subKey, 0, out);
+  return RegOpenKeyExA(root, subKey, kMaximumAllowed, out);
 }
 
-int32_t FakeMachine::RegOpenKeyExA(RegKey root, const std::string& subKey, uint32_t, RegKey& out) {
+int32_t FakeMachine::RegOpenKeyExA(RegKey root, const std::string& subKey, uint32_t access,
+                                   RegKey& out) {
   if (Fails()) return 5;
   if (registryDenied) return 5;
   std::string path = KeyPath(root, subKey);
   if (path.empty() || !keys_.count(path)) return 2;
+  const bool denied = RegistryWriteDenied(path);
+  if (denied && access != kMaximumAllowed && (access & kKeyWriteBits)) return 5;
   out = nextHandle_++;
   openKeys_[out] = path;
+  if (denied) readOnlyKeys_.insert(out);
   return 0;
 }
 
@@ -593,6 +640,7 @@ int32_t FakeMachine::RegQueryValueExA(RegKey key, const std::string& name, uint3
 
 int32_t FakeMachine::RegCloseKey(RegKey key) {
   if (Fails()) return 6;
+  readOnlyKeys_.erase(key);
   return openKeys_.erase(key) ? 0 : 6;
 }
 
@@ -601,6 +649,7 @@ int32_t FakeMachine::RegCreateKeyExA(RegKey root, const std::string& subKey, uin
   if (registryDenied) return 5;
   std::string path = KeyPath(root, subKey);
   if (path.empty()) return 6;
+  if (RegistryWriteDenied(path)) return 5;
   for (size_t p = path.find('\\'); p != std::string::npos; p = path.find('\\', p + 1))
     keys_[path.substr(0, p)];
   keys_[path];
@@ -614,6 +663,7 @@ int32_t FakeMachine::RegSetValueExA(RegKey key, const std::string& name, uint32_
   if (Fails()) return 5;
   auto h = openKeys_.find(key);
   if (h == openKeys_.end()) return 6;
+  if (readOnlyKeys_.count(key)) return 5;
   keys_[h->second].values[Upper(name)] = {name, RegValue{type, data}};
   return 0;
 }
@@ -667,14 +717,16 @@ int16_t FakeMachine::DLLSelfRegister(const std::string& path) {
   dllCalls.push_back(path);
   if (Fails()) return 1;
   auto it = dllResults.find(path);
-  return it == dllResults.end() ? 0 : it->second;
+  if (it != dllResults.end()) return it->second;
+  return standardUser && Nt() ? 5 : 0;  // the server's keys live below HKLM
 }
 
 int16_t FakeMachine::RegisterTLB(const std::string& path) {
   tlbCalls.push_back(path);
   if (Fails()) return 1;
   auto it = tlbResults.find(path);
-  return it == tlbResults.end() ? 0 : it->second;
+  if (it != tlbResults.end()) return it->second;
+  return standardUser && Nt() ? 1 : 0;
 }
 
 int32_t FakeMachine::fCreateShellLink(const std::string& group, const std::string& name,
@@ -684,7 +736,7 @@ int32_t FakeMachine::fCreateShellLink(const std::string& group, const std::strin
   shellLinkCalls.push_back({group, name, target, arguments, privateGroup, parent, programsFolder});
   if (Fails() || shellLinkResult == 0) return 0;
   std::string folder = programsFolder + "\\" + group;
-  if (!HasFolder(folder)) return 0;
+  if (!HasFolder(folder) || WriteDenied(folder)) return 0;
   std::string link = folder + "\\" + name + ".lnk";
   AddFile(link, "LNK:" + target);
   ShortcutInfo info;

@@ -28,7 +28,11 @@ struct FakeFile {
   std::string Content;
   uint32_t Attributes = kAttrArchive;
   LocalTime LastWrite{2026, 1, 2, 3, 4, 5, 0};
-  bool InUse = false;           // loaded by a running program: no delete, no overwrite, no read
+  // Loaded by a running program: found, read and copied from, but not
+  // deleted, overwritten or appended to.
+  bool InUse = false;
+  // Held open without sharing by another program: not even read.
+  bool Locked = false;
   std::string VersionResource;  // empty: the file has none
 };
 
@@ -100,11 +104,22 @@ class FakeMachine : public SystemPort,
   std::vector<std::string> List(const std::string& folder) const;
   std::string currentFolder = "C:\\";
   bool readOnlyFolders = false;  // every create/copy/write fails (e.g. no rights)
+  // A standard user: on the NT family, writes below the admin folders, to
+  // HKEY_LOCAL_MACHINE, delayed moves and server registrations are denied.
+  // On Windows 95, 98 and Me everyone may write everywhere.
+  bool standardUser = false;
+  std::vector<std::string> adminFolders = {"C:\\WINDOWS", "C:\\Program Files",
+                                           "C:\\Documents and Settings\\All Users"};
+  // True when the machine denies the current user writes to this path.
+  bool WriteDenied(const std::string& path) const;
   std::set<std::string> unwritableFolders;  // upper-case folder paths that refuse new files
 
   // Registry (keys are case-insensitive).
   void SetReg(RegKey root, const std::string& key, const std::string& name,
               const std::string& value, uint32_t type = kRegSz);
+  // A value with exactly these bytes (a REG_SZ without its NUL, say).
+  void SetRegBytes(RegKey root, const std::string& key, const std::string& name, uint32_t type,
+                   const std::string& bytes);
   void SetRegDword(RegKey root, const std::string& key, const std::string& name, uint32_t value);
   std::optional<RegValue> GetReg(RegKey root, const std::string& key, const std::string& name) const;
   bool HasKey(RegKey root, const std::string& key) const;
@@ -277,12 +292,15 @@ class FakeMachine : public SystemPort,
   bool versionFails_ = false;
   std::map<std::string, RegKeyData> keys_;    // "HKLM\\..." upper-case
   std::map<RegKey, std::string> openKeys_;   // handle -> key path
+  std::set<RegKey> readOnlyKeys_;            // opened without write access
+  bool Nt() const { return os_.PlatformId == 2; }
+  bool RegistryWriteDenied(const std::string& keyPath) const;
   RegKey nextHandle_ = 0x100;
   std::function<void()> onCheckExit_, onRestartExit_;
 };
 
-// A text split the way the in-memory machine's line reader splits it (LF
-// ends a line, one CR before it is dropped).
+// A text split the way the line readers split it: CR LF, CR or LF ends a
+// line; the last line needs no end.
 std::vector<std::string> ReaderLines(const std::string& content);
 
 // Paths and registry names compare in upper case, folded as Windows folds

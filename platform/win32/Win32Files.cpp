@@ -187,8 +187,12 @@ std::unique_ptr<LineReader> Win32Files::OpenForReading(const std::string& path) 
 }
 
 std::unique_ptr<LineWriter> Win32Files::OpenForWriting(const std::string& path) {
+  // CREATE_ALWAYS refuses an existing hidden or system file unless asked
+  // with the same attributes; our own files are rewritten and stay so.
+  DWORD keep = ::GetFileAttributesA(path.c_str());
+  keep = keep == INVALID_FILE_ATTRIBUTES ? 0 : keep & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM);
   HANDLE h = ::CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
-                           FILE_ATTRIBUTE_NORMAL, nullptr);
+                           keep ? keep : FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) return nullptr;
   return std::make_unique<FileLineWriter>(h);
 }

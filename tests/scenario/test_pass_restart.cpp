@@ -53,6 +53,32 @@ TEST(ComponentPassInUse, NtSchedulesTheReplacementAndAsksForARestart) {
   EXPECT_EQ(b.run.st.CopyErrorCount, 0);
 }
 
+TEST(ComponentPassInUse, FullCheckStagesALoadedDllOfTheSameVersionWithOtherBytes) {
+  // The loaded DLL can be read, so the byte check sees the difference; it
+  // cannot be replaced, so it goes the restart way, and nothing is lost.
+  PassBench b;
+  b.run.st.Verbose = true;
+  b.run.st.FullCheck = true;
+  b.m.AddVersionedFile(kSys + "X.DLL", 2, 0, 0, 0, "bad bytes");
+  b.m.File(kSys + "X.DLL")->InUse = true;
+  b.m.AddVersionedFile(kInst + "X.DLL", 2, 0, 0, 0, "new bytes");
+  b.List({"X.DLL,$(WinSysPath)\\,,,9,2.0.0.0,A"});
+  RunComponentPass(b.run);
+
+  EXPECT_TRUE(b.run.st.RestartNeeded);
+  EXPECT_EQ(b.run.st.ExitCode, 1);
+  EXPECT_EQ(b.m.Content(kSys + "X.DLL"), "bad bytes");
+  EXPECT_EQ(b.m.Content(kSys + "xx0.bak"), "new bytes");
+  ASSERT_EQ(b.m.delayedMoves.size(), 1u);
+  EXPECT_EQ(b.m.delayedMoves[0].Source, kSys + "xx0.bak");
+  EXPECT_EQ(b.m.delayedMoves[0].Target, kSys + "X.DLL");
+  const Lines log = b.Log();
+  ASSERT_GE(log.size(), 2u);
+  EXPECT_EQ(log[0], Ansi({"  Újraindítás kell. File:X.DLL"})[0]);
+  EXPECT_EQ(log[1], "X.DLL VER: ( 2.0.0.0 - 2.0.0.0) SIZE: ( 9 - 9)");
+  EXPECT_TRUE(b.Items(Control::lstHibak).empty());
+}
+
 TEST(ComponentPassInUse, AfterARestartItIsOnlyLogged) {
   PassBench b;
   b.run.st.AlreadyRestarted = true;

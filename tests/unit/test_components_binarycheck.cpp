@@ -87,9 +87,21 @@ TEST(BinaryCheck, EarlyResultsReadNothingAndListNothing) {
   }
 }
 
-TEST(BinaryCheck, UnreadableFileGivesMinusOne) {
+TEST(BinaryCheck, ALoadedDllIsReadLikeAnyOther) {
+  // Windows lets anyone read a loaded DLL: its bytes are compared.
+  std::string changed = Bytes(9000);
+  changed[8999] ^= 1;
+  for (const auto& [installed, result] : {std::pair{Bytes(9000), 0}, std::pair{changed, 6}}) {
+    PassBench b;
+    b.m.AddFile(kInstalled, installed).InUse = true;
+    b.m.AddFile(kStored, Bytes(9000));
+    EXPECT_EQ(BinaryCheck(b.run, "X.DLL", kInstalled, kStored), result);
+  }
+}
+
+TEST(BinaryCheck, AFileHeldWithoutSharingGivesMinusOne) {
   PassBench b;
-  b.m.AddFile(kInstalled, Bytes(9000)).InUse = true;
+  b.m.AddFile(kInstalled, Bytes(9000)).Locked = true;
   b.m.AddFile(kStored, Bytes(9000));
   EXPECT_EQ(BinaryCheck(b.run, "X.DLL", kInstalled, kStored), -1);
   EXPECT_EQ(b.Items(Control::lstVerzio), std::vector<std::string>{" X.DLL"});

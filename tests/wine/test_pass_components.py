@@ -143,9 +143,14 @@ class FilesInUseUnderWine(PassTestCase):
 
     def test_nt_stages_the_file_and_the_restart_moves_it(self):
         self.lay_busy_component()
+        # A restart marker someone made hidden is rewritten all the same.
+        marker = "C:\\Program Files\\Common Files\\velkor\\restart.lst"
+        self.m.write(marker, "0.0.0\r\n")
+        self.assertEqual(self.m.wine("cmd", "/c", "attrib", "+h", marker), 0)
         release = self.hold(SYS + "\\BUSY.DLL")
         r = self.m.run_ordovan("V", press_restart=True)
         self.assertEqual(r.code, 100)  # the restart window's button
+        self.assertEqual(self.m.read(marker), b"1.0.0\r\n")
         texts = self.texts()
         self.assertIn("  Újraindítás kell. File:BUSY.DLL", texts)
         self.assertIn("BUSY.DLL VER: ( 1.0.0.0 - 2.0.0.0) SIZE: ( %d - 1000)"
@@ -162,6 +167,36 @@ class FilesInUseUnderWine(PassTestCase):
         release()
         self.reboot()
         self.assertEqual(self.m.read(SYS + "\\BUSY.DLL"), fixture("ver_2_0_0_0.dll").read_bytes())
+        self.assertFalse(self.m.exists(SYS + "\\xx0.bak"))
+
+    def test_full_check_stages_a_loaded_dll_of_the_same_version_with_other_bytes(self):
+        # A loaded DLL can be read: the byte check sees the difference, the
+        # copy fails, and the file goes the restart way with nothing lost.
+        good = fixture("ver_2_0_0_0.dll").read_bytes()
+        bad = bytearray(good)
+        bad[-1] ^= 0xFF
+        self.m.lay_product(
+            install_lst=["BUSY.DLL,$(WinSysPath),,,%d,2.0.0.0,A" % len(good)],
+            files={SYS + "\\BUSY.DLL": bytes(bad), INSTALL + "\\BUSY.DLL": good})
+        self.m.run_ordovan("R")  # settles the marker list
+        release = self.hold(SYS + "\\BUSY.DLL")
+        r = self.m.run_ordovan("H")
+        # A full check of an unchanged installation ends with the error
+        # message instead of the restart window; the move is scheduled.
+        self.assertEqual(r.code, 0)
+        self.assertEqual(r.message_boxes,
+                         [("ORDOVAN", "Hiba történt a komponensek ellenörzése során.")])
+        texts = self.texts()
+        self.assertIn("  Újraindítás kell. File:BUSY.DLL", texts)
+        self.assertIn("BUSY.DLL VER: ( 2.0.0.0 - 2.0.0.0) SIZE: ( %d - %d)" % (len(good), len(good)),
+                      texts)
+        self.assertEqual(self.m.read(SYS + "\\BUSY.DLL"), bytes(bad))
+        self.assertEqual(self.m.read(SYS + "\\xx0.bak"), good)
+        self.assertIn("NT MOVEFILEEX(C:\\windows\\system32\\xx0.bak,C:\\windows\\system32\\BUSY.DLL",
+                      texts)
+        release()
+        self.reboot()
+        self.assertEqual(self.m.read(SYS + "\\BUSY.DLL"), good)
         self.assertFalse(self.m.exists(SYS + "\\xx0.bak"))
 
     def test_win98_writes_wininit_and_the_restart_moves_it(self):
