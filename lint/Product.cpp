@@ -156,13 +156,7 @@ class BackedLineReader : public LineReader {
  public:
   explicit BackedLineReader(std::string content) : content_(std::move(content)) {}
   ReadResult ReadLine(std::string& line) override {
-    if (pos_ >= content_.size()) return ReadResult::End;
-    size_t e = content_.find('\n', pos_);
-    if (e == std::string::npos) e = content_.size();
-    line = content_.substr(pos_, e - pos_);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    pos_ = e + 1;
-    return ReadResult::Line;
+    return sim::NextLine(content_, pos_, line) ? ReadResult::Line : ReadResult::End;
   }
 
  private:
@@ -195,7 +189,7 @@ std::optional<int64_t> LintMachine::FileLength(const std::string& path) {
 std::optional<std::string> LintMachine::ReadAll(const std::string& path) {
   const Backing* b = BackingOf(path);
   if (!b) return FakeMachine::ReadAll(path);
-  if (Fails() || File(path)->InUse) return std::nullopt;
+  if (Fails() || File(path)->Locked) return std::nullopt;
   if (b->disk.empty()) return std::string(static_cast<size_t>(b->length), '\0');
   return ReadBytes(b->disk);
 }
@@ -211,7 +205,7 @@ std::unique_ptr<LineReader> LintMachine::OpenForReading(const std::string& path)
 std::unique_ptr<BlockReader> LintMachine::OpenBinary(const std::string& path) {
   const Backing* b = BackingOf(path);
   if (!b) return FakeMachine::OpenBinary(path);
-  if (Fails() || File(path)->InUse) return nullptr;
+  if (Fails() || File(path)->Locked) return nullptr;
   return std::make_unique<BackedBlockReader>(b->disk, b->length);
 }
 

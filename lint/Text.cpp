@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "core/Text.h"
+#include "sim/FakeMachine.h"
 
 namespace ordovan::lint {
 
@@ -106,25 +107,7 @@ std::string Cp1250ToUtf8(const std::string& ansi) {
   return out;
 }
 
-std::vector<std::string> SplitLines(const std::string& content) {
-  std::vector<std::string> lines;
-  std::string line;
-  bool any = false;
-  for (size_t i = 0; i < content.size(); ++i) {
-    const char c = content[i];
-    if (c == '\r' || c == '\n') {
-      lines.push_back(line);
-      line.clear();
-      any = false;
-      if (c == '\r' && i + 1 < content.size() && content[i + 1] == '\n') ++i;
-      continue;
-    }
-    line.push_back(c);
-    any = true;
-  }
-  if (any) lines.push_back(line);
-  return lines;
-}
+std::vector<std::string> SplitLines(const std::string& content) { return sim::ReaderLines(content); }
 
 bool EqualsNoCase(const std::string& a, const std::string& b) {
   return UpperCp1250(a) == UpperCp1250(b);

@@ -8,6 +8,16 @@
 
 namespace ordovan::sim {
 
+bool NextLine(const std::string& text, size_t& pos, std::string& line) {
+  if (pos >= text.size()) return false;
+  size_t e = text.find_first_of("\r\n", pos);
+  if (e == std::string::npos) e = text.size();
+  line = text.substr(pos, e - pos);
+  pos = e + 1;
+  if (e < text.size() && text[e] == '\r' && pos < text.size() && text[pos] == '\n') ++pos;
+  return true;
+}
+
 std::string Upper(const std::string& s) { return UpperCp1250(s); }
 
 namespace {
@@ -69,18 +79,6 @@ unsigned char ToCp1250(uint32_t cp) {
   for (int i = 0; i < 128; ++i)
     if (table[i] == cp) return static_cast<unsigned char>(0x80 + i);
   return '?';
-}
-
-// The next line of a text from pos: CR LF, CR or LF ends it. False at the
-// end of the text.
-bool NextLine(const std::string& text, size_t& pos, std::string& line) {
-  if (pos >= text.size()) return false;
-  size_t e = text.find_first_of("\r\n", pos);
-  if (e == std::string::npos) e = text.size();
-  line = text.substr(pos, e - pos);
-  pos = e + 1;
-  if (e < text.size() && text[e] == '\r' && pos < text.size() && text[pos] == '\n') ++pos;
-  return true;
 }
 
 class FakeLineReader : public LineReader {

@@ -301,6 +301,9 @@ class FakeMachine : public SystemPort,
 
 // A text split the way the line readers split it: CR LF, CR or LF ends a
 // line; the last line needs no end.
+// The next line of a text from pos, as the files port reads text: CR LF, CR
+// or LF ends it. False at the end of the text.
+bool NextLine(const std::string& text, size_t& pos, std::string& line);
 std::vector<std::string> ReaderLines(const std::string& content);
 
 // Paths and registry names compare in upper case, folded as Windows folds
