@@ -1,12 +1,13 @@
-"""The Wine half of bench/run: quick-check cost per component, full-check
-throughput and peak memory of the real ORDOVAN.EXE, each against a floor
-program of ours (bench/floor) that does only the unavoidable work.
+"""The Wine half of bench/run: quick-check cost per component, time to the
+main program's start, full-check throughput and peak memory of the real
+ORDOVAN.EXE, each against a floor program of ours (bench/floor) that does
+only the unavoidable work.
 
 Everything is timed inside Wine by launch.exe (QueryPerformanceCounter
 around CreateProcess and the wait), so the start of the host's wine loader
 is not in the figures. Results go to stdout as JSON.
 
-  python3 bench/wine_bench.py <windows build> <floor build> [--runs N] [--quick]
+  python3 bench/wine_bench.py <windows build> <floor build> [--runs N] [--only PART] ...
 """
 import argparse
 import json
@@ -25,9 +26,10 @@ parser.add_argument("build")
 parser.add_argument("floor")
 parser.add_argument("--runs", type=int, default=9)
 parser.add_argument("--sizes", default="0,500,2000")
+parser.add_argument("--start-sizes", default="0,100")
 parser.add_argument("--memory-sizes", default="500,5000")
-parser.add_argument("--big-mb", type=int, default=256)
-parser.add_argument("--only", choices=["quick", "full", "memory"], help="one part alone")
+parser.add_argument("--big-mb", type=int, default=1024)
+parser.add_argument("--only", choices=["quick", "start", "full", "memory"], help="one part alone")
 args = parser.parse_args()
 
 os.environ["ORDOVAN_WINDOWS_BUILD"] = str(Path(args.build).resolve())
@@ -37,6 +39,7 @@ import winebench as wb  # noqa: E402
 FLOOR = Path(args.floor).resolve()
 VERSIONED = wb.FIXTURES / "ver_2_0_0_0.dll"
 TOOLS = "C:\\tools"
+STAMP = TOOLS + "\\main-started.txt"
 
 
 def log(*a):
@@ -46,20 +49,27 @@ def log(*a):
 class Bench:
     def __init__(self, x):
         self.m = wb.WineMachine(x)
-        for f in ("launch.exe", "floor_quick.exe", "floor_compare.exe", "noop.exe"):
+        for f in ("launch.exe", "floor_quick.exe", "floor_compare.exe", "noop.exe", "splash.jpg"):
             shutil.copy2(FLOOR / f, self.m.host(TOOLS + "\\" + f))
+        # With the stamp asked for, noop.exe records when it started.
+        self.stamp_env = dict(self.m.env, ORDOVAN_BENCH_STAMP=STAMP)
 
     def close(self):
         self.m.close()
 
     def launch(self, *cmd, timeout=900):
         """(ms, peak KiB, exit status) of one run, measured by launch.exe."""
+        return self.launch_timed(*cmd, timeout=timeout)[:3]
+
+    def launch_timed(self, *cmd, timeout=900, stamp=False):
+        """(ms, peak KiB, exit status, ms to the main program's start or -1)."""
         with tempfile.TemporaryFile() as out:
-            subprocess.run([wb.WINE, TOOLS + "\\launch.exe", *cmd], env=self.m.env, stdout=out,
+            subprocess.run([wb.WINE, TOOLS + "\\launch.exe", *cmd],
+                           env=self.stamp_env if stamp else self.m.env, stdout=out,
                            stderr=subprocess.DEVNULL, timeout=timeout, check=True)
             out.seek(0)
             text = out.read().decode("ascii", "replace").split()
-        return float(text[0]), int(text[1]), int(text[2])
+        return float(text[0]), int(text[1]), int(text[2]), float(text[3])
 
     def lay(self, base, lines, files):
         """A product below C:\\<base>: APP with ORDOVAN.EXE, KOZPONT.DEF, the
@@ -137,23 +147,61 @@ def quick_check(bench, sizes, runs):
     return out
 
 
+def time_to_main(bench, sizes, runs):
+    """Time from launch.exe's CreateProcess to the main program's first
+    instruction, for a quick check without switches (which shows the splash),
+    against the floor built up step by step: the main program started
+    directly, the floor's list work, plus the splash window with its label,
+    plus the picture in it (the floor with the splash)."""
+    out = {}
+    for n in sizes:
+        log(f"time to main: laying {n} components")
+        app, shared, store = bench.versioned_product(n, "S")
+        floor = [TOOLS + "\\floor_quick.exe", app + "\\INSTALL\\INSTALL.LST", shared, store,
+                 app + "\\NOOP.EXE"]
+        kinds = {
+            "process": [app + "\\NOOP.EXE"],
+            "floor": floor + ["0"],
+            "floor_window": floor + ["4"],
+            "floor_splash": floor + ["12"],
+            "ordovan": [app + "\\ORDOVAN.EXE"],
+        }
+        bench.launch(*kinds["ordovan"])  # first run: full check, untimed
+        assert bench.marker(f"S{n}").exists(), "the first run left no marker list"
+        to_main = {k: [] for k in kinds}
+        total = {k: [] for k in kinds}
+        for _ in range(runs):
+            for kind, cmd in kinds.items():
+                ms, _, code, started = bench.launch_timed(*cmd, stamp=True)
+                assert code == 0, f"{kind} ended with {code}"
+                assert started >= 0, f"{kind}: the main program never started"
+                to_main[kind].append(started)
+                total[kind].append(ms)
+        out[n] = {"to_main_ms": to_main, "total_ms": total}
+        log(f"  N={n}: " + ", ".join(f"{k} {median(v):.0f}" for k, v in to_main.items()))
+    return out
+
+
 def full_check(bench, big_mb, runs):
     log(f"full check: laying a {big_mb} MB component")
-    data = Path(tempfile.mkdtemp(prefix="ordovan-bench-")) / "big.dat"
     chunk = os.urandom(1 << 20)
-    with open(data, "wb") as f:
-        for _ in range(big_mb):
-            f.write(chunk)
     m = bench.m
     app = bench.lay("BIG", ["BIG.DAT,$(Shared)\\,,,%d,,A" % (big_mb << 20)], [])
-    m.copy_in(data, "C:\\BIG\\KOZOS\\BIG.DAT")  # two real files: no shared page cache
-    m.copy_in(data, app + "\\INSTALL\\BIG.DAT")
-    data.unlink()
-    data.parent.rmdir()
+    # Two separate files (no shared page cache), sparse so that a gigabyte
+    # costs no disk: random bytes in the first and last MiB, a hole between.
+    # Reading a hole still fills and copies page-cache pages like data, and
+    # memcmp does not care what the bytes are.
+    for p in ("C:\\BIG\\KOZOS\\BIG.DAT", app + "\\INSTALL\\BIG.DAT"):
+        host = m.host(p)
+        host.parent.mkdir(parents=True, exist_ok=True)
+        with open(host, "wb") as f:
+            f.write(chunk)
+            f.seek((big_mb - 1) << 20)
+            f.write(chunk)
     tiny = bench.lay("TINY", ["TINY.DAT,$(Shared)\\,,,4096,,A"], [])
     m.write("C:\\TINY\\KOZOS\\TINY.DAT", b"t" * 4096)
     m.write(tiny + "\\INSTALL\\TINY.DAT", b"t" * 4096)
-    # 1 MB: the progress bar passes every percent as with 256 MB, so this
+    # 1 MB: the progress bar passes every percent as with the big file, so this
     # run minus the 4 KB one is the per-run cost of the bar's redraws.
     one = bench.lay("ONE", ["ONE.DAT,$(Shared)\\,,,1048576,,A"], [])
     m.write("C:\\ONE\\KOZOS\\ONE.DAT", chunk)
@@ -214,6 +262,8 @@ def main():
         sizes = [int(s) for s in args.sizes.split(",") if s]
         parts = {
             "quick": lambda: quick_check(bench, sizes, args.runs),
+            "start": lambda: time_to_main(bench, [int(s) for s in args.start_sizes.split(",") if s],
+                                          args.runs),
             "full": lambda: full_check(bench, args.big_mb, args.runs),
             "memory": lambda: memory(bench, [int(s) for s in args.memory_sizes.split(",") if s],
                                      args.runs),

@@ -2,7 +2,6 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
-#include <vector>
 
 #include "components/ComponentPass.h"
 #include "core/Paths.h"
@@ -13,7 +12,9 @@ namespace ordovan {
 namespace {
 
 constexpr uint32_t kBlock = 4096;
-constexpr uint32_t kChunk = 16 * kBlock;
+// One read per MiB: as large as a plain file compare's reads, so a system
+// call per block no longer sets the pace.
+constexpr uint32_t kChunk = 256 * kBlock;
 
 int32_t LengthOf(Run& run, const std::string& path) {
   std::optional<int64_t> n = run.pf.files.FileLength(path);
@@ -45,20 +46,22 @@ int16_t BinaryCheck(Run& run, const std::string& sInputFile, const std::string& 
   std::unique_ptr<BlockReader> second = run.pf.files.OpenBinary(s2FName);
   if (!first || !second) return -1;
 
-  // Read 16 blocks at a time (a system call per 4096 bytes is what made the
-  // comparison slower than a plain file compare), but compare and show the
-  // progress block by block, so results and progress stay those of 4096.
-  std::vector<char> a(kChunk);
-  std::vector<char> b(kChunk);
+  // Read many blocks at a time, but compare and show the progress block by
+  // block, so results and progress stay those of 4096-byte blocks. The
+  // buffers are no larger than the file and left uninitialised: a small
+  // file costs no more than before.
+  const uint32_t size = static_cast<uint32_t>(std::min<int32_t>(length, kChunk));
+  std::unique_ptr<char[]> a(new char[size]);
+  std::unique_ptr<char[]> b(new char[size]);
   int32_t remaining = length;
   while (remaining > 0 && result == 0) {
     const uint32_t chunk = static_cast<uint32_t>(std::min<int32_t>(remaining, kChunk));
-    if (!first->Read(a.data(), chunk) || !second->Read(b.data(), chunk)) return -1;
+    if (!first->Read(a.get(), chunk) || !second->Read(b.get(), chunk)) return -1;
     for (uint32_t at = 0; at < chunk && result == 0; at += kBlock) {
       const uint32_t n = std::min(chunk - at, kBlock);
       remaining -= static_cast<int32_t>(n);
       verzio.SetProgressValue(length - remaining);
-      if (std::memcmp(a.data() + at, b.data() + at, n) != 0) result = 6;
+      if (std::memcmp(a.get() + at, b.get() + at, n) != 0) result = 6;
     }
   }
   verzio.RepaintList(Control::lstVerzio);

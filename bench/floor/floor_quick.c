@@ -6,8 +6,13 @@
  * extras (a bit mask, 0 by default) adds steps that Ordovan takes per line
  * beyond the floor, to find where its extra cost goes: 1 the folder
  * preparation (create the target folder, make it current, and the program
- * folder current again), 2 the installed file's length. */
+ * folder current again), 2 the installed file's length; and, before the
+ * list is read, the splash: 4 its window with the label under the picture's
+ * place, centred, shown and its messages processed once, 8 the 425 x 300
+ * picture in it (splash.jpg beside this program, through OleLoadPicture). */
 #include <windows.h>
+#include <ole2.h>
+#include <olectl.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -40,7 +45,78 @@ static int VersionOf(const char* path, unsigned* ms, unsigned* ls) {
   return ok;
 }
 
+static IPicture* picture;
+static SIZE pictureSize = {425, 300};
+
+static IPicture* LoadPicture(void) {
+  char path[MAX_PATH];
+  DWORD n = GetModuleFileNameA(NULL, path, MAX_PATH);
+  while (n > 0 && path[n - 1] != '\\') --n;
+  lstrcpyA(path + n, "splash.jpg");
+  HANDLE f = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING, 0, NULL);
+  if (f == INVALID_HANDLE_VALUE) return NULL;
+  DWORD size = GetFileSize(f, NULL), got = 0;
+  HGLOBAL mem = GlobalAlloc(GMEM_MOVEABLE, size);
+  ReadFile(f, GlobalLock(mem), size, &got, NULL);
+  GlobalUnlock(mem);
+  CloseHandle(f);
+  IStream* stream = NULL;
+  IPicture* result = NULL;
+  if (SUCCEEDED(CreateStreamOnHGlobal(mem, TRUE, &stream))) {
+    OleLoadPicture(stream, (LONG)size, FALSE, &IID_IPicture, (void**)&result);
+    stream->lpVtbl->Release(stream);
+  }
+  return result;
+}
+
+static LRESULT CALLBACK SplashProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == WM_PAINT) {
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(hwnd, &ps);
+    if (picture) {
+      OLE_XSIZE_HIMETRIC w = 0;
+      OLE_YSIZE_HIMETRIC h = 0;
+      picture->lpVtbl->get_Width(picture, &w);
+      picture->lpVtbl->get_Height(picture, &h);
+      picture->lpVtbl->Render(picture, dc, 0, 0, pictureSize.cx, pictureSize.cy, 0, h, w, -h,
+                              NULL);
+    }
+    EndPaint(hwnd, &ps);
+    return 0;
+  }
+  return DefWindowProcW(hwnd, msg, wParam, lParam);
+}
+
+static void ShowSplash(int withPicture) {
+  if (withPicture) picture = LoadPicture();
+  WNDCLASSW wc;
+  memset(&wc, 0, sizeof wc);
+  wc.lpfnWndProc = SplashProc;
+  wc.hInstance = GetModuleHandleW(NULL);
+  wc.hbrBackground = (HBRUSH)GetStockObject(WHITE_BRUSH);
+  wc.lpszClassName = L"floor_splash";
+  RegisterClassW(&wc);
+  const int bannerHeight = 19;
+  const int w = pictureSize.cx, h = pictureSize.cy + bannerHeight;
+  HWND splash = CreateWindowExW(WS_EX_TOOLWINDOW, L"floor_splash", L"", WS_POPUP | WS_CLIPCHILDREN,
+                                (GetSystemMetrics(SM_CXSCREEN) - w) / 2,
+                                (GetSystemMetrics(SM_CYSCREEN) - h) / 2 - 50, w, h, NULL, NULL,
+                                wc.hInstance, NULL);
+  CreateWindowExW(0, L"STATIC", L"  A program ellen\x151rz\xe9se folyik, t\xfcrelm\xe9t k\xe9rem...",
+                  WS_CHILD | WS_VISIBLE | WS_BORDER | SS_CENTER | SS_NOPREFIX, 0,
+                  pictureSize.cy, w, bannerHeight, splash, NULL, wc.hInstance, NULL);
+  ShowWindow(splash, SW_SHOWNOACTIVATE);
+  UpdateWindow(splash);
+  MSG msg;
+  while (PeekMessageW(&msg, NULL, 0, 0, PM_REMOVE)) {
+    TranslateMessage(&msg);
+    DispatchMessageW(&msg);
+  }
+}
+
 int main(int argc, char** argv) {
+  const int extras = argc > 5 ? atoi(argv[5]) : 0;
+  if (extras & 4) ShowSplash(extras & 8);
   if (argc < 5) return 2;
   HANDLE f = CreateFileA(argv[1], GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING, 0, NULL);
   if (f == INVALID_HANDLE_VALUE) return 3;
@@ -50,7 +126,6 @@ int main(int argc, char** argv) {
   CloseHandle(f);
   text[got] = 0;
 
-  const int extras = argc > 5 ? atoi(argv[5]) : 0;
   char program[MAX_PATH];
   GetCurrentDirectoryA(sizeof program, program);
   int lines = 0, current = 0;

@@ -209,7 +209,9 @@ bool Win32Files::AppendLine(const std::string& path, const std::string& text) {
 }
 
 std::unique_ptr<BlockReader> Win32Files::OpenBinary(const std::string& path) {
-  HANDLE h = OpenRead(path);
+  // Read once from start to end: the cache may read ahead and drop early.
+  HANDLE h = ::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
   if (h == INVALID_HANDLE_VALUE) return nullptr;
   return std::make_unique<FileBlockReader>(h);
 }

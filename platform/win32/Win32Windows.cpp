@@ -1,5 +1,6 @@
 #include "platform/win32/Win32Windows.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/win32/WinText.h"
@@ -93,6 +94,7 @@ Win32Windows::Win32Windows(HINSTANCE hInstance) : instance_(hInstance) {
 }
 
 Win32Windows::~Win32Windows() {
+  ReleaseProgressBuffer();
   if (picture_) picture_->Release();
   for (HFONT f : {formFont_, listFont_, restartFont_, messageFont_, bannerFont_, fittedFont_})
     if (f) ::DeleteObject(f);
@@ -278,24 +280,110 @@ LRESULT CALLBACK Win32Windows::CheckProc(HWND hwnd, UINT msg, WPARAM wParam, LPA
 // ---------------------------------------------------------- progress bar
 
 void Win32Windows::PaintProgress(const ProgressPaint& paint) {
-  const bool newText = paint.Text != progress_.Text;
+  const ProgressPaint before = progress_;
   progress_ = paint;
   HWND h = Handle(Control::ProgressIndicator);
   if (!h) return;
-  // The window text carries the percentage for readers of the window.
-  if (newText) ::SetWindowTextW(h, FromAnsi(paint.Text).c_str());
-  ::RedrawWindow(h, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+  // The window text carries the percentage for readers of the window; set
+  // only when it changed, as each set is a trip to the window server.
+  if (paint.Text != before.Text) ::SetWindowTextW(h, FromAnsi(paint.Text).c_str());
+  // Painted at once: the byte check does not return to the message loop.
+  RECT changed;
+  if (ProgressChange(h, before, paint, changed)) {
+    if (!::IsRectEmpty(&changed)) ::RedrawWindow(h, &changed, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+  } else {
+    ::RedrawWindow(h, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+  }
 }
 
-void Win32Windows::PaintProgressControl(HWND hwnd, HDC target) {
+// Where a new picture differs from the one before, when only the bar's
+// length and the text moved (the case of every percent of a range): the
+// strip between the bar's old and new ends, and the band where either text
+// lies. False when more changed, and the whole control is to be painted.
+bool Win32Windows::ProgressChange(HWND hwnd, const ProgressPaint& a, const ProgressPaint& b,
+                                  RECT& changed) {
+  ProgressPaint rest = b;
+  rest.Text = a.Text;
+  rest.Bar = a.Bar;
+  rest.BarVisible = a.BarVisible;
+  const bool onlyBarAndText =
+      rest.Background == a.Background && rest.Label == a.Label &&
+      rest.Horizontal == a.Horizontal && rest.ForeColor == a.ForeColor &&
+      rest.BackColor == a.BackColor && rest.ProgressColor == a.ProgressColor &&
+      rest.BorderStyle == a.BorderStyle && rest.Appearance == a.Appearance &&
+      a.Bar.Left == b.Bar.Left && a.Bar.Top == b.Bar.Top &&
+      (b.Horizontal ? a.Bar.Height == b.Bar.Height : a.Bar.Width == b.Bar.Width);
+  if (!onlyBarAndText) return false;
+  RECT client;
+  ::GetClientRect(hwnd, &client);
+  ::SetRectEmpty(&changed);
+
+  // The bar's rectangle when it shows; the strip below is widened by a pixel
+  // each way for the edge pixel that the painting's Rectangle adds.
+  auto painted = [this](const ProgressPaint& p) {
+    RECT r = ToPixels(p.Bar);
+    if (!p.BarVisible || r.right <= r.left || r.bottom <= r.top) return RECT{0, 0, 0, 0};
+    return r;
+  };
+  const RECT was = painted(a), now = painted(b);
+  if (!::EqualRect(&was, &now)) {
+    RECT strip;
+    if (::IsRectEmpty(&was) || ::IsRectEmpty(&now)) {
+      ::UnionRect(&strip, &was, &now);
+    } else if (b.Horizontal) {
+      strip = {std::min(was.right, now.right), now.top, std::max(was.right, now.right), now.bottom};
+    } else {
+      strip = {now.left, std::min(was.bottom, now.bottom), now.right, std::max(was.bottom, now.bottom)};
+    }
+    ::InflateRect(&strip, 1, 1);
+    ::UnionRect(&changed, &changed, &strip);
+  }
+
+  if (a.Text != b.Text) {
+    // The text is centred in the label's rectangle: the band from the left
+    // of the wider text to its right, the whole height, with room for
+    // glyphs that reach past their advance.
+    HDC dc = ::GetDC(hwnd);
+    HGDIOBJ oldFont = ::SelectObject(dc, formFont_);
+    LONG width = 0;
+    for (const std::string* t : {&a.Text, &b.Text}) {
+      const std::wstring w = FromAnsi(*t);
+      SIZE size = {0, 0};
+      ::GetTextExtentPoint32W(dc, w.c_str(), static_cast<int>(w.size()), &size);
+      width = std::max(width, size.cx);
+    }
+    ::SelectObject(dc, oldFont);
+    ::ReleaseDC(hwnd, dc);
+    const RECT label = ToPixels(b.Label);
+    const LONG middle = (label.left + label.right) / 2;
+    RECT band = {middle - width / 2 - 4, client.top, middle + width / 2 + 4, client.bottom};
+    ::UnionRect(&changed, &changed, &band);
+  }
+  ::IntersectRect(&changed, &changed, &client);
+  return true;
+}
+
+// The off-screen picture is kept between paints (made anew only when the
+// control's size changes); each paint draws the whole picture clipped to
+// the part being painted and copies just that part.
+void Win32Windows::PaintProgressControl(HWND hwnd, HDC target, const RECT& area) {
   RECT client;
   ::GetClientRect(hwnd, &client);
   const int w = client.right, h = client.bottom;
   if (w <= 0 || h <= 0) return;
-  // Drawn off screen, then copied, so the bar never flickers.
-  HDC dc = ::CreateCompatibleDC(target);
-  HBITMAP bmp = ::CreateCompatibleBitmap(target, w, h);
-  HGDIOBJ oldBmp = ::SelectObject(dc, bmp);
+  if (!progressDC_ || progressSize_.cx != w || progressSize_.cy != h) {
+    ReleaseProgressBuffer();
+    progressDC_ = ::CreateCompatibleDC(target);
+    progressBitmap_ = ::CreateCompatibleBitmap(target, w, h);
+    if (!progressDC_ || !progressBitmap_) {
+      ReleaseProgressBuffer();
+      return;
+    }
+    progressOldBitmap_ = ::SelectObject(progressDC_, progressBitmap_);
+    progressSize_ = {w, h};
+  }
+  HDC dc = progressDC_;
+  ::IntersectClipRect(dc, area.left, area.top, area.right, area.bottom);
   ::FillRect(dc, &client, ::GetSysColorBrush(COLOR_BTNFACE));
 
   const ProgressPaint& p = progress_;
@@ -337,11 +425,20 @@ void Win32Windows::PaintProgressControl(HWND hwnd, HDC target) {
       ::DeleteObject(barBrush);
     }
   }
+  ::SelectClipRgn(dc, nullptr);
 
-  ::BitBlt(target, 0, 0, w, h, dc, 0, 0, SRCCOPY);
-  ::SelectObject(dc, oldBmp);
-  ::DeleteObject(bmp);
-  ::DeleteDC(dc);
+  ::BitBlt(target, area.left, area.top, area.right - area.left, area.bottom - area.top, dc,
+           area.left, area.top, SRCCOPY);
+}
+
+void Win32Windows::ReleaseProgressBuffer() {
+  if (progressDC_ && progressOldBitmap_) ::SelectObject(progressDC_, progressOldBitmap_);
+  if (progressBitmap_) ::DeleteObject(progressBitmap_);
+  if (progressDC_) ::DeleteDC(progressDC_);
+  progressDC_ = nullptr;
+  progressBitmap_ = nullptr;
+  progressOldBitmap_ = nullptr;
+  progressSize_ = {0, 0};
 }
 
 LRESULT CALLBACK Win32Windows::ProgressProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -354,10 +451,13 @@ LRESULT CALLBACK Win32Windows::ProgressProc(HWND hwnd, UINT msg, WPARAM wParam, 
     case WM_PAINT: {
       PAINTSTRUCT ps;
       HDC dc = ::BeginPaint(hwnd, &ps);
-      if (Win32Windows* self = Self(hwnd)) self->PaintProgressControl(hwnd, dc);
+      if (Win32Windows* self = Self(hwnd)) self->PaintProgressControl(hwnd, dc, ps.rcPaint);
       ::EndPaint(hwnd, &ps);
       return 0;
     }
+    case WM_NCDESTROY:
+      if (Win32Windows* self = Self(hwnd)) self->ReleaseProgressBuffer();
+      break;
     default:
       break;
   }

@@ -66,7 +66,10 @@ class Win32Windows : public WindowsPort {
                    DWORD exStyle, Control id, HFONT font);
   RECT ToPixels(const TwipsRect& r) const;
 
-  void PaintProgressControl(HWND hwnd, HDC dc);
+  bool ProgressChange(HWND hwnd, const ProgressPaint& before, const ProgressPaint& after,
+                      RECT& changed);
+  void PaintProgressControl(HWND hwnd, HDC dc, const RECT& area);
+  void ReleaseProgressBuffer();
   void PaintSplash(HDC dc);
   void FitRestartText(HWND label, const std::wstring& text);
   bool LoadSplashPicture();
@@ -81,6 +84,11 @@ class Win32Windows : public WindowsPort {
         fittedFont_ = nullptr;
   HICON icon_ = nullptr, smallIcon_ = nullptr;
   ProgressPaint progress_;
+  // The progress control's off-screen picture, kept between paints.
+  HDC progressDC_ = nullptr;
+  HBITMAP progressBitmap_ = nullptr;
+  HGDIOBJ progressOldBitmap_ = nullptr;
+  SIZE progressSize_ = {0, 0};
   IPicture* picture_ = nullptr;
   SIZE pictureSize_ = {0, 0};
   bool pictureTried_ = false;

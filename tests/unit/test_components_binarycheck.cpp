@@ -29,6 +29,15 @@ TEST(BinaryCheck, ComparesInBlocksAndShowsProgress) {
   firstChanged[0] ^= 1;
   std::string seventeenthChanged = Bytes(100000);
   seventeenthChanged[16 * 4096 + 10] ^= 1;
+  // Larger than any single read: the blocks are compared one by one all the
+  // same, across the reads and into the last, partial block.
+  const size_t kLarge = 2621440 + 3 * 4096 + 100;
+  std::string largeLastChanged = Bytes(kLarge);
+  largeLastChanged.back() ^= 1;
+  std::string largeMiddleChanged = Bytes(kLarge);
+  largeMiddleChanged[300 * 4096 + 4095] ^= 1;
+  std::string shortLastChanged = Bytes(3 * 4096 + 100);
+  shortLastChanged[3 * 4096] ^= 1;
   struct Case {
     const char* name;
     std::string installed, stored;
@@ -42,6 +51,13 @@ TEST(BinaryCheck, ComparesInBlocksAndShowsProgress) {
       {"difference in the 17th block stops after it", seventeenthChanged, Bytes(100000), 6, 100000,
        17 * 4096},
       {"two empty files", "", "", 0, 0, 0},
+      {"partial last block of one read differs", shortLastChanged, Bytes(3 * 4096 + 100), 6,
+       3 * 4096 + 100, 3 * 4096 + 100},
+      {"large identical files", Bytes(kLarge), Bytes(kLarge), 0, kLarge, kLarge},
+      {"partial last block of a large file differs", largeLastChanged, Bytes(kLarge), 6, kLarge,
+       kLarge},
+      {"last byte of block 301 of a large file differs", largeMiddleChanged, Bytes(kLarge), 6,
+       kLarge, 301 * 4096},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -56,6 +72,26 @@ TEST(BinaryCheck, ComparesInBlocksAndShowsProgress) {
     EXPECT_GE(b.m.windowRepaints, 1);
     EXPECT_EQ(b.m.repaints[Control::lstVerzio], 1);
   }
+}
+
+TEST(BinaryCheck, ProgressMovesPerWholePercentAcrossLargeReads) {
+  // About eight blocks per percent: every whole percent is shown, once, in
+  // order, whatever size the reads have.
+  const size_t length = 3 * 1048576 + 1000;
+  PassBench b;
+  b.run.st.Verbose = b.run.st.FullCheck = true;
+  b.run.Window().ArrangeControls();  // the check window of a full check, bar shown
+  b.m.AddFile(kInstalled, Bytes(length));
+  b.m.AddFile(kStored, Bytes(length));
+  ASSERT_EQ(BinaryCheck(b.run, "X.DLL", kInstalled, kStored), 0);
+  std::vector<std::string> shown;
+  for (const ProgressPaint& p : b.m.progressPaints)
+    if (!p.Text.empty() && (shown.empty() || shown.back() != p.Text)) shown.push_back(p.Text);
+  std::vector<std::string> expected;
+  for (int percent = 0; percent <= 100; ++percent) expected.push_back(std::to_string(percent) + " %");
+  ASSERT_GE(shown.size(), expected.size());
+  EXPECT_EQ(std::vector<std::string>(shown.end() - expected.size(), shown.end()), expected);
+  EXPECT_EQ(b.run.Window().Progress().Value(), length);
 }
 
 TEST(BinaryCheck, EarlyResultsReadNothingAndListNothing) {

@@ -9,6 +9,7 @@ program, DPI aware by its manifest, lays its windows out in larger pixels.
 """
 import json
 import subprocess
+import time
 import unittest
 
 from winebench import FIXTURES, PROGRAM, WINE, WineTestCase, top_windows, wait_for
@@ -52,6 +53,13 @@ LAYOUTS = {
     },
 }
 LIST_OF = {FRA_MUTAT: LST_VERZIO, FRA_MUVELETEK: LST_MUVELETEK, FRA_HIBAK: LST_HIBAK}
+
+
+def differing_pixels(a, b):
+    """How many pixels of two screenshots differ (ImageMagick compare)."""
+    r = subprocess.run(["compare", "-metric", "AE", str(a), str(b), "null:"],
+                       capture_output=True, text=True)
+    return int(float(r.stderr.split()[0]))
 
 
 def place(win):
@@ -251,6 +259,15 @@ class WindowsUnderWine(WineTestCase):
                 frozen["shot"] = self.screenshot("progress_partial")
             freezer.communicate(b"\n", timeout=60)
 
+            def repainted():
+                # The bar was painted in parts as it moved; painted whole
+                # once more, the window must look exactly the same.
+                self.tool("repaint", "ORDOVAN_frmVerzio")
+                time.sleep(1)
+                frozen["painted"] = seen["shot"]
+                frozen["repainted"] = self.screenshot("check_full_repainted")
+            seen["after"] = repainted
+
         windows, _ = self.run_until_open("H", extra=freeze)
         check = self.assert_check_window(windows, "full", "Verzió ellenőrzés (teljes körű)")
         # Only the byte check fills the check list.
@@ -258,6 +275,9 @@ class WindowsUnderWine(WineTestCase):
         self.assertNotIn(" TŰZFAL.TXT", child(check, LST_VERZIO)["items"])
         self.assertIn(" COMFAIL.DLL\tDLL Self Hiba", child(check, LST_HIBAK)["items"])
         self.assertEqual(child(check, PROGRESS)["text"], "100 %")
+
+        self.assertEqual(differing_pixels(frozen["painted"], frozen["repainted"]), 0,
+                         "the bar painted in parts differs from the bar painted whole")
 
         self.assertIn("progress", frozen, "the bar was never seen at a partial value")
         text = frozen["progress"]
