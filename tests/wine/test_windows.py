@@ -9,6 +9,7 @@ program, DPI aware by its manifest, lays its windows out in larger pixels.
 """
 import json
 import subprocess
+import tempfile
 import time
 import unittest
 
@@ -114,14 +115,19 @@ class WindowsUnderWine(WineTestCase):
         return self.x.screenshot(name if self.DPI == 96 else f"{name}_{self.DPI}dpi")
 
     # ---- driving the program
+    # Output goes to a file, never a pipe: a Wine service that the tool
+    # happens to start inherits its handles and would keep a pipe open.
     def dump(self, *args):
-        r = subprocess.run([WINE, self.m.tools + "\\tool_dumpwin.exe", "dump", *args],
-                           env=self.m.env, capture_output=True, timeout=120)
-        return json.loads(r.stdout.decode("utf-8"))
+        with tempfile.TemporaryFile() as out:
+            subprocess.run([WINE, self.m.tools + "\\tool_dumpwin.exe", "dump", *args],
+                           env=self.m.env, stdout=out, stderr=subprocess.DEVNULL, timeout=120)
+            out.seek(0)
+            return json.loads(out.read().decode("utf-8"))
 
     def tool(self, *args):
         return subprocess.run([WINE, self.m.tools + "\\tool_dumpwin.exe", *args],
-                              env=self.m.env, capture_output=True, timeout=120).returncode
+                              env=self.m.env, stdout=subprocess.DEVNULL,
+                              stderr=subprocess.DEVNULL, timeout=120).returncode
 
     def exit_enabled(self):
         """The windows once the check window is shown with its exit button enabled."""
