@@ -212,7 +212,8 @@ TEST(PeVersion, ReadsA16BitImage) {
 }
 
 TEST(PeVersion, ReadsTheMingwFixtures) {
-  const std::filesystem::path dir = std::filesystem::path(ORDOVAN_SOURCE_DIR) / "build/windows/fixtures";
+  // The shipped build's fixtures, or the 64-bit test vehicle's.
+  const std::filesystem::path root = std::filesystem::path(ORDOVAN_SOURCE_DIR) / "build";
   const struct {
     const char* file;
     const char* version;  // nullptr: none
@@ -221,20 +222,23 @@ TEST(PeVersion, ReadsTheMingwFixtures) {
                {"comsrv.dll", "1.0.0.0"},              {"noversion.dll", nullptr},
                {"readme.txt", nullptr}};
   int seen = 0;
-  for (const auto& c : cases) {
-    std::ifstream in(dir / c.file, std::ios::binary);
-    if (!in) continue;
-    ++seen;
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const auto v = ReadPeFileVersion(bytes);
-    if (c.version) {
-      ASSERT_TRUE(v.has_value()) << c.file;
-      EXPECT_EQ(v->Text(), c.version) << c.file;
-    } else {
-      EXPECT_FALSE(v.has_value()) << c.file;
+  for (const char* build : {"windows", "windows-x64"}) {
+    const std::filesystem::path dir = root / build / "fixtures";
+    for (const auto& c : cases) {
+      std::ifstream in(dir / c.file, std::ios::binary);
+      if (!in) continue;
+      ++seen;
+      const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      const auto v = ReadPeFileVersion(bytes);
+      if (c.version) {
+        ASSERT_TRUE(v.has_value()) << build << " " << c.file;
+        EXPECT_EQ(v->Text(), c.version) << build << " " << c.file;
+      } else {
+        EXPECT_FALSE(v.has_value()) << build << " " << c.file;
+      }
     }
   }
-  if (seen == 0) GTEST_SKIP() << "no Windows build fixtures in " << dir;
+  if (seen == 0) GTEST_SKIP() << "no Windows build fixtures in " << root;
 }
 
 }  // namespace
