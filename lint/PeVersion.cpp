@@ -1,14 +1,19 @@
 // The version Ordovan reads through version.dll, from the file's own bytes.
 //
 // What version.dll does, and so what this reader does:
-//  - The file is opened as a data file (LoadLibraryEx, LOAD_LIBRARY_AS_DATAFILE):
-//    a flat view of its bytes, zero up to the end of the last 4 KiB page. A
-//    read beyond that is a fault, and the file has no version. Only "MZ",
-//    e_lfanew and "PE\0\0" are checked; the optional header's magic picks the
-//    PE32 or PE32+ layout, and the resource directory must be one of its
-//    NumberOfRvaAndSizes entries. Its declared size bounds nothing.
-//  - A resource address below SizeOfHeaders is a file offset; any other one
-//    is turned into one through the first section whose raw data covers it.
+//  - The file is mapped as an image (LoadLibraryEx, LOAD_LIBRARY_AS_IMAGE_RESOURCE):
+//    addresses are RVAs. The headers are the file's first SizeOfHeaders
+//    bytes; each section spans its virtual size (its raw size when that is 0)
+//    rounded up to 4 KiB, its raw data first and zeros after it. A read
+//    outside the headers and every section is a fault, and the file has no
+//    version. Only "MZ", e_lfanew and "PE\0\0" are checked; the optional
+//    header's magic picks the PE32 or PE32+ layout, and the resource directory
+//    must be one of its NumberOfRvaAndSizes entries.
+//  - The image loader refuses a file with more than 96 sections or with a
+//    section whose raw data does not lie within the file: a file cut before
+//    the end of any section's raw data has no version.
+//  - The resource directory's declared size must hold the root directory's
+//    16-byte header; it bounds no other read.
 //  - FindResource(VS_VERSION_INFO = 1, RT_VERSION = 16): the type and the
 //    name are looked up by id only, by binary search over the id entries,
 //    and must be directories. Name id 1 only: a version resource under any
@@ -17,8 +22,8 @@
 //    user's primary language, the system's, the system's primary language,
 //    English (US), then the first entry that is data. (Wine also tries the
 //    thread's locale first; on a machine it equals the user's.)
-//  - LoadResource finds the data's start through the sections only; the data
-//    may run past its section, and is read as far as it goes in the view.
+//  - LoadResource gives the data's RVA in the image; the data may run past
+//    its section's raw data (zeros) and is read as far as it goes.
 //  - GetFileVersionInfoSizeA gives 2 * size + 4 (32 bits, wrapping); Ordovan
 //    asks GetFileVersionInfoA for at most 64,000 bytes, which copies the
 //    first min(size, that) bytes into a zeroed buffer, then writes "FE2X"
@@ -35,9 +40,9 @@
 //    or more carries the whole file version.
 //  - 16-bit NE files: the version resource (type 0x8010, name 0x8001) is read
 //    from the file's resource table; no "FE2X" is written.
-// Where Wine and Windows differ, this follows Windows: Wine alone reads a PE
-// file's resources straight from the file again when the data-file view
-// finds none.
+// Where Wine and Windows differ, this follows Windows: when the image loader
+// refuses a PE file (a section after the resources cut off, say), Wine alone
+// reads the resource section straight from the file and may find a version.
 #include "lint/PeVersion.h"
 
 #include <algorithm>
@@ -65,8 +70,9 @@ uint32_t Le32(const std::string& s, size_t at) {
   return static_cast<uint32_t>(Le16(s, at)) | (static_cast<uint32_t>(Le16(s, at + 2)) << 16);
 }
 
-// The file as a data-file view shows it. A read outside the view sets
-// `fault` and gives zeros; callers check it after each step.
+// The file's own bytes, zero to the end of its last page (a short header
+// reads so). A read beyond that sets `fault` and gives zeros; callers check
+// it after each step.
 class View {
  public:
   explicit View(ByteSource& f) : f_(f), end_((f.Size() + kPage - 1) / kPage * kPage) {}
@@ -90,6 +96,8 @@ class View {
     return true;
   }
 
+  uint64_t FileSize() const { return f_.Size(); }
+  uint8_t U8(uint64_t at) { return static_cast<uint8_t>(Small(at, 1)); }
   uint16_t U16(uint64_t at) { return static_cast<uint16_t>(Small(at, 2)); }
   uint32_t U32(uint64_t at) { return Small(at, 4); }
 
@@ -124,33 +132,128 @@ class View {
   std::map<uint64_t, std::string> pages_;
 };
 
-struct Headers {
-  uint16_t sectionCount = 0;
-  uint64_t sectionTable = 0;
+// One section as the image loader places it: `span` bytes from `va`, the
+// first `raw` of them from the file at `ptr`, the rest zero.
+struct Section {
+  uint32_t va = 0;
+  uint64_t span = 0;
+  uint32_t raw = 0;
+  uint32_t ptr = 0;
 };
 
-// RtlImageRvaToVa on a data-file view: the first section whose raw data
-// covers the address (the sum wraps at 32 bits, as there).
-std::optional<uint64_t> RvaToOffset(View& v, const Headers& h, uint32_t rva) {
-  for (uint32_t i = 0; i < h.sectionCount; ++i) {
-    const uint64_t sec = h.sectionTable + static_cast<uint64_t>(i) * 40;
-    const uint32_t va = v.U32(sec + 12), raw = v.U32(sec + 16), ptr = v.U32(sec + 20);
-    if (v.fault) return std::nullopt;
-    if (va <= rva && static_cast<uint32_t>(va + raw) > rva) return static_cast<uint64_t>(ptr) + (rva - va);
+// The file mapped as an image (LOAD_LIBRARY_AS_IMAGE_RESOURCE): addresses are
+// RVAs. A read outside the headers and every section sets the view's fault.
+class Image {
+ public:
+  explicit Image(View& v) : v_(v) {}
+
+  // False when the image loader refuses the file: more than 96 sections, or
+  // a section whose raw data does not lie within the file.
+  bool Load(uint64_t sectionTable, uint16_t count, uint32_t sizeOfHeaders) {
+    if (count > kMaxSections) return false;
+    sizeOfHeaders_ = sizeOfHeaders;
+    for (uint32_t i = 0; i < count; ++i) {
+      const uint64_t sec = sectionTable + static_cast<uint64_t>(i) * 40;
+      Section s;
+      const uint32_t virtualSize = v_.U32(sec + 8);
+      s.va = v_.U32(sec + 12);
+      const uint32_t raw = v_.U32(sec + 16);
+      s.ptr = v_.U32(sec + 20);
+      if (v_.fault) return false;
+      if (raw != 0 && s.ptr != 0 && static_cast<uint64_t>(s.ptr) + raw > v_.FileSize()) return false;
+      s.raw = s.ptr != 0 ? raw : 0;
+      const uint64_t size = virtualSize != 0 ? virtualSize : raw;
+      s.span = (size + kPage - 1) / kPage * kPage;
+      s.raw = static_cast<uint32_t>(std::min<uint64_t>(s.raw, s.span));
+      sections_.push_back(s);
+    }
+    return true;
   }
-  return std::nullopt;
-}
+
+  uint16_t U16(uint64_t rva) { return static_cast<uint16_t>(U8(rva) | (U8(rva + 1) << 8)); }
+  uint32_t U32(uint64_t rva) {
+    return static_cast<uint32_t>(U16(rva)) | (static_cast<uint32_t>(U16(rva + 2)) << 16);
+  }
+
+  // n bytes from rva into out; false (and a fault) when any is outside.
+  bool Get(uint64_t rva, size_t n, std::string& out) {
+    out.clear();
+    out.reserve(n);
+    std::string piece;
+    while (out.size() < n) {
+      const uint64_t at = rva + out.size();
+      const size_t want = n - out.size();
+      Where w = Locate(at);
+      if (w.kind == Where::kNone) {
+        v_.fault = true;
+        return false;
+      }
+      const size_t len = static_cast<size_t>(std::min<uint64_t>(want, w.left));
+      if (w.kind == Where::kZero) {
+        out.append(len, '\0');
+      } else {
+        if (!v_.Get(w.offset, len, piece)) return false;
+        out += piece;
+      }
+    }
+    return true;
+  }
+
+ private:
+  static constexpr uint16_t kMaxSections = 96;
+
+  struct Where {
+    enum Kind { kNone, kFile, kZero } kind = kNone;
+    uint64_t offset = 0;  // in the file, for kFile
+    uint64_t left = 0;    // bytes of the same kind from here on
+  };
+
+  Where Locate(uint64_t rva) const {
+    Where w;
+    if (rva < sizeOfHeaders_) {
+      w.kind = Where::kFile;
+      w.offset = rva;
+      w.left = sizeOfHeaders_ - rva;
+      return w;
+    }
+    for (const Section& s : sections_) {
+      if (rva < s.va || rva - s.va >= s.span) continue;
+      const uint64_t off = rva - s.va;
+      if (off < s.raw) {
+        w.kind = Where::kFile;
+        w.offset = s.ptr + off;
+        w.left = s.raw - off;
+      } else {
+        w.kind = Where::kZero;
+        w.left = s.span - off;
+      }
+      return w;
+    }
+    return w;
+  }
+
+  uint8_t U8(uint64_t rva) {
+    const Where w = Locate(rva);
+    if (w.kind == Where::kFile) return v_.U8(w.offset);
+    if (w.kind == Where::kNone) v_.fault = true;
+    return 0;
+  }
+
+  View& v_;
+  uint32_t sizeOfHeaders_ = 0;
+  std::vector<Section> sections_;
+};
 
 // The entry with the id among a directory's id entries (binary search), if
-// it is a directory as wanted; where it points, as a file offset.
-std::optional<uint64_t> FindById(View& v, uint64_t root, uint64_t dir, uint16_t id, bool wantDir) {
-  int64_t lo = v.U16(dir + 12);
-  int64_t hi = lo + v.U16(dir + 14) - 1;
+// it is a directory as wanted; where it points, as an RVA.
+std::optional<uint64_t> FindById(Image& im, View& v, uint64_t root, uint64_t dir, uint16_t id, bool wantDir) {
+  int64_t lo = im.U16(dir + 12);
+  int64_t hi = lo + im.U16(dir + 14) - 1;
   while (!v.fault && lo <= hi) {
     const int64_t pos = (lo + hi) / 2;
     const uint64_t e = dir + 16 + static_cast<uint64_t>(pos) * 8;
-    const uint16_t eid = v.U16(e);
-    const uint32_t data = v.U32(e + 4);
+    const uint16_t eid = im.U16(e);
+    const uint32_t data = im.U32(e + 4);
     if (v.fault) break;
     if (eid == id) {
       if (((data >> 31) != 0) == wantDir) return root + (data & 0x7FFFFFFFu);
@@ -164,10 +267,10 @@ std::optional<uint64_t> FindById(View& v, uint64_t root, uint64_t dir, uint16_t 
   return std::nullopt;
 }
 
-std::optional<uint64_t> FindFirstData(View& v, uint64_t root, uint64_t dir) {
-  const uint32_t count = static_cast<uint32_t>(v.U16(dir + 12)) + v.U16(dir + 14);
+std::optional<uint64_t> FindFirstData(Image& im, View& v, uint64_t root, uint64_t dir) {
+  const uint32_t count = static_cast<uint32_t>(im.U16(dir + 12)) + im.U16(dir + 14);
   for (uint32_t pos = 0; !v.fault && pos < count; ++pos) {
-    const uint32_t data = v.U32(dir + 16 + static_cast<uint64_t>(pos) * 8 + 4);
+    const uint32_t data = im.U32(dir + 16 + static_cast<uint64_t>(pos) * 8 + 4);
     if (!v.fault && (data >> 31) == 0) return root + data;
   }
   return std::nullopt;
@@ -185,11 +288,9 @@ std::optional<std::string> PeVersionBlock(View& v, const ResourceLanguages& lang
   if (lfanew < 0 || v.U32(static_cast<uint32_t>(lfanew)) != 0x00004550u || v.fault)
     return std::nullopt;
   const uint64_t nt = static_cast<uint32_t>(lfanew);
-  Headers h;
-  h.sectionCount = v.U16(nt + 6);
+  const uint16_t sectionCount = v.U16(nt + 6);
   const uint16_t optSize = v.U16(nt + 20);
   const uint64_t opt = nt + 24;
-  h.sectionTable = opt + optSize;
   const uint16_t magic = v.U16(opt);
   uint64_t countAt = 0;
   if (magic == 0x10B)
@@ -201,18 +302,18 @@ std::optional<std::string> PeVersionBlock(View& v, const ResourceLanguages& lang
   const uint32_t sizeOfHeaders = v.U32(opt + 60);
   const uint32_t dirCount = v.U32(countAt);
   const uint32_t resRva = v.U32(countAt + 4 + 2 * 8);
-  if (v.fault || dirCount <= 2 || resRva == 0) return std::nullopt;
+  const uint32_t resSize = v.U32(countAt + 4 + 2 * 8 + 4);
+  if (v.fault) return std::nullopt;
+  Image im(v);
+  if (!im.Load(opt + optSize, sectionCount, sizeOfHeaders)) return std::nullopt;
+  // The declared size must hold the root directory's header; it bounds
+  // nothing else.
+  if (dirCount <= 2 || resRva == 0 || resSize < 16) return std::nullopt;
+  const uint64_t root = resRva;
 
-  std::optional<uint64_t> root;
-  if (resRva < sizeOfHeaders)
-    root = resRva;
-  else
-    root = RvaToOffset(v, h, resRva);
-  if (!root) return std::nullopt;
-
-  const auto type = FindById(v, *root, *root, kRtVersion, true);
+  const auto type = FindById(im, v, root, root, kRtVersion, true);
   if (!type) return std::nullopt;
-  const auto name = FindById(v, *root, *type, kVsVersionInfo, true);
+  const auto name = FindById(im, v, root, *type, kVsVersionInfo, true);
   if (!name) return std::nullopt;
   std::vector<uint16_t> order;
   PushLanguage(order, 0x0000);
@@ -223,23 +324,21 @@ std::optional<std::string> PeVersionBlock(View& v, const ResourceLanguages& lang
   PushLanguage(order, 0x0409);
   std::optional<uint64_t> entry;
   for (uint16_t lang : order) {
-    if ((entry = FindById(v, *root, *name, lang, false)) || v.fault) break;
+    if ((entry = FindById(im, v, root, *name, lang, false)) || v.fault) break;
   }
-  if (!entry && !v.fault) entry = FindFirstData(v, *root, *name);
+  if (!entry && !v.fault) entry = FindFirstData(im, v, root, *name);
   if (!entry || v.fault) return std::nullopt;
 
   // IMAGE_RESOURCE_DATA_ENTRY: the data's address and size.
-  const uint32_t dataRva = v.U32(*entry), dataSize = v.U32(*entry + 4);
+  const uint32_t dataRva = im.U32(*entry), dataSize = im.U32(*entry + 4);
   if (v.fault) return std::nullopt;
   const uint32_t sizeAnswer = dataSize * 2 + 4;  // GetFileVersionInfoSizeA, wrapping
   if (sizeAnswer == 0) return std::nullopt;
   const uint32_t length = std::min(sizeAnswer, kOrdovanCap);
   const uint32_t copy = std::min(dataSize, length);
-  const auto data = RvaToOffset(v, h, dataRva);
-  // No data address: version.dll copies from nowhere (it fails or crashes).
-  if (!data) return std::nullopt;
+  // Data outside the image: version.dll copies from nowhere (it crashes).
   std::string block;
-  if (!v.Get(*data, copy, block)) return std::nullopt;
+  if (!im.Get(dataRva, copy, block)) return std::nullopt;
   block.resize(length, '\0');
   const uint16_t wLength = Le16(block.size() >= 2 ? block : block + std::string(2, '\0'), 0);
   if (static_cast<uint32_t>(wLength) + 4 <= length) block.replace(wLength, 4, "FE2X");

@@ -48,9 +48,24 @@ TEST(PeVersion, AnswersAsVersionDllDoes) {
   std::string dataOutside = MakeVersionedPe(1, 2, 3, 4);
   Put32(dataOutside, 0x200 + 72, 0x9000);  // the data entry's address
   std::string tinyDirSize = MakeVersionedPe(1, 2, 3, 4);
-  Put32(tinyDirSize, 0x58 + 96 + 20, 1);  // the declared size bounds nothing
-  std::string pastSection = MakeVersionedPe(1, 2, 3, 4);
-  Put32(pastSection, 0x58 + 0xE0 + 16, 88 + 20);  // raw data ends inside the block
+  Put32(tinyDirSize, 0x58 + 96 + 20, 15);  // less than the root directory's header
+  std::string rootDirSize = MakeVersionedPe(1, 2, 3, 4);
+  Put32(rootDirSize, 0x58 + 96 + 20, 16);  // the root's header only: bounds nothing more
+  std::string pastRaw = MakeVersionedPe(1, 2, 3, 4);
+  Put32(pastRaw, 0x58 + 0xE0 + 16, 88 + 20);  // raw data ends inside the block
+  std::string pastRawSignature = MakeVersionedPe(1, 2, 3, 4);
+  Put32(pastRawSignature, 0x58 + 0xE0 + 16, 88 + 56);  // ... after the version words
+  std::string sectionPastEnd = MakeVersionedPe(1, 2, 3, 4);
+  Put32(sectionPastEnd, 0x58 + 0xE0 + 16, static_cast<uint32_t>(sectionPastEnd.size() - 0x200 + 1));
+  // Room for 97 section headers: the resources moved to 0x2000, the headers
+  // after the first all zero (empty sections).
+  std::string maxSections = MakeVersionedPe(1, 2, 3, 4);
+  maxSections = maxSections.substr(0, 0x200) + std::string(0x1E00, '\0') + maxSections.substr(0x200);
+  Put32(maxSections, 0x58 + 60, 0x1000);         // size of the headers, below the section
+  Put32(maxSections, 0x58 + 0xE0 + 20, 0x2000);  // the section's raw data
+  Put16(maxSections, 0x46, 96);
+  std::string manySections = maxSections;
+  Put16(manySections, 0x46, 97);
   std::string unknownMagic = MakeVersionedPe(1, 2, 3, 4);
   Put16(unknownMagic, 0x58, 0x10C);
   std::string fewDirectories = MakeVersionedPe(1, 2, 3, 4);
@@ -92,8 +107,13 @@ TEST(PeVersion, AnswersAsVersionDllDoes) {
       {"else the first", MakePeWith({{1, 0x407, sim::MakeVersionResource(8, 0, 0, 0)},
                                      {1, 0x405, sim::MakeVersionResource(7, 0, 0, 0)}}),
        "7.0.0.0"},
-      {"declared directory size of 1", tinyDirSize, "1.2.3.4"},
-      {"data running past its section", pastSection, "1.2.3.4"},
+      {"declared resource size below 16", tinyDirSize, nullptr},
+      {"declared resource size of 16", rootDirSize, "1.2.3.4"},
+      {"data past its section's raw data reads as zeros", pastRaw, nullptr},
+      {"raw data ending after the version words", pastRawSignature, "1.2.3.4"},
+      {"a section's raw data past the end of the file", sectionPastEnd, nullptr},
+      {"97 sections", manySections, nullptr},
+      {"96 sections", maxSections, "1.2.3.4"},
       {"header offset past the end", farHeader, nullptr},
       {"directory pointing at itself", loopingDir, nullptr},
       {"entry count beyond the view", hugeCount, nullptr},
@@ -116,20 +136,18 @@ TEST(PeVersion, AnswersAsVersionDllDoes) {
   EXPECT_EQ(ReadPeFileVersion(germanCzech, ResourceLanguages{0x407, 0x407})->Text(), "8.0.0.0");
 }
 
-// A data-file view shows a short file followed by zeros to the end of its
-// page: a cut file has a version exactly when the cut leaves the signature,
-// and all of it when the cut leaves both version words.
-TEST(PeVersion, ACutFileReadsAsZerosToTheEndOfItsPage) {
+// version.dll maps the file as an image, which the loader refuses when a
+// section's raw data runs past the end of the file: a file cut anywhere
+// before the end of its resource section's raw data has no version.
+TEST(PeVersion, ACutFileIsNoImage) {
   const std::string pe = MakeVersionedPe(1, 2, 3, 4);
-  const size_t value = testing::kSingleBlockAt + 40;
-  for (size_t n = 0; n <= pe.size(); ++n) {
-    const auto v = ReadPeFileVersion(pe.substr(0, n));
-    EXPECT_EQ(v.has_value(), n >= value + 4) << n;
-    if (n >= value + 16) EXPECT_EQ(v->Text(), "1.2.3.4") << n;
-  }
-  // Past the page the view ends: a directory read there fails.
+  for (size_t n = 0; n < pe.size(); ++n) EXPECT_FALSE(ReadPeFileVersion(pe.substr(0, n)).has_value()) << n;
+  EXPECT_EQ(ReadPeFileVersion(pe)->Text(), "1.2.3.4");
+  // Bytes after the last section's raw data are no part of the image.
+  EXPECT_EQ(ReadPeFileVersion(pe + std::string(5000, '\x5A'))->Text(), "1.2.3.4");
+  // Past the section's pages the image ends: a directory read there fails.
   std::string far = pe;
-  Put32(far, 0x200 + 20, 0x80000000u | 0x2000);  // RT_VERSION's directory beyond the page
+  Put32(far, 0x200 + 20, 0x80000000u | 0x2000);  // RT_VERSION's directory beyond the section
   far.resize(0x200 + 0x2000 + 8, '\0');
   EXPECT_FALSE(ReadPeFileVersion(far).has_value());
 }
@@ -194,7 +212,8 @@ TEST(PeVersion, ReadsA16BitImage) {
 }
 
 TEST(PeVersion, ReadsTheMingwFixtures) {
-  const std::filesystem::path dir = std::filesystem::path(ORDOVAN_SOURCE_DIR) / "build/windows/fixtures";
+  // The shipped build's fixtures, or the 64-bit test vehicle's.
+  const std::filesystem::path root = std::filesystem::path(ORDOVAN_SOURCE_DIR) / "build";
   const struct {
     const char* file;
     const char* version;  // nullptr: none
@@ -203,20 +222,23 @@ TEST(PeVersion, ReadsTheMingwFixtures) {
                {"comsrv.dll", "1.0.0.0"},              {"noversion.dll", nullptr},
                {"readme.txt", nullptr}};
   int seen = 0;
-  for (const auto& c : cases) {
-    std::ifstream in(dir / c.file, std::ios::binary);
-    if (!in) continue;
-    ++seen;
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const auto v = ReadPeFileVersion(bytes);
-    if (c.version) {
-      ASSERT_TRUE(v.has_value()) << c.file;
-      EXPECT_EQ(v->Text(), c.version) << c.file;
-    } else {
-      EXPECT_FALSE(v.has_value()) << c.file;
+  for (const char* build : {"windows", "windows-x64"}) {
+    const std::filesystem::path dir = root / build / "fixtures";
+    for (const auto& c : cases) {
+      std::ifstream in(dir / c.file, std::ios::binary);
+      if (!in) continue;
+      ++seen;
+      const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      const auto v = ReadPeFileVersion(bytes);
+      if (c.version) {
+        ASSERT_TRUE(v.has_value()) << build << " " << c.file;
+        EXPECT_EQ(v->Text(), c.version) << build << " " << c.file;
+      } else {
+        EXPECT_FALSE(v.has_value()) << build << " " << c.file;
+      }
     }
   }
-  if (seen == 0) GTEST_SKIP() << "no Windows build fixtures in " << dir;
+  if (seen == 0) GTEST_SKIP() << "no Windows build fixtures in " << root;
 }
 
 }  // namespace

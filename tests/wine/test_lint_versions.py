@@ -8,7 +8,11 @@ the same files natively. Both must give the same answer for:
   - damaged variants of a few versioned files: cuts, header fields, the
     version entry's name id, language and size, the version block's fields;
   - a launcher-like file whose version resource has name id 102.
-A file on which version.dll itself crashes is left out, and named."""
+A file on which version.dll itself crashes is left out, and named.
+
+Where Wine's version.dll is known to differ from Windows', the lint answers as
+Windows does and the row is named as a known difference (KNOWN), with the
+reason; the lint's answer there is still checked."""
 import os
 import shutil
 import struct
@@ -22,6 +26,14 @@ from winebench import FIXTURES, ROOT, WineTestCase
 NATIVE = Path(os.environ.get("ORDOVAN_NATIVE_BUILD", ROOT / "build" / "native"))
 LINT = NATIVE / "ordovan-lint"
 WORK = "C:\\verq"
+
+# Variant labels on which Wine's version.dll answers otherwise than Windows':
+# the Windows answer the lint must give there, and why Wine differs.
+KNOWN = {
+    "cutrsrcend": ("-", "a section after the resources is cut off, so the image loader refuses "
+                        "the file and Windows' version.dll finds no version; Wine's then reads "
+                        "the resource section straight from the file"),
+}
 
 
 def u16(b, at):
@@ -69,6 +81,11 @@ class Pe:
         self.data_entry = self.root + u32(data, chosen + 4)
         self.block = self.offset(u32(data, self.data_entry))
 
+    def raw(self):
+        """(PointerToRawData, SizeOfRawData) of each section."""
+        return [(u32(self.data, self.sections + 40 * i + 20), u32(self.data, self.sections + 40 * i + 16))
+                for i in range(self.nsec)]
+
     def offset(self, rva):
         for i in range(self.nsec):
             s = self.sections + 40 * i
@@ -103,6 +120,10 @@ def variants(name, data):
                 pe.block + size + 1, (len(data) + 4095) // 4096 * 4096 - 4096):
         if 0 < cut < len(data):
             out["cut%d" % cut] = data[:cut]
+    # Cut right after the resource section's raw data, when more follows.
+    rsrc_end = next((ptr + raw for ptr, raw in pe.raw() if ptr <= pe.root < ptr + raw), None)
+    if rsrc_end and rsrc_end < max(ptr + raw for ptr, raw in pe.raw() if ptr):
+        out["cutrsrcend"] = data[:rsrc_end]
     changes = {
         "lfanew": (0x3C, "<I", 0x7FFFFFF0),
         "nsections0": (pe.nt + 6, "<H", 0),
@@ -220,9 +241,25 @@ class LintReadsWhatVersionDllReads(WineTestCase):
             print("left out, version.dll crashed on:", ", ".join(cases[i][0] for i in crashed))
         self.assertEqual(dll[[w for w, _ in cases].index(WORK + "\\launcher.exe")], "-",
                          "version.dll reads a resource of id 102")
-        differ = ["%s: version.dll %s, lint %s" % (cases[i][0], dll.get(i), ours.get(i))
-                  for i in range(len(cases)) if i not in crashed and dll.get(i) != ours.get(i)]
+        differ, known = [], []
+        for i, (winpath, _) in enumerate(cases):
+            if i in crashed:
+                continue
+            label = winpath.rsplit("-", 1)[-1].rsplit(".", 1)[0] if winpath.startswith(WORK) else None
+            if label in KNOWN:
+                windows, reason = KNOWN[label]
+                if ours.get(i) != windows:
+                    differ.append("%s: lint %s, Windows %s" % (winpath, ours.get(i), windows))
+                elif dll.get(i) != windows:
+                    known.append("%s: version.dll %s, lint (as Windows) %s: %s"
+                                 % (winpath, dll.get(i), ours.get(i), reason))
+            elif dll.get(i) != ours.get(i):
+                differ.append("%s: version.dll %s, lint %s" % (winpath, dll.get(i), ours.get(i)))
+        if known:
+            print("known Wine-vs-Windows differences:\n  " + "\n  ".join(known))
         self.assertEqual(differ, [], "\n".join(differ))
+        self.assertTrue(any(w.endswith("-cutrsrcend.dll") for w, _ in cases),
+                        "no variant cut after its resource section")
         versioned = sum(1 for i in dll if dll[i] != "-")
         self.assertGreater(versioned, 50, "hardly any file with a version: is version.dll asked right?")
 
