@@ -276,7 +276,7 @@ const std::vector<Case>& Cases() {
          s.PutFile(f + "\\N.TXT", "new", 0);
          return Refused(s.Files().CopyFile(f + "\\N.TXT", f + "\\C.TXT", true));
        },
-       "done", kNoRightsUnderWine},
+       "done", "", true},
       {"rights", "a standard user makes no file in the system folder",
        [](Stage& s, const std::string& f) {
          s.BecomeStandardUser();
@@ -287,7 +287,7 @@ const std::vector<Case>& Cases() {
          out += x.OpenForWriting(target) ? ", opened" : ", refused";
          return out + ", " + Refused(x.AppendLine(target, "x"));
        },
-       "refused, refused, refused", kNoRightsUnderWine},
+       "refused, refused, refused", "", true},
       {"rights", "a standard user schedules no delayed move",
        [](Stage& s, const std::string& f) {
          s.BecomeStandardUser();

@@ -48,6 +48,10 @@ struct Case {
   std::string expected;
   // Why Wine cannot show this case; empty when it can.
   const char* notUnderWine;
+  // A rights case that Wine shows when the bench runs it as a Unix user who
+  // does not own the system folder: Wine then answers access denied as
+  // Windows does for a standard user.
+  bool asStandardUser = false;
 };
 
 const std::vector<Case>& Cases();

@@ -1,23 +1,78 @@
 """The table of port rules (tests/portrules) on the real Win32 side under
 Wine: the same cases the native suite runs on the in-memory machine. Cases
 that Wine cannot show are named by the table and skipped with their reason."""
+import os
+import pwd
 import subprocess
 import unittest
 
 from winebench import WINE, WineTestCase
 
+# A Unix user of the bench's own: the prefix becomes theirs, the system
+# folder stays root's, so Wine refuses writes there with access denied.
+STANDARD_USER = "ordovan-std"
+
+
+def standard_user():
+    """The uid of the bench's standard user, made when missing; None where
+    this cannot be (not root)."""
+    if os.geteuid() != 0:
+        return None
+    try:
+        return pwd.getpwnam(STANDARD_USER).pw_uid
+    except KeyError:
+        subprocess.run(["useradd", "--system", "--no-create-home", STANDARD_USER], check=True,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        return pwd.getpwnam(STANDARD_USER).pw_uid
+
 
 class PortRulesUnderWine(WineTestCase):
-    def test_every_case_wine_can_show_holds(self):
-        self.m.host("C:\\rules").mkdir(parents=True)
+    def run_rules(self, *extra, user=None):
+        self.m.host("C:\\rules").mkdir(parents=True, exist_ok=True)
         out = self.m.host("C:\\rules.txt")
+        cmd = [WINE, self.m.tools + "\\portrules.exe", "C:\\rules",
+               self.m.tools + "\\ver_2_0_0_0.dll", *extra]
+        env = self.m.env
+        if user is not None:
+            env = dict(env, HOME=str(self.m.dir), TMPDIR=str(self.m.dir / "tmp"), USER=STANDARD_USER)
+            cmd = ["runuser", "-u", STANDARD_USER, "--", "env", *[f"{k}={v}" for k, v in env.items()],
+                   *cmd]
         # stdout to a file, not a pipe: wine's services would hold a pipe open.
         with open(out, "wb") as f:
-            code = subprocess.run(
-                [WINE, self.m.tools + "\\portrules.exe", "C:\\rules",
-                 self.m.tools + "\\ver_2_0_0_0.dll"],
-                env=self.m.env, stdout=f, stderr=subprocess.DEVNULL, timeout=300).returncode
-        lines = out.read_bytes().decode("cp1250", "replace").splitlines()
+            code = subprocess.run(cmd, env=env, stdout=f, stderr=subprocess.DEVNULL,
+                                  timeout=300).returncode
+        return code, out.read_bytes().decode("cp1250", "replace").splitlines()
+
+    def test_rights_as_a_unix_user_who_may_not_write_the_system_folder(self):
+        uid = standard_user()
+        if uid is None:
+            self.skipTest("needs root to make the prefix another Unix user's")
+        # The prefix is the standard user's, with its own wineserver; only the
+        # system folder stays root's.
+        self.m.server.stop()
+        (self.m.dir / "tmp").mkdir()
+        self.m.host("C:\\rules").mkdir(parents=True)
+        self.m.host("C:\\rules.txt").touch()
+        subprocess.run(["chown", "-R", STANDARD_USER, str(self.m.dir)], check=True)
+        system = self.m.find("C:\\windows\\system32")
+        os.chown(system, 0, 0)
+        os.chmod(system, 0o755)
+        try:
+            code, lines = self.run_rules("--standard-user", user=uid)
+        finally:
+            subprocess.run(["runuser", "-u", STANDARD_USER, "--", "env",
+                            f"WINEPREFIX={self.m.prefix}", f"TMPDIR={self.m.dir / 'tmp'}",
+                            "wineserver", "-k"], stdout=subprocess.DEVNULL,
+                           stderr=subprocess.DEVNULL, timeout=60)
+        results = lines[1:]
+        self.assertEqual(code, 0, "\n".join(lines))
+        passed = sorted(l for l in results if l.startswith("PASS "))
+        self.assertEqual(passed, ["PASS rights: a standard user makes no file in the system folder",
+                                  "PASS rights: a standard user writes its own folders"],
+                         "\n".join(lines))
+
+    def test_every_case_wine_can_show_holds(self):
+        code, lines = self.run_rules()
         self.assertTrue(lines and lines[0].startswith("CASES "), lines)
         total = int(lines[0].split()[1])
         results = lines[1:]
