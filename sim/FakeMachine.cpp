@@ -384,10 +384,12 @@ bool FakeMachine::SetAttributes(const std::string& path, uint32_t attributes) {
 }
 
 bool FakeMachine::CreateFolder(const std::string& path) {
+  lastError = 0;
   if (Fails()) return false;
   std::string f = Full(path);
   if (f.size() <= 3) return false;  // a drive
   if (HasFolder(f) || files.count(Upper(f))) return false;
+  if (DeniedForRights(f)) return (lastError = kErrorAccessDenied), false;
   if (!CanWriteIn(f)) return false;
   folders.emplace(Upper(f), f);
   return true;
@@ -407,6 +409,7 @@ bool FakeMachine::DeleteFile(const std::string& path) {
   auto it = files.find(key);
   if (it == files.end() || it->second.InUse || (it->second.Attributes & kAttrReadOnly)) return false;
   if (readOnlyFolders) return false;
+  if (DeniedForRights(path)) return (lastError = kErrorAccessDenied), false;
   files.erase(it);
   folders.erase(key + "\x01name");
   shortcuts.erase(key);
@@ -414,13 +417,16 @@ bool FakeMachine::DeleteFile(const std::string& path) {
 }
 
 bool FakeMachine::CopyFile(const std::string& source, const std::string& target, bool failIfExists) {
+  lastError = 0;
   if (Fails()) return false;
   FakeFile* src = File(source);
   if (!src || src->InUse) return false;
   std::string t = Full(target);
   if (!CanWriteIn(t)) return false;
   FakeFile* dst = File(t);
+  // An existing file is met before the rights, as CopyFileA meets it.
   if (dst && (failIfExists || dst->InUse || (dst->Attributes & kAttrReadOnly))) return false;
+  if (DeniedForRights(t)) return (lastError = kErrorAccessDenied), false;
   FakeFile copy = *src;
   copy.InUse = false;
   copy.Attributes = src->Attributes | kAttrArchive;
@@ -436,8 +442,11 @@ bool FakeMachine::CopyFile(const std::string& source, const std::string& target,
 }
 
 bool FakeMachine::MoveFileEx(const std::string& source, const std::string& target, uint32_t flags) {
+  lastError = 0;
   if (Fails()) return false;
   if (flags & kMoveFileDelayUntilReboot) {
+    // Recorded under HKLM: administrators only.
+    if (limitedToken) return (lastError = kErrorAccessDenied), false;
     delayedMoves.push_back({source, target, flags});
     return true;
   }
@@ -482,6 +491,7 @@ std::unique_ptr<LineWriter> FakeMachine::OpenForWriting(const std::string& path)
   FakeFile* f = File(t);
   if (f && (f->InUse || (f->Attributes & kAttrReadOnly))) return nullptr;
   if (!f && !CanWriteIn(t)) return nullptr;
+  if (DeniedForRights(t)) return nullptr;
   AddFile(t, "");
   return std::make_unique<FakeLineWriter>(*this, Upper(t));
 }
@@ -491,6 +501,7 @@ bool FakeMachine::AppendLine(const std::string& path, const std::string& text) {
   std::string t = Full(path);
   FakeFile* f = File(t);
   if (f && (f->InUse || (f->Attributes & kAttrReadOnly))) return false;
+  if (DeniedForRights(t)) return false;
   if (!f) {
     if (!CanWriteIn(t)) return false;
     f = &AddFile(t, "");
@@ -601,6 +612,7 @@ int32_t FakeMachine::RegCreateKeyExA(RegKey root, const std::string& subKey, uin
   if (registryDenied) return 5;
   std::string path = KeyPath(root, subKey);
   if (path.empty()) return 6;
+  if (limitedToken && path.rfind("HKLM", 0) == 0) return 5;
   for (size_t p = path.find('\\'); p != std::string::npos; p = path.find('\\', p + 1))
     keys_[path.substr(0, p)];
   keys_[path];
@@ -614,6 +626,7 @@ int32_t FakeMachine::RegSetValueExA(RegKey key, const std::string& name, uint32_
   if (Fails()) return 5;
   auto h = openKeys_.find(key);
   if (h == openKeys_.end()) return 6;
+  if (limitedToken && h->second.rfind("HKLM", 0) == 0) return 5;
   keys_[h->second].values[Upper(name)] = {name, RegValue{type, data}};
   return 0;
 }
@@ -661,11 +674,32 @@ void FakeMachine::EndProcess(int32_t code) {
   throw ProgramEnded{code};
 }
 
+ElevationResult FakeMachine::StartElevatedAndWait(const std::string& parameters,
+                                                  int32_t& exitCode) {
+  elevationRequests.push_back(parameters);
+  if (elevationAnswer != ElevationResult::Done) return elevationAnswer;
+  if (!elevatedRun) return ElevationResult::Failed;
+  exitCode = elevatedRun(parameters);
+  return ElevationResult::Done;
+}
+
+bool FakeMachine::DeniedForRights(const std::string& path) const {
+  if (!limitedToken) return false;
+  const std::string p = Upper(Full(path));
+  for (const std::string& folder : adminOnlyFolders) {
+    std::string f = Upper(folder);
+    if (!f.empty() && f.back() != '\\') f += '\\';
+    if (p.rfind(f, 0) == 0) return true;
+  }
+  return false;
+}
+
 // ----------------------------------------------------------------- toolkit
 
 int16_t FakeMachine::DLLSelfRegister(const std::string& path) {
   dllCalls.push_back(path);
   if (Fails()) return 1;
+  if (limitedToken) return 5;
   auto it = dllResults.find(path);
   return it == dllResults.end() ? 0 : it->second;
 }
@@ -673,6 +707,7 @@ int16_t FakeMachine::DLLSelfRegister(const std::string& path) {
 int16_t FakeMachine::RegisterTLB(const std::string& path) {
   tlbCalls.push_back(path);
   if (Fails()) return 1;
+  if (limitedToken) return 5;
   auto it = tlbResults.find(path);
   return it == tlbResults.end() ? 0 : it->second;
 }
@@ -685,6 +720,7 @@ int32_t FakeMachine::fCreateShellLink(const std::string& group, const std::strin
   if (Fails() || shellLinkResult == 0) return 0;
   std::string folder = programsFolder + "\\" + group;
   if (!HasFolder(folder)) return 0;
+  if (DeniedForRights(folder + "\\" + name + ".lnk")) return 0;
   std::string link = folder + "\\" + name + ".lnk";
   AddFile(link, "LNK:" + target);
   ShortcutInfo info;
