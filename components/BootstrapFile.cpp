@@ -91,10 +91,17 @@ bool BootstrapFile(Run& run, const std::string& sSrcFolder, const std::string& s
   if (IsNT(run)) {
     WriteLog(run, run.A(tx::BootstrapSource) + source);
     WriteLog(run, run.A(tx::BootstrapTarget) + temporary);
-    if (!files.CopyFile(source, temporary, true)) return false;
+    if (!files.CopyFile(source, temporary, true)) {
+      RightsFailureIfDenied(run);
+      return false;
+    }
     WriteLog(run, run.A(tx::NtMoveFileEx) + temporary + "," + destination);
-    return files.MoveFileEx(temporary, destination,
-                            kMoveFileDelayUntilReboot | kMoveFileReplaceExisting);
+    // The delayed move is recorded under HKLM: administrators only.
+    if (files.MoveFileEx(temporary, destination,
+                         kMoveFileDelayUntilReboot | kMoveFileReplaceExisting))
+      return true;
+    RightsFailureIfDenied(run);
+    return false;
   }
 
   // Windows 95, 98 and Me: the entry is written even when the staged copy

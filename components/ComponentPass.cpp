@@ -102,6 +102,7 @@ void ProcessComponent(Run& run, PassLine& line) {
       run.pf.files.DeleteFile(line.sTargetPath);
       result = run.pf.files.CopyFile(sourcePath, line.sTargetPath, true) ? CopyResult::Copied
                                                                         : CopyResult::Failed;
+      if (result == CopyResult::Failed) RightsFailureIfDenied(run);
 
       // A copy that went wrong for a reason the user can act on: shown,
       // logged and counted.

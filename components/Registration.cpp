@@ -77,11 +77,15 @@ void RegisterComponent(Run& run, PassLine& line) {
     line.bReported = true;
   } else if (kind == kTlbRegister) {
     const int16_t result = run.pf.toolkit.RegisterTLB(line.sTargetPath);
+    if (result == kNoRights) RightsFailure(run);
     ReportTlb(run, line, result == 0, tx::LogTlbOk, tx::LogTlbFailed);
     line.bReported = true;
   } else if (kind == kDllSelfRegister) {
     const int16_t result = run.pf.toolkit.DLLSelfRegister(line.sTargetPath);
-    if (result == kNoRights) RefuseForRights(run);
+    if (result == kNoRights) {
+      RightsFailure(run);
+      RefuseForRights(run);
+    }
     ReportDll(run, line, result == 0, tx::LogDllOk, tx::LogDllFailed);
     line.bReported = true;
   }
@@ -92,10 +96,12 @@ void VerifyRegistration(Run& run, PassLine& line) {
   const std::string& kind = line.fields.sRegister;
   if (kind == kTlbRegister) {
     const int16_t result = run.pf.toolkit.RegisterTLB(line.sTargetPath);
+    if (result == kNoRights) RightsFailure(run);
     if (!line.bReported)
       ReportTlb(run, line, result == 0, tx::LogVerifyTlbOk, tx::LogVerifyTlbFailed);
   } else if (kind == kDllSelfRegister) {
     const int16_t result = run.pf.toolkit.DLLSelfRegister(line.sTargetPath);
+    if (result == kNoRights) RightsFailure(run);
     if (line.bReported) return;
     if (result == kNoRights) RefuseForRights(run);
     ReportDll(run, line, result == 0, tx::LogVerifyDllOk, tx::LogVerifyDllFailed);

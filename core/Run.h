@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 
@@ -98,13 +99,42 @@ class Run {
   void AttachCheckWindow(CheckWindow& window) { verzio_ = &window; }
   CheckWindow& Verzio() { return *verzio_; }
 
+  // Administrator rights on Windows Vista and later. The start-up sets the
+  // request up when this run may ask for rights; the first step that meets
+  // a failure only rights explain calls RightsFailure, which uses it once.
+  std::function<void()> rightsRequest;
+  // This instance was started elevated by a waiting instance: it never
+  // asks, never starts the main program, and ends with a handover code.
+  bool elevatedInstance = false;
+
  private:
   std::map<const char*, std::string> converted_;
   CheckWindow* verzio_ = nullptr;
 };
 
-// Ends the process at once with the code as its exit status.
+// Ends the process at once with the code as its exit status. An elevated
+// instance ends with the handover code "end with nCode" instead.
 [[noreturn]] void EndProgram(Run& run, int32_t nCode);
+
+// A step met an access-denied failure that only missing administrator
+// rights explain. When this run may still ask, it asks now: after an
+// elevated instance did the run, this process ends here. Otherwise (no
+// request possible, declined, failed to start) it returns and the step goes
+// on as without rights.
+void RightsFailure(Run& run);
+// RightsFailure when the files port's call that just failed met access
+// denied; call it right after the failing call.
+void RightsFailureIfDenied(Run& run);
+
+// What an elevated instance tells the instance waiting for it, packed into
+// its exit status: the finish to carry out, and the exit code to end with.
+// The tag keeps a crash's status from reading as an answer.
+enum class Handover { End = 1, StartMain = 2, Restart = 3 };
+int32_t EncodeHandover(Handover what, int32_t nCode);
+// False when the status is no handover code.
+bool DecodeHandover(int32_t nStatus, Handover& what, int32_t& nCode);
+// Ends an elevated instance with a handover code.
+[[noreturn]] void EndWithHandover(Run& run, Handover what, int32_t nCode);
 
 // True on the NT family (platform id 2 of the version record).
 bool IsNT(Run& run);

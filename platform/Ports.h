@@ -58,6 +58,13 @@ class SystemPort {
   virtual std::string Utf8ToAnsi(const std::string& utf8) = 0;
   // A line for a debugger (OutputDebugStringA); nothing a user sees.
   virtual void DebugTrace(const std::string& text) = 0;
+  // True when the process runs with the filtered token of an account that
+  // could be elevated (TokenElevationType == TokenElevationTypeLimited).
+  // False on Windows before Vista, where the question does not exist.
+  virtual bool RunsWithLimitedToken() = 0;
+  // Gives up this process's claim of being the running instance, so that
+  // an instance it starts and waits for passes the instance test.
+  virtual void ReleaseInstanceMark() = 0;
 };
 
 // ----------------------------------------------------------------- files
@@ -154,7 +161,12 @@ class FilesPort {
   // and CR LF, closes.
   virtual bool AppendLine(const std::string& path, const std::string& text) = 0;
   virtual std::unique_ptr<BlockReader> OpenBinary(const std::string& path) = 0;
+  // The Win32 error code of the call that just failed (GetLastError); ask
+  // right after the failing call, before any other call of any port.
+  virtual uint32_t LastError() = 0;
 };
+
+constexpr uint32_t kErrorAccessDenied = 5;
 
 constexpr uint32_t kMoveFileReplaceExisting = 0x1;
 constexpr uint32_t kMoveFileDelayUntilReboot = 0x4;
@@ -222,6 +234,8 @@ struct ProgramEnded {
   int32_t code;
 };
 
+enum class ElevationResult { Done, Declined, Failed };
+
 class ProcessesPort {
  public:
   virtual ~ProcessesPort() = default;
@@ -230,6 +244,13 @@ class ProcessesPort {
   virtual bool Start(const std::string& commandLine, ShowState show) = 0;
   // Ends the process with the code as exit status. Does not return.
   [[noreturn]] virtual void EndProcess(int32_t code) = 0;
+  // Starts this program again with administrator rights (ShellExecuteEx,
+  // verb "runas") with the given argument text, in the current folder, and
+  // waits for it to end. Done: it ran, exitCode is its exit status.
+  // Declined: the user refused the elevation prompt. Failed: it could not
+  // be started, or its exit status could not be read.
+  virtual ElevationResult StartElevatedAndWait(const std::string& parameters,
+                                               int32_t& exitCode) = 0;
 };
 
 // ---------------------------------------------------------- setup toolkit
@@ -241,7 +262,8 @@ class SetupToolkitPort {
   // (a standard user on the NT family: the server's keys live below
   // HKEY_LOCAL_MACHINE), anything else failure.
   virtual int16_t DLLSelfRegister(const std::string& path) = 0;
-  // Registers a type library: 0 success.
+  // Registers a type library: 0 success, 5 access denied, anything else
+  // failure.
   virtual int16_t RegisterTLB(const std::string& path) = 0;
   // Creates <programsFolder>\<group>\<name>.lnk; non-zero on success.
   // parent is "$(Programs)", which stands for programsFolder: the caller

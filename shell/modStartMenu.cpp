@@ -171,7 +171,9 @@ void CreateIconItem(Run& run, const IconGroupEntry& entry) {
 bool CreateStartMenuShortcut(Run& run, const IconGroupEntry& entry) {
   const std::string sPrograms = GetShellFolder(run, ShellFolderKind::Programs);
   const std::string sGroupFolder = sPrograms + "\\" + entry.sStrName;
-  run.pf.files.CreateFolder(sGroupFolder);  // exists already, or no parent: the link call decides
+  // Exists already, or no parent: the link call decides. The all-users
+  // Programs folder of the NT family takes new groups from administrators only.
+  if (!run.pf.files.CreateFolder(sGroupFolder)) RightsFailureIfDenied(run);
 
   const int32_t nResult =
       run.pf.toolkit.fCreateShellLink(entry.sStrName, entry.sStrIcon, entry.sStrTitle,
@@ -181,8 +183,9 @@ bool CreateStartMenuShortcut(Run& run, const IconGroupEntry& entry) {
   if (entry.bStrLink) {
     sDesktop = GetShellFolder(run, ShellFolderKind::Desktop);
     const std::string& sCopyName = entry.sStrLink.empty() ? entry.sStrIcon : entry.sStrLink;
-    run.pf.files.CopyFile(sGroupFolder + "\\" + entry.sStrIcon + ".lnk",
-                          sDesktop + "\\" + sCopyName + ".lnk", false);
+    if (!run.pf.files.CopyFile(sGroupFolder + "\\" + entry.sStrIcon + ".lnk",
+                               sDesktop + "\\" + sCopyName + ".lnk", false))
+      RightsFailureIfDenied(run);
   }
   WriteLog(run, run.A(tx::DesktopCopy) + sDesktop);
   return nResult != 0;

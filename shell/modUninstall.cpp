@@ -9,7 +9,8 @@ namespace ordovan {
 
 void CreateRegKey(Run& run, RegKey hRoot, const std::string& sKeyPath) {
   RegKey hKey = 0;
-  run.pf.registry.RegCreateKeyExA(hRoot, sKeyPath, kKeyAccess3F, hKey);
+  if (run.pf.registry.RegCreateKeyExA(hRoot, sKeyPath, kKeyAccess3F, hKey) == kErrorAccessDenied)
+    RightsFailure(run);
   run.pf.registry.RegCloseKey(hKey);
 }
 

@@ -399,10 +399,12 @@ bool FakeMachine::SetAttributes(const std::string& path, uint32_t attributes) {
 }
 
 bool FakeMachine::CreateFolder(const std::string& path) {
+  lastError = 0;
   if (Fails()) return false;
   std::string f = Full(path);
   if (f.size() <= 3) return false;  // a drive
   if (HasFolder(f) || files.count(Upper(f))) return false;
+  if (DeniedForRights(f)) return (lastError = kErrorAccessDenied), false;
   if (!CanWriteIn(f)) return false;
   folders.emplace(Upper(f), f);
   return true;
@@ -423,7 +425,8 @@ bool FakeMachine::DeleteFile(const std::string& path) {
   if (it == files.end() || it->second.InUse || it->second.Locked ||
       (it->second.Attributes & kAttrReadOnly))
     return false;
-  if (readOnlyFolders || WriteDenied(path)) return false;
+  if (readOnlyFolders) return false;
+  if (WriteDenied(path) || DeniedForRights(path)) return (lastError = kErrorAccessDenied), false;
   files.erase(it);
   folders.erase(key + "\x01name");
   shortcuts.erase(key);
@@ -431,15 +434,20 @@ bool FakeMachine::DeleteFile(const std::string& path) {
 }
 
 bool FakeMachine::CopyFile(const std::string& source, const std::string& target, bool failIfExists) {
+  lastError = 0;
   if (Fails()) return false;
   FakeFile* src = File(source);
   if (!src || src->Locked) return false;
   std::string t = Full(target);
-  if (!CanWriteIn(t)) return false;
+  if (!CanWriteIn(t)) {
+    if (WriteDenied(t)) lastError = kErrorAccessDenied;
+    return false;
+  }
   FakeFile* dst = File(t);
   if (dst && (failIfExists || dst->InUse || dst->Locked ||
               (dst->Attributes & (kAttrReadOnly | kAttrHidden))))
     return false;
+  if (DeniedForRights(t)) return (lastError = kErrorAccessDenied), false;
   FakeFile copy = *src;
   copy.InUse = false;
   copy.Locked = false;
@@ -456,10 +464,11 @@ bool FakeMachine::CopyFile(const std::string& source, const std::string& target,
 }
 
 bool FakeMachine::MoveFileEx(const std::string& source, const std::string& target, uint32_t flags) {
+  lastError = 0;
   if (Fails()) return false;
   if (flags & kMoveFileDelayUntilReboot) {
-    // Recorded below HKEY_LOCAL_MACHINE.
-    if (standardUser && Nt()) return false;
+    // Recorded below HKEY_LOCAL_MACHINE: administrators only.
+    if ((standardUser && Nt()) || limitedToken) return (lastError = kErrorAccessDenied), false;
     delayedMoves.push_back({source, target, flags});
     return true;
   }
@@ -508,6 +517,7 @@ std::unique_ptr<LineWriter> FakeMachine::OpenForWriting(const std::string& path)
   if (f && (f->InUse || f->Locked || (f->Attributes & kAttrReadOnly) || WriteDenied(t)))
     return nullptr;
   if (!f && !CanWriteIn(t)) return nullptr;
+  if (DeniedForRights(t)) return nullptr;
   AddFile(t, "");
   return std::make_unique<FakeLineWriter>(*this, Upper(t));
 }
@@ -518,6 +528,7 @@ bool FakeMachine::AppendLine(const std::string& path, const std::string& text) {
   FakeFile* f = File(t);
   if (f && (f->InUse || f->Locked || (f->Attributes & kAttrReadOnly) || WriteDenied(t)))
     return false;
+  if (DeniedForRights(t)) return false;
   if (!f) {
     if (!CanWriteIn(t)) return false;
     f = &AddFile(t, "");
@@ -648,6 +659,7 @@ int32_t FakeMachine::RegCreateKeyExA(RegKey root, const std::string& subKey, uin
   std::string path = KeyPath(root, subKey);
   if (path.empty()) return 6;
   if (RegistryWriteDenied(path)) return 5;
+  if (limitedToken && path.rfind("HKLM", 0) == 0) return 5;
   for (size_t p = path.find('\\'); p != std::string::npos; p = path.find('\\', p + 1))
     keys_[path.substr(0, p)];
   keys_[path];
@@ -662,6 +674,7 @@ int32_t FakeMachine::RegSetValueExA(RegKey key, const std::string& name, uint32_
   auto h = openKeys_.find(key);
   if (h == openKeys_.end()) return 6;
   if (readOnlyKeys_.count(key)) return 5;
+  if (limitedToken && h->second.rfind("HKLM", 0) == 0) return 5;
   keys_[h->second].values[Upper(name)] = {name, RegValue{type, data}};
   return 0;
 }
@@ -709,11 +722,32 @@ void FakeMachine::EndProcess(int32_t code) {
   throw ProgramEnded{code};
 }
 
+ElevationResult FakeMachine::StartElevatedAndWait(const std::string& parameters,
+                                                  int32_t& exitCode) {
+  elevationRequests.push_back(parameters);
+  if (elevationAnswer != ElevationResult::Done) return elevationAnswer;
+  if (!elevatedRun) return ElevationResult::Failed;
+  exitCode = elevatedRun(parameters);
+  return ElevationResult::Done;
+}
+
+bool FakeMachine::DeniedForRights(const std::string& path) const {
+  if (!limitedToken) return false;
+  const std::string p = Upper(Full(path));
+  for (const std::string& folder : adminOnlyFolders) {
+    std::string f = Upper(folder);
+    if (!f.empty() && f.back() != '\\') f += '\\';
+    if (p.rfind(f, 0) == 0) return true;
+  }
+  return false;
+}
+
 // ----------------------------------------------------------------- toolkit
 
 int16_t FakeMachine::DLLSelfRegister(const std::string& path) {
   dllCalls.push_back(path);
   if (Fails()) return 1;
+  if (limitedToken) return 5;
   auto it = dllResults.find(path);
   if (it != dllResults.end()) return it->second;
   return standardUser && Nt() ? 5 : 0;  // the server's keys live below HKLM
@@ -722,6 +756,7 @@ int16_t FakeMachine::DLLSelfRegister(const std::string& path) {
 int16_t FakeMachine::RegisterTLB(const std::string& path) {
   tlbCalls.push_back(path);
   if (Fails()) return 1;
+  if (limitedToken) return 5;
   auto it = tlbResults.find(path);
   if (it != tlbResults.end()) return it->second;
   return standardUser && Nt() ? 1 : 0;
@@ -735,6 +770,7 @@ int32_t FakeMachine::fCreateShellLink(const std::string& group, const std::strin
   if (Fails() || shellLinkResult == 0) return 0;
   std::string folder = programsFolder + "\\" + group;
   if (!HasFolder(folder) || WriteDenied(folder)) return 0;
+  if (DeniedForRights(folder + "\\" + name + ".lnk")) return 0;
   std::string link = folder + "\\" + name + ".lnk";
   AddFile(link, "LNK:" + target);
   ShortcutInfo info;

@@ -174,6 +174,27 @@ class FakeMachine : public SystemPort,
   bool pressExitInLoop = false;
   int32_t twipsX = 15, twipsY = 15;
 
+  // ---- elevation (administrator rights on Vista and later) ------------
+  // With limitedToken set, the machine behaves as for a standard user's
+  // filtered token: writes below adminOnlyFolders (upper-case, with or
+  // without trailing "\"), delayed moves, HKLM key creation and writes,
+  // and DLL/TLB registration fail with access denied (5). Clearing
+  // limitedToken grants the rights (the elevated instance).
+  bool limitedToken = false;
+  std::set<std::string> adminOnlyFolders;
+  // What the elevation prompt does: Done runs elevatedRun (the elevated
+  // instance on this machine; its result is the exit status), Declined and
+  // Failed return at once. The parameters of every request are recorded.
+  ElevationResult elevationAnswer = ElevationResult::Done;
+  std::function<int32_t(const std::string& parameters)> elevatedRun;
+  std::vector<std::string> elevationRequests;
+  int32_t instanceMarkReleases = 0;
+  // Set by the failing file calls: 5 when rights were missing, else 0.
+  uint32_t lastError = 0;
+  // True when a limited token keeps this path from being written.
+  bool DeniedForRights(const std::string& path) const;
+  // ---- end of elevation block -------------------------------------------
+
   // ---- fault injection: the k-th failable port call (1-based) fails.
   int64_t failAt = -1;
   int64_t calls = 0;
@@ -190,6 +211,8 @@ class FakeMachine : public SystemPort,
   std::optional<std::vector<int32_t>> OwnVersion() override { return ownVersion; }
   std::string Utf8ToAnsi(const std::string& utf8) override { return Cp1250(utf8); }
   void DebugTrace(const std::string& text) override { debugTraces.push_back(text); }
+  bool RunsWithLimitedToken() override { return limitedToken; }
+  void ReleaseInstanceMark() override { ++instanceMarkReleases; }
 
   // ---- FilesPort
   std::vector<FoundFile> Find(const std::string& pattern) override;
@@ -206,6 +229,7 @@ class FakeMachine : public SystemPort,
   std::unique_ptr<LineWriter> OpenForWriting(const std::string& path) override;
   bool AppendLine(const std::string& path, const std::string& text) override;
   std::unique_ptr<BlockReader> OpenBinary(const std::string& path) override;
+  uint32_t LastError() override { return lastError; }
 
   // ---- RegistryPort
   int32_t RegOpenKeyA(RegKey root, const std::string& subKey, RegKey& out) override;
@@ -227,6 +251,7 @@ class FakeMachine : public SystemPort,
   // ---- ProcessesPort
   bool Start(const std::string& commandLine, ShowState show) override;
   [[noreturn]] void EndProcess(int32_t code) override;
+  ElevationResult StartElevatedAndWait(const std::string& parameters, int32_t& exitCode) override;
 
   // ---- SetupToolkitPort
   int16_t DLLSelfRegister(const std::string& path) override;

@@ -72,10 +72,10 @@ void FinishRun(Run& run) {
       WriteLog(run, run.A(tx::Exit9x));
       run.pf.windows.SetRestartText(run.A(tx::RestartLead) + run.A(tx::Restart9xTail));
     }
+    // An elevated instance hands the restart window to the waiting one.
+    if (run.elevatedInstance) EndWithHandover(run, Handover::Restart, st.ExitCode);
     run.pf.windows.ShowRestartWindowModal();
   } else if (!st.MainProgram.empty() && st.LaunchMain) {
-    const std::string program = run.ProgramFolder();
-    const std::string mainPath = JoinPath(program, st.MainProgram + ".EXE");
     WriteLog(run, st.MainProgram + run.A(tx::Starting));
     // Single precision throughout, as the start time is kept (volatile: the
     // x87 unit would otherwise keep extra digits between the steps).
@@ -83,16 +83,29 @@ void FinishRun(Run& run) {
     volatile float elapsed = now - st.StartTime;
     WriteLog(run, run.A(tx::RunTime) + PlainDecimal(elapsed, run.pf.system.DecimalSeparator()) +
                       run.A(tx::Seconds));
-    run.pf.files.SetCurrentFolder(program);
-    run.pf.processes.Start(Quoted(mainPath) + " " + st.LaunchParameter + ";" + st.CommandRest,
-                           ShowState::NormalFocus);
+    // Never elevated: the waiting instance starts it as the user.
+    if (run.elevatedInstance) EndWithHandover(run, Handover::StartMain, st.ExitCode);
+    StartMainProgram(run);
   }
   EndProgram(run, st.ExitCode);
+}
+
+void StartMainProgram(Run& run) {
+  RunState& st = run.st;
+  const std::string program = run.ProgramFolder();
+  run.pf.files.SetCurrentFolder(program);
+  run.pf.processes.Start(
+      Quoted(JoinPath(program, st.MainProgram + ".EXE")) + " " + st.LaunchParameter + ";" +
+          st.CommandRest,
+      ShowState::NormalFocus);
 }
 
 void RunWithoutComponentList(Run& run) {
   RunState& st = run.st;
   const std::string program = run.ProgramFolder();
+  // An elevated instance starts nothing; it can only get here when the list
+  // vanished since the waiting instance looked.
+  if (run.elevatedInstance) EndProgram(run, 0);
   if (FileExists(run, JoinPath(program, "..\\" + st.MainProgram + ".EXE"))) {
     const std::string parent = BaseFolderOf(program);
     run.pf.files.SetCurrentFolder(parent);

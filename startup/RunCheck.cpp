@@ -157,7 +157,7 @@ void RunCheck(Run& run) {
   const std::string marker = MarkerFolder(run) + st.AppFolderName + ".lst";
   if (!PrepareFolder(run, marker)) {
     for (size_t p = marker.find('\\'); p != std::string::npos; p = marker.find('\\', p + 1))
-      run.pf.files.CreateFolder(marker.substr(0, p));
+      if (!run.pf.files.CreateFolder(marker.substr(0, p))) RightsFailureIfDenied(run);
     st.ListChanged = true;
   }
 
@@ -199,7 +199,7 @@ void RunCheck(Run& run) {
     SetFileAttrIfPresent(run, marker, 0);
     // The copy keeps the list's last-write time, so the next run compares
     // equal; a failed copy only means the next run is a full check again.
-    run.pf.files.CopyFile(list, marker, false);
+    if (!run.pf.files.CopyFile(list, marker, false)) RightsFailureIfDenied(run);
     SetFileAttrIfPresent(run, marker, 0);
     for (const char* flag : kFlagFiles) {
       const std::string path = JoinPath(program, flag);

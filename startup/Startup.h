@@ -41,6 +41,21 @@ void WriteRestartMarker(Run& run);
 // ---- finish
 void FinishOfRunCheck(Run& run);
 void FinishRun(Run& run);
+// Starts the main program from the program folder (the FinishRun command
+// line, normal window); a failure to start is ignored.
+void StartMainProgram(Run& run);
 void RunWithoutComponentList(Run& run);
+
+// ---- administrator rights (Windows Vista and later)
+// Put first on the command line of the elevated instance; it only keeps
+// that instance from asking again and from starting the main program.
+inline constexpr const char* kElevatedSwitch = "/ORDOVAN-ELEVATED";
+// Removes the switch when it is the first word; true when it was there.
+bool TakeElevatedSwitch(std::string& sCommandLine);
+// The command line of the run without that switch.
+std::string ArgumentsOfRun(Run& run);
+// Lets this run ask for rights once: NT 6.0 and later, limited token, and
+// not itself an elevated instance.
+void SetUpRightsRequest(Run& run);
 
 }  // namespace ordovan

@@ -103,7 +103,7 @@ void InitializeRun(Run& run) {
   st.Verbose = false;
   st.FullCheck = false;
 
-  const Switches sw = ParseSwitches(run.pf.system.CommandLine());
+  const Switches sw = ParseSwitches(ArgumentsOfRun(run));
   st.RestartNeeded = false;
   st.ReqSwitch = false;
   st.LaunchMain = true;
@@ -126,6 +126,8 @@ void InitializeRun(Run& run) {
 
 int32_t Main(Run& run) {
   ui::HandOverDesign(run.pf.windows);
+  std::string commandLine = run.pf.system.CommandLine();
+  run.elevatedInstance = TakeElevatedSwitch(commandLine);
   if (run.pf.system.AnotherInstanceRunning()) return 0;
 
   run.st.OsCode = std::to_string(GetOsCode(run));
@@ -139,12 +141,13 @@ int32_t Main(Run& run) {
     }
   }
 
+  SetUpRightsRequest(run);
   run.pf.windows.SetExitHandlers([&run] { FinishRun(run); }, [&run] { EndProgram(run, 100); });
   InitializeRun(run);
 
   if (!run.st.ErrorReported) EndProgram(run, 0);
   run.pf.windows.RunMessageLoop();
-  return run.st.ExitCode;
+  return run.elevatedInstance ? EncodeHandover(Handover::End, run.st.ExitCode) : run.st.ExitCode;
 }
 
 }  // namespace ordovan

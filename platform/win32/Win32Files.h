@@ -21,6 +21,8 @@ class Win32Files : public FilesPort {
   std::unique_ptr<LineWriter> OpenForWriting(const std::string& path) override;
   bool AppendLine(const std::string& path, const std::string& text) override;
   std::unique_ptr<BlockReader> OpenBinary(const std::string& path) override;
+  // Thin on purpose: the logic asks right after the failing call.
+  uint32_t LastError() override { return ::GetLastError(); }
 };
 
 }  // namespace ordovan

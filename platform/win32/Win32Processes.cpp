@@ -2,6 +2,8 @@
 
 #include "platform/win32/WinHeaders.h"
 
+#include <shellapi.h>
+
 #include <vector>
 
 namespace ordovan {
@@ -26,5 +28,35 @@ bool Win32Processes::Start(const std::string& commandLine, ShowState show) {
 }
 
 void Win32Processes::EndProcess(int32_t code) { ::ExitProcess(static_cast<UINT>(code)); }
+
+ElevationResult Win32Processes::StartElevatedAndWait(const std::string& parameters,
+                                                     int32_t& exitCode) {
+  char path[MAX_PATH + 1] = {};
+  const DWORD n = ::GetModuleFileNameA(nullptr, path, MAX_PATH);
+  if (n == 0 || n >= MAX_PATH) return ElevationResult::Failed;
+  char folder[MAX_PATH + 1] = {};
+  const DWORD f = ::GetCurrentDirectoryA(MAX_PATH, folder);
+
+  SHELLEXECUTEINFOA info{};
+  info.cbSize = sizeof info;
+  info.fMask = SEE_MASK_NOCLOSEPROCESS | SEE_MASK_FLAG_NO_UI;
+  info.lpVerb = "runas";
+  info.lpFile = path;
+  info.lpParameters = parameters.c_str();
+  info.lpDirectory = (f > 0 && f < MAX_PATH) ? folder : nullptr;
+  info.nShow = SW_SHOWNORMAL;
+  if (!::ShellExecuteExA(&info)) {
+    return ::GetLastError() == ERROR_CANCELLED ? ElevationResult::Declined
+                                               : ElevationResult::Failed;
+  }
+  if (!info.hProcess) return ElevationResult::Failed;
+  ::WaitForSingleObject(info.hProcess, INFINITE);
+  DWORD status = 0;
+  const BOOL ok = ::GetExitCodeProcess(info.hProcess, &status);
+  ::CloseHandle(info.hProcess);
+  if (!ok) return ElevationResult::Failed;
+  exitCode = static_cast<int32_t>(status);
+  return ElevationResult::Done;
+}
 
 }  // namespace ordovan

@@ -52,7 +52,12 @@ int16_t Win32SetupToolkit::RegisterTLB(const std::string& path) {
   // LoadTypeLibEx registers only when asked to.
   const HRESULT hr = ::LoadTypeLibEx(wide.c_str(), REGKIND_REGISTER, &lib);
   if (lib) lib->Release();
-  return SUCCEEDED(hr) ? kOk : kRegisterFailed;
+  if (SUCCEEDED(hr)) return kOk;
+  // The registry refused the entries: missing rights.
+  if (hr == TYPE_E_REGISTRYACCESS || hr == E_ACCESSDENIED ||
+      hr == HRESULT_FROM_WIN32(ERROR_ACCESS_DENIED))
+    return kAccessDenied;
+  return kRegisterFailed;
 }
 
 int32_t Win32SetupToolkit::fCreateShellLink(const std::string& group, const std::string& name,

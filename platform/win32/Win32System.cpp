@@ -81,6 +81,7 @@ bool Win32System::AnotherInstanceRunning() {
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
     if (c == '\\') c = '_';
   }
+  if (instanceMutex_) ::CloseHandle(instanceMutex_);
   instanceMutex_ = ::CreateMutexA(nullptr, FALSE, ("ORDOVAN-INSTANCE-" + name).c_str());
   return instanceMutex_ != nullptr && ::GetLastError() == ERROR_ALREADY_EXISTS;
 }
@@ -113,6 +114,27 @@ std::string Win32System::Utf8ToAnsi(const std::string& utf8) {
 
 void Win32System::DebugTrace(const std::string& text) {
   ::OutputDebugStringA((text + "\n").c_str());
+}
+
+bool Win32System::RunsWithLimitedToken() {
+  // TokenElevationType (18) and TokenElevationTypeLimited (3) by number:
+  // the headers name them only for Vista and later. Older systems reject
+  // the class, which reads as "not limited"; Windows 9x has no tokens.
+  constexpr int kTokenElevationType = 18;
+  constexpr DWORD kTokenElevationTypeLimited = 3;
+  HANDLE token = nullptr;
+  if (!::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, &token)) return false;
+  DWORD type = 0;
+  DWORD size = 0;
+  const BOOL ok = ::GetTokenInformation(
+      token, static_cast<TOKEN_INFORMATION_CLASS>(kTokenElevationType), &type, sizeof type, &size);
+  ::CloseHandle(token);
+  return ok && size == sizeof type && type == kTokenElevationTypeLimited;
+}
+
+void Win32System::ReleaseInstanceMark() {
+  if (instanceMutex_) ::CloseHandle(instanceMutex_);
+  instanceMutex_ = nullptr;
 }
 
 }  // namespace ordovan

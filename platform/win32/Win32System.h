@@ -21,6 +21,8 @@ class Win32System : public SystemPort {
   std::optional<std::vector<int32_t>> OwnVersion() override;
   std::string Utf8ToAnsi(const std::string& utf8) override;
   void DebugTrace(const std::string& text) override;
+  bool RunsWithLimitedToken() override;
+  void ReleaseInstanceMark() override;
 
  private:
   HANDLE instanceMutex_ = nullptr;

@@ -118,6 +118,7 @@ class FlakyFiles : public FilesPort {
   bool AppendLine(const std::string& p, const std::string& t) override {
     return m_.AppendLine(p, t);
   }
+  uint32_t LastError() override { return m_.LastError(); }
   std::unique_ptr<BlockReader> OpenBinary(const std::string& p) override {
     return m_.OpenBinary(p);
   }

@@ -1,0 +1,81 @@
+// Administrator rights for standard users on Windows Vista and later: at
+// the first step that fails only for lack of rights, the program starts
+// itself elevated once, waits, and carries out as the original user the
+// finish that the elevated instance hands back. The main program is never
+// started elevated: an elevated program sees other mapped drives and
+// leaves files the user cannot change.
+#include "core/Paths.h"
+#include "core/Run.h"
+#include "core/Text.h"
+#include "core/Texts.h"
+#include "startup/Startup.h"
+
+namespace ordovan {
+
+namespace {
+
+// Carries out what the elevated instance handed back. Does not return.
+[[noreturn]] void CarryOutHandover(Run& run, Handover what, int32_t nCode) {
+  switch (what) {
+    case Handover::StartMain:
+      // The elevated instance logged the start; this one makes it.
+      StartMainProgram(run);
+      break;
+    case Handover::Restart:
+      // The elevated instance wrote the restart marker and logged the exit.
+      run.pf.windows.SetRestartText(run.A(tx::RestartLead) + run.A(tx::RestartNtTail));
+      run.pf.windows.ShowRestartWindowModal();
+      break;
+    case Handover::End:
+      break;
+  }
+  EndProgram(run, nCode);
+}
+
+void AskForRights(Run& run) {
+  run.pf.system.DebugTrace("ORDOVAN: administrator rights needed, asking once");
+  // The elevated instance must pass the instance test while this one waits.
+  run.pf.system.ReleaseInstanceMark();
+  int32_t status = 0;
+  const ElevationResult result = run.pf.processes.StartElevatedAndWait(
+      std::string(kElevatedSwitch) + " " + run.pf.system.CommandLine(), status);
+  Handover what;
+  int32_t code = 0;
+  if (result == ElevationResult::Done && DecodeHandover(status, what, code))
+    CarryOutHandover(run, what, code);
+  // Declined, not started, or ended without an answer (another instance
+  // was found, or it failed): this run goes on as one without rights.
+  TraceIgnored(run, result == ElevationResult::Declined ? "elevation declined"
+                                                        : "no answer from the elevated instance");
+  run.pf.system.AnotherInstanceRunning();  // claims the mark again
+}
+
+}  // namespace
+
+bool TakeElevatedSwitch(std::string& sCommandLine) {
+  size_t start = sCommandLine.find_first_not_of(' ');
+  if (start == std::string::npos) return false;
+  const std::string sw = kElevatedSwitch;
+  if (UpperCp1250(sCommandLine.substr(start, sw.size())) != sw) return false;
+  size_t end = start + sw.size();
+  if (end < sCommandLine.size() && sCommandLine[end] != ' ') return false;
+  if (end < sCommandLine.size()) ++end;  // the one blank the request put behind it
+  sCommandLine = sCommandLine.substr(0, start) + sCommandLine.substr(end);
+  return true;
+}
+
+std::string ArgumentsOfRun(Run& run) {
+  std::string line = run.pf.system.CommandLine();
+  TakeElevatedSwitch(line);
+  return line;
+}
+
+void SetUpRightsRequest(Run& run) {
+  if (run.elevatedInstance) return;
+  const OsVersionRecord v = GetOsVersion(run);
+  if (v.PlatformId != 2 || v.MajorVersion < 6) return;
+  if (!run.pf.system.RunsWithLimitedToken()) return;
+  run.rightsRequest = [&run] { AskForRights(run); };
+}
+
+}  // namespace ordovan
