@@ -117,6 +117,11 @@ void Win32System::DebugTrace(const std::string& text) {
 }
 
 bool Win32System::RunsWithLimitedToken() {
+#ifdef ORDOVAN_TEST_LIMITED_TOKEN
+  // The Wine tests' twin (fixtures/ORDLIMITED.EXE): Wine's tokens are never
+  // limited, and the request must still be reachable there.
+  return true;
+#endif
   // TokenElevationType (18) and TokenElevationTypeLimited (3) by number:
   // the headers name them only for Vista and later. Older systems reject
   // the class, which reads as "not limited"; Windows 9x has no tokens.
