@@ -2,28 +2,10 @@
 Wine: the same cases the native suite runs on the in-memory machine. Cases
 that Wine cannot show are named by the table and skipped with their reason."""
 import os
-import pwd
 import subprocess
 import unittest
 
-from winebench import WINE, WineTestCase
-
-# A Unix user of the bench's own: the prefix becomes theirs, the system
-# folder stays root's, so Wine refuses writes there with access denied.
-STANDARD_USER = "ordovan-std"
-
-
-def standard_user():
-    """The uid of the bench's standard user, made when missing; None where
-    this cannot be (not root)."""
-    if os.geteuid() != 0:
-        return None
-    try:
-        return pwd.getpwnam(STANDARD_USER).pw_uid
-    except KeyError:
-        subprocess.run(["useradd", "--system", "--no-create-home", STANDARD_USER], check=True,
-                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        return pwd.getpwnam(STANDARD_USER).pw_uid
+from winebench import STANDARD_USER, WINE, WineTestCase, standard_user
 
 
 class PortRulesUnderWine(WineTestCase):

@@ -11,6 +11,7 @@ LC_ALL=hu_HU.UTF-8, so the ANSI code page is 1250.
 """
 import fcntl
 import os
+import pwd
 import shutil
 import signal
 import subprocess
@@ -34,6 +35,9 @@ WINE = winearch.loader()
 SCREENSHOTS = ROOT / "build" / "screenshots"
 
 PROGRAM = "C:\\PROD\\APP"
+# A Unix user of the bench's own: a prefix handed to them keeps its system
+# folder root's, so Wine refuses writes there with access denied.
+STANDARD_USER = "ordovan-std"
 LOG = PROGRAM + "\\install\\ordlog.DBG"
 
 
@@ -49,6 +53,19 @@ def base_env(prefix, display):
     )
     env.update(winearch.wine_env())
     return env
+
+
+def standard_user():
+    """The uid of the bench's standard user, made when missing; None where
+    this cannot be (not root)."""
+    if os.geteuid() != 0:
+        return None
+    try:
+        return pwd.getpwnam(STANDARD_USER).pw_uid
+    except KeyError:
+        subprocess.run(["useradd", "--system", "--no-create-home", STANDARD_USER], check=True,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        return pwd.getpwnam(STANDARD_USER).pw_uid
 
 
 class XServer:
@@ -88,18 +105,26 @@ class XServer:
         return out
 
 
+def as_user(user, env, cmd):
+    """cmd run as the Unix user (None: as ourselves) with env."""
+    if user is None:
+        return cmd
+    return ["runuser", "-u", user, "--", "env", *[f"{k}={v}" for k, v in env.items()], *cmd]
+
+
 class WineServer:
-    def __init__(self, env):
+    def __init__(self, env, user=None):
         self.env = env
-        self.proc = subprocess.Popen(["wineserver", "-f", "-p"], env=env,
+        self.user = user
+        self.proc = subprocess.Popen(as_user(user, env, ["wineserver", "-f", "-p"]), env=env,
                                      stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
     def stop(self):
         # "wineserver -k" ends every process of the prefix (services too),
         # then the server itself ends; ours is then reaped by its pid.
         if self.proc.poll() is None:
-            subprocess.run(["wineserver", "-k"], env=self.env, timeout=60,
-                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            subprocess.run(as_user(self.user, self.env, ["wineserver", "-k"]), env=self.env,
+                           timeout=60, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
             try:
                 self.proc.wait(15)
             except subprocess.TimeoutExpired:
@@ -153,9 +178,12 @@ def ensure_template(display):
 
 
 class Result:
-    def __init__(self, code, records):
+    def __init__(self, code, records, traces=()):
         self.code = code
         self.records = records
+        # What the program and the processes it started passed to
+        # OutputDebugString, in order (run with traces=True).
+        self.traces = list(traces)
 
     @property
     def message_boxes(self):
@@ -183,6 +211,8 @@ class WineMachine:
         self.prefix = self.dir / "prefix"
         subprocess.run(["cp", "-a", str(TEMPLATE), str(self.prefix)], check=True)
         self.env = base_env(self.prefix, xserver.display)
+        # The Unix user the prefix's programs run as (None: ourselves).
+        self.user = None
         self.server = WineServer(self.env)
         self.tools = "C:\\tools"
         tools = self.host(self.tools)
@@ -195,6 +225,26 @@ class WineMachine:
     def close(self):
         self.server.stop()
         shutil.rmtree(self.dir, ignore_errors=True)
+
+    def hand_to_standard_user(self, protected=("C:\\windows\\system32",)):
+        """From here on the prefix and its programs are STANDARD_USER's, with
+        their own wineserver; only the protected folders (the system folder
+        by default) stay root's, where Wine answers access denied. False
+        where this cannot be (not root)."""
+        if standard_user() is None:
+            return False
+        self.server.stop()
+        (self.dir / "tmp").mkdir(exist_ok=True)
+        subprocess.run(["chown", "-R", STANDARD_USER, str(self.dir)], check=True)
+        for folder in protected:
+            p = self.find(folder)
+            os.chown(p, 0, 0)
+            os.chmod(p, 0o755)
+        self.user = STANDARD_USER
+        self.env = dict(self.env, HOME=str(self.dir), TMPDIR=str(self.dir / "tmp"),
+                        USER=STANDARD_USER)
+        self.server = WineServer(self.env, STANDARD_USER)
+        return True
 
     # ---- files
     def host(self, winpath):
@@ -257,17 +307,21 @@ class WineMachine:
 
     # ---- programs
     def wine(self, *args, timeout=120):
-        return subprocess.run([WINE, *args], env=self.env, timeout=timeout,
+        return subprocess.run(as_user(self.user, self.env, [WINE, *args]), env=self.env,
+                              timeout=timeout,
                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).returncode
 
-    def start(self, *args, cwd=None):
-        """Starts a program; cwd, a C: folder, becomes its current folder."""
-        return subprocess.Popen([WINE, *args], env=self.env,
+    def start(self, *args, cwd=None, stderr=None):
+        """Starts a program; cwd, a C: folder, becomes its current folder.
+        With stderr, a host file, Wine's debug-string channel goes there."""
+        env = self.env if stderr is None else dict(self.env, WINEDEBUG="-all,+debugstr")
+        return subprocess.Popen(as_user(self.user, env, [WINE, *args]), env=env,
                                 cwd=None if cwd is None else self.host(cwd),
-                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                                stdout=subprocess.DEVNULL,
+                                stderr=subprocess.DEVNULL if stderr is None else stderr)
 
     def run(self, exe, args=(), timeout=120, press_restart=False, press_exit=False,
-            while_running=None, hold=0, cwd=None):
+            while_running=None, hold=0, cwd=None, traces=False):
         """Runs a program with the message-box watcher; returns its exit status
         and what the watcher saw."""
         record = self.host("C:\\watch.txt")
@@ -286,7 +340,8 @@ class WineMachine:
         deadline = time.time() + 60
         while time.time() < deadline and not (record.exists() and b"READY" in record.read_bytes()):
             time.sleep(0.05)
-        proc = self.start(exe, *args, cwd=cwd)
+        trace_file = open(self.dir / "traces.txt", "w+b") if traces else None
+        proc = self.start(exe, *args, cwd=cwd, stderr=trace_file)
         try:
             if while_running:
                 while_running(proc)
@@ -302,7 +357,14 @@ class WineMachine:
                 watcher.kill()
                 watcher.wait()
         lines = record.read_bytes().decode("utf-8", "replace").splitlines() if record.exists() else []
-        return Result(code, [l for l in lines if l != "READY"])
+        found = []
+        if trace_file:
+            trace_file.seek(0)
+            for line in trace_file.read().decode("utf-8", "replace").splitlines():
+                if ":debugstr:OutputDebugStringA " in line:
+                    found.append(line.split(":OutputDebugStringA ", 1)[1].strip('"').replace("\\n", ""))
+            trace_file.close()
+        return Result(code, [l for l in lines if l != "READY"], found)
 
     def run_ordovan(self, *args, **kw):
         return self.run(self.program + "\\ORDOVAN.EXE", args, **kw)
