@@ -8,6 +8,7 @@ the elevated instance meets access denied too."""
 import subprocess
 import time
 import unittest
+from pathlib import Path
 
 from winebench import FIXTURES, PROGRAM, WineTestCase
 
@@ -17,10 +18,21 @@ SWITCH = "/ORDOVAN-ELEVATED"
 ASKING = "ORDOVAN: administrator rights needed, asking once"
 
 
-def ordovan_processes():
-    """Command lines of the running ORDOVAN.EXE processes."""
-    out = subprocess.run(["ps", "-eo", "args"], capture_output=True, text=True).stdout
-    return [l for l in out.splitlines() if l.upper().startswith("C:\\PROD\\APP\\ORDOVAN.EXE")]
+def ordovan_processes(prefix):
+    """(pid, command line) of the ORDOVAN.EXE processes running in the
+    prefix (other tests on the machine run their own)."""
+    out = subprocess.run(["ps", "-eo", "pid=,args="], capture_output=True, text=True).stdout
+    found = []
+    for pid, args in (l.strip().split(" ", 1) for l in out.splitlines() if " " in l.strip()):
+        if not args.upper().startswith("C:\\PROD\\APP\\ORDOVAN.EXE"):
+            continue
+        try:
+            environ = Path(f"/proc/{pid}/environ").read_bytes().split(b"\0")
+        except OSError:
+            continue
+        if f"WINEPREFIX={prefix}".encode() in environ:
+            found.append((pid, args))
+    return found
 
 
 class ElevationUnderWine(WineTestCase):
@@ -38,7 +50,7 @@ class ElevationUnderWine(WineTestCase):
             # A request that repeated itself would start instance after
             # instance: stop at the third run header instead of the timeout.
             while proc.poll() is None:
-                seen.update(ordovan_processes())
+                seen.update(ordovan_processes(self.m.prefix))
                 if self.headers() > 2:
                     proc.kill()
                     return
@@ -51,9 +63,14 @@ class ElevationUnderWine(WineTestCase):
         # and it did not ask again
         self.assertEqual(r.traces.count(ASKING), 1, r.traces)
         self.assertEqual(self.headers(), 2, "\n".join(texts))
-        self.assertTrue(all(l.startswith("C:\\PROD\\APP\\ORDOVAN.EXE " + SWITCH) or SWITCH not in l
-                            for l in seen), seen)
-        self.assertLessEqual(len({l for l in seen if SWITCH in l}), 1, seen)
+        # what the process list caught (the waiting instance lives through
+        # the whole run): the switch leads the elevated one's command line,
+        # and no more than two instances ever ran
+        self.assertIn("C:\\PROD\\APP\\ORDOVAN.EXE V", {args for _, args in seen})
+        self.assertTrue(all(args.startswith("C:\\PROD\\APP\\ORDOVAN.EXE " + SWITCH + " V")
+                            for _, args in seen if SWITCH in args), seen)
+        self.assertLessEqual(len({pid for pid, args in seen if SWITCH in args}), 1, seen)
+        self.assertLessEqual(len({pid for pid, _ in seen}), 2, seen)
 
         # the waiting instance stopped at its first failure (the marker
         # folder) and, after the answer, wrote nothing more
