@@ -34,6 +34,13 @@ namespace {
 
 void AskForRights(Run& run) {
   run.pf.system.DebugTrace("ORDOVAN: administrator rights needed, asking once");
+  // A marker list that this changed run has written already would make the
+  // elevated run an unchanged one: no start-menu rebuild, no uninstall
+  // entry, and the error box instead of the repair. It is taken away for the
+  // elevated run, which writes it itself, and put back if no answer comes.
+  const std::string marker = MarkerList(run);
+  const bool markerTaken =
+      run.st.ListChanged && FileExists(run, marker) && run.pf.files.DeleteFile(marker);
   // The elevated instance must pass the instance test while this one waits.
   run.pf.system.ReleaseInstanceMark();
   int32_t status = 0;
@@ -48,6 +55,10 @@ void AskForRights(Run& run) {
   TraceIgnored(run, result == ElevationResult::Declined ? "elevation declined"
                                                         : "no answer from the elevated instance");
   run.pf.system.AnotherInstanceRunning();  // claims the mark again
+  if (markerTaken) {
+    const std::string list = JoinPath(run.ProgramFolder(), "INSTALL\\INSTALL.LST");
+    if (!run.pf.files.CopyFile(list, marker, false)) TraceIgnored(run, "marker list not put back");
+  }
 }
 
 }  // namespace

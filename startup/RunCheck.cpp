@@ -14,6 +14,10 @@
 
 namespace ordovan {
 
+std::string MarkerFolder(Run& run) { return run.st.CommonFilesFolder + "velkor\\"; }
+
+std::string MarkerList(Run& run) { return MarkerFolder(run) + run.st.AppFolderName + ".lst"; }
+
 namespace {
 
 constexpr const char* kFlagFiles[] = {"nocompact.dat", "nocheck.dat", "nocopy.dat", "noother.dat"};
@@ -85,7 +89,6 @@ bool IsWholeNumberText(const std::string& s) {
   return true;
 }
 
-std::string MarkerFolder(Run& run) { return run.st.CommonFilesFolder + "velkor\\"; }
 
 }  // namespace
 
@@ -154,7 +157,7 @@ void RunCheck(Run& run) {
   st.CommonFilesFolder = GetCommonFilesFolder(run);
 
   st.ListChanged = false;
-  const std::string marker = MarkerFolder(run) + st.AppFolderName + ".lst";
+  const std::string marker = MarkerList(run);
   if (!PrepareFolder(run, marker)) {
     for (size_t p = marker.find('\\'); p != std::string::npos; p = marker.find('\\', p + 1))
       if (!run.pf.files.CreateFolder(marker.substr(0, p))) RightsFailureIfDenied(run);

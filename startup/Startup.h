@@ -44,6 +44,10 @@ void FinishRun(Run& run);
 // Starts the main program from the program folder (the FinishRun command
 // line, normal window); a failure to start is ignored.
 void StartMainProgram(Run& run);
+// The marker folder "velkor\" below the common files folder, and the marker
+// list of this product in it.
+std::string MarkerFolder(Run& run);
+std::string MarkerList(Run& run);
 void RunWithoutComponentList(Run& run);
 
 // ---- administrator rights (Windows Vista and later)

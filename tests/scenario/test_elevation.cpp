@@ -111,6 +111,38 @@ TEST_F(Elevation, RepairAfterOnePromptStartsTheMainProgramOnceAsTheUser) {
   EXPECT_EQ(m.started.size(), 1u);
 }
 
+TEST_F(Elevation, AMarkerListWrittenBeforeTheRequestLeavesTheElevatedRunAChangedOne) {
+  // The marker folder is writable (an administrator made it so): the
+  // waiting instance writes the marker list, then meets access denied at
+  // the system folder. The elevated run must still be a changed one.
+  m.adminOnlyFolders = {"C:\\WINDOWS"};
+  OldSystemDll("NEW.DLL");
+  Outcome o = RunProgram(m, "V");
+
+  ASSERT_EQ(m.elevationRequests.size(), 1u);
+  EXPECT_NE(std::find(elevated.log.begin(), elevated.log.end(), Cp1250("Start menű újraépítése.")),
+            elevated.log.end());
+  EXPECT_EQ(m.Content(std::string(kSys) + "NEW.DLL"), "new");
+  EXPECT_TRUE(m.HasFile(kMarker));
+  EXPECT_TRUE(elevatedWindows.messageBoxes.empty());
+  int32_t code = -1;
+  EXPECT_EQ(Decoded(elevated.code, code), Handover::StartMain);
+  EXPECT_EQ(m.started.size(), 1u);
+  EXPECT_EQ(startedByElevated, 0u);
+  EXPECT_EQ(o.code, 1);
+}
+
+TEST_F(Elevation, ADeclinedPromptPutsTheMarkerListBack) {
+  m.adminOnlyFolders = {"C:\\WINDOWS"};
+  m.elevationAnswer = ElevationResult::Declined;
+  OldSystemDll("NEW.DLL");
+  RunProgram(m, "");
+  ASSERT_EQ(m.elevationRequests.size(), 1u);
+  EXPECT_EQ(elevatedRuns, 0);
+  ASSERT_TRUE(m.HasFile(kMarker));
+  EXPECT_EQ(m.File(kMarker)->LastWrite, m.File("C:\\PROD\\APP\\INSTALL\\INSTALL.LST")->LastWrite);
+}
+
 TEST_F(Elevation, TheMarkerListAloneIsReasonToAsk) {
   // nothing to copy; only the marker list lies below Program Files
   Lay();
