@@ -42,15 +42,7 @@ class Elevation : public ::testing::Test {
     Platform pf = m.platform();
     Platform own{pf.system, pf.files,      pf.registry, pf.versions,     pf.processes,
                  pf.toolkit, pf.protection, pf.links,    elevatedWindows};
-    Session run(own);
-    elevated = Outcome{};
-    try {
-      elevated.code = Main(run);
-    } catch (const ProgramEnded& e) {
-      elevated.ended = true;
-      elevated.code = e.code;
-    }
-    elevated.log = LogTexts(m);
+    elevated = RunOn(m, own);
     startedByElevated = m.started.size() - startedBefore;
     m.limitedToken = true;
     m.commandLine = waitingLine;

@@ -49,6 +49,10 @@ Outcome RunProgram(FakeMachine& m, const std::string& commandLine) {
   m.commandLine = commandLine;
   m.currentFolder = kProgram;
   Platform platform = m.platform();
+  return RunOn(m, platform);
+}
+
+Outcome RunOn(FakeMachine& m, Platform& platform) {
   Session run(platform);
   Outcome o;
   try {

@@ -40,6 +40,9 @@ struct Outcome {
 
 // One run of the program; the machine keeps its state for the next run.
 Outcome RunProgram(FakeMachine& m, const std::string& commandLine = "");
+// The same on a platform made of the machine's ports (some may be swapped),
+// with the machine's command line as it stands.
+Outcome RunOn(FakeMachine& m, Platform& platform);
 
 // Lines of a CR LF text file without their time stamps ("yyyy.mm.dd hh:mm:ss - ").
 std::vector<std::string> LogTexts(FakeMachine& m);
