@@ -72,21 +72,24 @@ class XServer:
     """One Xvfb on a free display, stopped by its pid."""
 
     def __init__(self, width=1024, height=768):
-        for n in range(60, 200):
-            if not os.path.exists(f"/tmp/.X{n}-lock") and not os.path.exists(f"/tmp/.X11-unix/X{n}"):
-                self.display = f":{n}"
-                self.proc = subprocess.Popen(
-                    ["Xvfb", self.display, "-screen", "0", f"{width}x{height}x24", "-nolisten", "tcp"],
-                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-                for _ in range(100):
-                    if os.path.exists(f"/tmp/.X11-unix/X{n}"):
-                        return
-                    if self.proc.poll() is not None:
-                        break
-                    time.sleep(0.05)
-                if self.proc.poll() is None:
-                    return
-        raise RuntimeError("no free X display")
+        # Xvfb picks the display itself (-displayfd), claiming it with its
+        # lock file: two test files starting at once never share one, which
+        # they did when each looked for a free number first.
+        read_end, write_end = os.pipe()
+        try:
+            self.proc = subprocess.Popen(
+                ["Xvfb", "-displayfd", str(write_end), "-screen", "0", f"{width}x{height}x24",
+                 "-nolisten", "tcp"],
+                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, pass_fds=(write_end,))
+        finally:
+            os.close(write_end)
+        with os.fdopen(read_end, "rb") as r:
+            number = r.readline().strip()  # written once the server is ready
+        if not number.isdigit():
+            self.proc.kill()
+            self.proc.wait()
+            raise RuntimeError("Xvfb did not start")
+        self.display = ":" + number.decode()
 
     def stop(self):
         if self.proc.poll() is None:
