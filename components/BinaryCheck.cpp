@@ -1,7 +1,13 @@
 // The full check's byte comparison of an installed file with its stored copy.
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <memory>
+
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#include <emmintrin.h>
+#define ORDOVAN_HAS_SSE2_PATH 1
+#endif
 
 #include "components/ComponentPass.h"
 #include "core/Paths.h"
@@ -12,9 +18,31 @@ namespace ordovan {
 namespace {
 
 constexpr uint32_t kBlock = 4096;
-// One read per MiB: as large as a plain file compare's reads, so a system
-// call per block no longer sets the pace.
-constexpr uint32_t kChunk = 256 * kBlock;
+// One read per 256 KiB: a system call per block no longer sets the pace,
+// and the two buffers still fit in a core's cache, where the read leaves
+// the bytes that the compare then looks at.
+constexpr uint32_t kChunk = 64 * kBlock;
+
+#ifdef ORDOVAN_HAS_SSE2_PATH
+// 64 bytes a step: the differences of four 16-byte pairs, or-ed, must be
+// all zero. The target attribute lets the 32-bit build carry this function
+// without assuming SSE2 anywhere else.
+__attribute__((target("sse2"))) inline __m128i Diff16(const char* x, const char* y) {
+  return _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(x)),
+                       _mm_loadu_si128(reinterpret_cast<const __m128i*>(y)));
+}
+
+__attribute__((target("sse2"))) bool SameBytesSse2(const char* a, const char* b, size_t n) {
+  size_t i = 0;
+  for (; i + 64 <= n; i += 64) {
+    const __m128i d = _mm_or_si128(_mm_or_si128(Diff16(a + i, b + i), Diff16(a + i + 16, b + i + 16)),
+                                   _mm_or_si128(Diff16(a + i + 32, b + i + 32),
+                                                Diff16(a + i + 48, b + i + 48)));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi8(d, _mm_setzero_si128())) != 0xFFFF) return false;
+  }
+  return std::memcmp(a + i, b + i, n - i) == 0;
+}
+#endif
 
 int32_t LengthOf(Run& run, const std::string& path) {
   std::optional<int64_t> n = run.pf.files.FileLength(path);
@@ -23,6 +51,21 @@ int32_t LengthOf(Run& run, const std::string& path) {
 }
 
 }  // namespace
+
+bool SameBytes(const char* a, const char* b, size_t n) {
+#if defined(ORDOVAN_HAS_SSE2_PATH) && (defined(__x86_64__) || defined(__SSE2__))
+  return SameBytesSse2(a, b, n);
+#elif defined(ORDOVAN_HAS_SSE2_PATH)
+  // A 32-bit processor may lack SSE2: ask the processor once.
+  static const bool sse2 = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("sse2") != 0;
+  }();
+  return sse2 ? SameBytesSse2(a, b, n) : std::memcmp(a, b, n) == 0;
+#else
+  return std::memcmp(a, b, n) == 0;
+#endif
+}
 
 int16_t BinaryCheck(Run& run, const std::string& sInputFile, const std::string& s1FName,
                     const std::string& s2FName) {
@@ -61,7 +104,7 @@ int16_t BinaryCheck(Run& run, const std::string& sInputFile, const std::string& 
       const uint32_t n = std::min(chunk - at, kBlock);
       remaining -= static_cast<int32_t>(n);
       verzio.SetProgressValue(length - remaining);
-      if (std::memcmp(a.get() + at, b.get() + at, n) != 0) result = 6;
+      if (!SameBytes(a.get() + at, b.get() + at, n)) result = 6;
     }
   }
   verzio.RepaintList(Control::lstVerzio);

@@ -49,6 +49,9 @@ struct BinaryCheckError : std::runtime_error {
 // 0 same, 1 a file not found, 2 lengths differ, 6 bytes differ, -1 read error.
 int16_t BinaryCheck(Run& run, const std::string& sInputFile, const std::string& s1FName,
                     const std::string& s2FName);
+// True when the n bytes at a and at b are the same (no order, only equality;
+// faster than memcmp on the byte check's blocks).
+bool SameBytes(const char* a, const char* b, size_t n);
 
 // Windows File Protection.
 struct WfpError : std::runtime_error {

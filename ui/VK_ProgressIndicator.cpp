@@ -209,6 +209,7 @@ void VK_ProgressIndicator::Layout() {
 }
 
 void VK_ProgressIndicator::RedrawBar() {
+  const bool wasVisible = paint_.BarVisible;
   if (m_Value > m_Min) paint_.BarVisible = true;  // the redraw never hides it
   if (!(m_Min < m_Max)) {
     Emit();
@@ -218,7 +219,10 @@ void VK_ProgressIndicator::RedrawBar() {
   const double F = (m_Value - m_Min) / span;
   const int32_t P = RoundHalfEven(100.0 * (m_Value - m_Min) / span);
   if (P == m_LastPercent && m_Value != m_Max) {
-    Emit();
+    // The same percent: the picture moved only if the bar just appeared
+    // (every other change of the picture was handed on by its setter).
+    // The byte check comes here for every block, so nothing more is done.
+    if (paint_.BarVisible != wasVisible || !lastEmitted_) Emit();
     return;
   }
   m_LastPercent = P;

@@ -94,6 +94,7 @@ Win32Windows::Win32Windows(HINSTANCE hInstance) : instance_(hInstance) {
 }
 
 Win32Windows::~Win32Windows() {
+  StopScreenThread();
   ReleaseProgressBuffer();
   if (picture_) picture_->Release();
   for (HFONT f : {formFont_, listFont_, restartFont_, messageFont_, bannerFont_, fittedFont_})
@@ -124,6 +125,9 @@ void Win32Windows::RegisterClasses() {
 
   wc.lpfnWndProc = ProgressProc;
   wc.lpszClassName = kProgressClass;
+  // Its own DC: the control is drawn outside WM_PAINT once per percent,
+  // and a DC of its own is had without a trip to the window server.
+  wc.style = CS_OWNDC;
   wc.hbrBackground = nullptr;  // paints every pixel itself
   wc.hIcon = wc.hIconSm = nullptr;
   ::RegisterClassExW(&wc);
@@ -239,12 +243,16 @@ void Win32Windows::AddListItem(Control list, const std::string& text) {
 void Win32Windows::RepaintControl(Control control) {
   if (HWND h = Handle(control))
     ::RedrawWindow(h, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_UPDATENOW);
+  // While the screen thread waits for messages, Wine leaves it to that
+  // thread to send a WM_PAINT's drawing to the X server: it is asked.
+  if (screenThread_) ShowDrawing();
 }
 
 void Win32Windows::ShowCheckWindow() {
   EnsureCheckWindow();
   ::ShowWindow(check_, SW_SHOW);
   ::UpdateWindow(check_);
+  if (screenThread_) ShowDrawing();
   HWND button = controls_[static_cast<int>(Control::cmdKilepes)];
   if (button && ::IsWindowEnabled(button)) ::SetFocus(button);
 }
@@ -253,6 +261,7 @@ void Win32Windows::RepaintCheckWindow() {
   EnsureCheckWindow();
   ::RedrawWindow(check_, nullptr, nullptr,
                  RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+  if (screenThread_) ShowDrawing();
 }
 
 LRESULT CALLBACK Win32Windows::CheckProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -287,21 +296,83 @@ void Win32Windows::PaintProgress(const ProgressPaint& paint) {
   // The window text carries the percentage for readers of the window; set
   // only when it changed, as each set is a trip to the window server.
   if (paint.Text != before.Text) ::SetWindowTextW(h, FromAnsi(paint.Text).c_str());
-  // Painted at once: the byte check does not return to the message loop.
-  RECT changed;
-  if (ProgressChange(h, before, paint, changed)) {
-    if (!::IsRectEmpty(&changed)) ::RedrawWindow(h, &changed, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
-  } else {
-    ::RedrawWindow(h, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+  // Painted at once, straight into the control: the byte check does not
+  // return to the message loop, and going through WM_PAINT for each
+  // percent costs several trips to the window server. A part that waits
+  // for WM_PAINT (the window was uncovered, say) is left to the message
+  // loop, as for the other controls.
+  if (!::IsWindowVisible(h)) return;  // WM_PAINT draws it when it shows
+  HDC dc = ::GetDC(h);
+  if (!dc) return;
+  RECT area;
+  if (!ProgressChange(h, dc, before, paint, area)) ::GetClientRect(h, &area);
+  if (!::IsRectEmpty(&area)) PaintProgressControl(h, dc, area);
+  ::ReleaseDC(h, dc);
+  ShowDrawing();
+}
+
+// Under Wine a window's drawing reaches the X server when a thread of the
+// process waits for messages, or at the end of a WM_PAINT after a while
+// without such a wait; the byte check does neither between two percents,
+// and having the drawing sent from there would cost it a round trip to the
+// X server per percent. This thread does the waiting instead: it looks
+// every millisecond whether something new was drawn, and after a quiet
+// while sleeps until woken. Asking it costs the drawing thread no call to
+// the system while it is awake. On Windows the drawing shows by itself and
+// the wait finds nothing to do.
+DWORD WINAPI Win32Windows::ScreenThread(void* param) {
+  auto* self = static_cast<Win32Windows*>(param);
+  uint32_t shown = self->drawn_.load();
+  DWORD lastNew = ::GetTickCount();
+  while (!self->screenStop_.load()) {
+    const uint32_t drawn = self->drawn_.load();
+    if (drawn != shown) {
+      shown = drawn;
+      lastNew = ::GetTickCount();
+      ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 0, QS_ALLINPUT);
+    } else if (::GetTickCount() - lastNew < 250) {
+      ::Sleep(1);
+    } else {
+      // Asleep until ShowDrawing wakes it; it looks once more after saying
+      // so, as a drawing may have come just before.
+      self->screenAsleep_.store(true);
+      if (self->drawn_.load() == shown) ::WaitForSingleObject(self->screenWanted_, INFINITE);
+      self->screenAsleep_.store(false);
+      lastNew = ::GetTickCount();
+    }
   }
+  return 0;
+}
+
+void Win32Windows::ShowDrawing() {
+  if (!screenWanted_) {
+    screenWanted_ = ::CreateEventW(nullptr, FALSE, FALSE, nullptr);
+    if (!screenWanted_) return;
+    DWORD id = 0;
+    screenThread_ = ::CreateThread(nullptr, 0, &Win32Windows::ScreenThread, this, 0, &id);
+  }
+  drawn_.fetch_add(1);
+  if (screenAsleep_.exchange(false)) ::SetEvent(screenWanted_);
+}
+
+void Win32Windows::StopScreenThread() {
+  if (screenThread_) {
+    screenStop_.store(true);
+    ::SetEvent(screenWanted_);
+    ::WaitForSingleObject(screenThread_, 5000);
+    ::CloseHandle(screenThread_);
+    screenThread_ = nullptr;
+  }
+  if (screenWanted_) ::CloseHandle(screenWanted_);
+  screenWanted_ = nullptr;
 }
 
 // Where a new picture differs from the one before, when only the bar's
 // length and the text moved (the case of every percent of a range): the
 // strip between the bar's old and new ends, and the band where either text
 // lies. False when more changed, and the whole control is to be painted.
-bool Win32Windows::ProgressChange(HWND hwnd, const ProgressPaint& a, const ProgressPaint& b,
-                                  RECT& changed) {
+bool Win32Windows::ProgressChange(HWND hwnd, HDC dc, const ProgressPaint& a,
+                                  const ProgressPaint& b, RECT& changed) {
   ProgressPaint rest = b;
   rest.Text = a.Text;
   rest.Bar = a.Bar;
@@ -343,7 +414,6 @@ bool Win32Windows::ProgressChange(HWND hwnd, const ProgressPaint& a, const Progr
     // The text is centred in the label's rectangle: the band from the left
     // of the wider text to its right, the whole height, with room for
     // glyphs that reach past their advance.
-    HDC dc = ::GetDC(hwnd);
     HGDIOBJ oldFont = ::SelectObject(dc, formFont_);
     LONG width = 0;
     for (const std::string* t : {&a.Text, &b.Text}) {
@@ -353,7 +423,6 @@ bool Win32Windows::ProgressChange(HWND hwnd, const ProgressPaint& a, const Progr
       width = std::max(width, size.cx);
     }
     ::SelectObject(dc, oldFont);
-    ::ReleaseDC(hwnd, dc);
     const RECT label = ToPixels(b.Label);
     const LONG middle = (label.left + label.right) / 2;
     RECT band = {middle - width / 2 - 4, client.top, middle + width / 2 + 4, client.bottom};

@@ -7,6 +7,7 @@
 #include <ole2.h>
 #include <olectl.h>
 
+#include <atomic>
 #include <functional>
 #include <string>
 
@@ -66,8 +67,11 @@ class Win32Windows : public WindowsPort {
                    DWORD exStyle, Control id, HFONT font);
   RECT ToPixels(const TwipsRect& r) const;
 
-  bool ProgressChange(HWND hwnd, const ProgressPaint& before, const ProgressPaint& after,
+  bool ProgressChange(HWND hwnd, HDC dc, const ProgressPaint& before, const ProgressPaint& after,
                       RECT& changed);
+  static DWORD WINAPI ScreenThread(void* self);
+  void ShowDrawing();
+  void StopScreenThread();
   void PaintProgressControl(HWND hwnd, HDC dc, const RECT& area);
   void ReleaseProgressBuffer();
   void PaintSplash(HDC dc);
@@ -89,6 +93,10 @@ class Win32Windows : public WindowsPort {
   HBITMAP progressBitmap_ = nullptr;
   HGDIOBJ progressOldBitmap_ = nullptr;
   SIZE progressSize_ = {0, 0};
+  // The thread that lets drawing reach the screen (ShowDrawing).
+  HANDLE screenThread_ = nullptr, screenWanted_ = nullptr;
+  std::atomic<bool> screenStop_{false}, screenAsleep_{false};
+  std::atomic<uint32_t> drawn_{0};
   IPicture* picture_ = nullptr;
   SIZE pictureSize_ = {0, 0};
   bool pictureTried_ = false;

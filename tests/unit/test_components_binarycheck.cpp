@@ -94,6 +94,31 @@ TEST(BinaryCheck, ProgressMovesPerWholePercentAcrossLargeReads) {
   EXPECT_EQ(b.run.Window().Progress().Value(), length);
 }
 
+TEST(SameBytes, FindsADifferenceAtEveryPlaceOfTheWideStepsAndTheTail) {
+  // Lengths around the 16- and 64-byte steps, at a misaligned start too: a
+  // single flipped bit at any position must be seen, and equal bytes must
+  // compare equal.
+  const std::string base = Bytes(4096 + 64 + 3);
+  for (size_t offset : {0u, 1u, 3u}) {
+    for (size_t n : {0u, 1u, 15u, 16u, 17u, 63u, 64u, 65u, 127u, 128u, 200u, 4095u, 4096u}) {
+      const char* a = base.data() + offset;
+      std::string other = base;
+      EXPECT_TRUE(SameBytes(a, other.data() + offset, n)) << "n=" << n << " offset=" << offset;
+      for (size_t at = 0; at < n; ++at) {
+        other[offset + at] ^= 0x80;
+        EXPECT_FALSE(SameBytes(a, other.data() + offset, n))
+            << "n=" << n << " offset=" << offset << " at=" << at;
+        other[offset + at] ^= 0x80;
+      }
+      // Bytes just past the end do not count.
+      if (offset + n < other.size()) {
+        other[offset + n] ^= 1;
+        EXPECT_TRUE(SameBytes(a, other.data() + offset, n)) << "n=" << n << " past the end";
+      }
+    }
+  }
+}
+
 TEST(BinaryCheck, EarlyResultsReadNothingAndListNothing) {
   struct Case {
     const char* name;
