@@ -189,24 +189,54 @@ void Win32Windows::EnsureCheckWindow() {
               Control::cmdKilepes, formFont_);
 
   for (const auto& [control, place] : design_.CheckPlaces) PlaceControl(control, place);
+
+  // What the run did to the window before it existed.
+  CheckState state = std::move(pending_);
+  pending_ = CheckState{};
+  if (state.caption) SetCheckCaption(*state.caption);
+  for (const auto& [control, place] : state.places) PlaceControl(control, place);
+  for (const auto& [control, visible] : state.shown) ShowControl(control, visible);
+  for (const auto& [control, enabled] : state.enabled) EnableControl(control, enabled);
+  for (auto& [list, items] : state.items) {
+    HWND h = controls_[static_cast<int>(list)];
+    LRESULT last = -1;
+    for (size_t at = 0; h && at < items.size();) {
+      const size_t end = items.find('\0', at);
+      last = ::SendMessageW(h, LB_ADDSTRING, 0,
+                            reinterpret_cast<LPARAM>(FromAnsi(items.substr(at, end - at)).c_str()));
+      at = end + 1;
+    }
+    if (last >= 0) ::SendMessageW(h, LB_SETCURSEL, static_cast<WPARAM>(last), 0);
+  }
+  if (HWND bar = controls_[static_cast<int>(Control::ProgressIndicator)])
+    ::SetWindowTextW(bar, FromAnsi(progress_.Text).c_str());
 }
 
-HWND Win32Windows::Handle(Control c) {
-  if (c == Control::frmKeret || c == Control::lblUzenet || c == Control::cmdKilepesReStart)
-    EnsureRestartWindow();
-  else
-    EnsureCheckWindow();
-  return controls_[static_cast<int>(c)];
+bool Win32Windows::IsRestartControl(Control c) {
+  return c == Control::frmKeret || c == Control::lblUzenet || c == Control::cmdKilepesReStart;
 }
+
+// The control's window, or null while its window is not made yet: each
+// window is made when it is first to be seen, as making the two of them
+// costs a quick check that shows neither a good part of its time.
+HWND Win32Windows::Handle(Control c) { return controls_[static_cast<int>(c)]; }
 
 void Win32Windows::SetCheckCaption(const std::string& caption) {
-  EnsureCheckWindow();
+  if (!check_) {
+    pending_.caption = caption;
+    return;
+  }
   ::SetWindowTextW(check_, FromAnsi(caption).c_str());
 }
 
 void Win32Windows::PlaceControl(Control control, const TwipsRect& rect) {
   HWND h = Handle(control);
-  if (!h) return;
+  if (!h) {
+    // Kept until the window is made (the restart window takes its places
+    // from the design).
+    if (!IsRestartControl(control)) pending_.places[control] = rect;
+    return;
+  }
   RECT r = ToPixels(rect);
   if (control == Control::lblUzenet) {
     // The label sits in its frame; both are children of the window.
@@ -222,19 +252,32 @@ void Win32Windows::PlaceControl(Control control, const TwipsRect& rect) {
 }
 
 void Win32Windows::ShowControl(Control control, bool visible) {
-  if (HWND h = Handle(control)) ::ShowWindow(h, visible ? SW_SHOW : SW_HIDE);
+  if (HWND h = Handle(control))
+    ::ShowWindow(h, visible ? SW_SHOW : SW_HIDE);
+  else if (!IsRestartControl(control))
+    pending_.shown[control] = visible;
 }
 
 void Win32Windows::EnableControl(Control control, bool enabled) {
   HWND h = Handle(control);
-  if (!h) return;
+  if (!h) {
+    if (!IsRestartControl(control)) pending_.enabled[control] = enabled;
+    return;
+  }
   ::EnableWindow(h, enabled ? TRUE : FALSE);
   if (enabled && control == Control::cmdKilepes && ::IsWindowVisible(check_)) ::SetFocus(h);
 }
 
 void Win32Windows::AddListItem(Control list, const std::string& text) {
   HWND h = Handle(list);
-  if (!h) return;
+  if (!h) {
+    // One block of text per list, the items ended by a zero, as small as
+    // the list box would keep them.
+    std::string& items = pending_.items[list];
+    items += text.substr(0, text.find('\0'));
+    items += '\0';
+    return;
+  }
   const LRESULT index =
       ::SendMessageW(h, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(FromAnsi(text).c_str()));
   if (index >= 0) ::SendMessageW(h, LB_SETCURSEL, static_cast<WPARAM>(index), 0);
@@ -258,7 +301,7 @@ void Win32Windows::ShowCheckWindow() {
 }
 
 void Win32Windows::RepaintCheckWindow() {
-  EnsureCheckWindow();
+  if (!check_) return;  // nothing shows yet
   ::RedrawWindow(check_, nullptr, nullptr,
                  RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
   if (screenThread_) ShowDrawing();
@@ -554,9 +597,11 @@ void Win32Windows::EnsureRestartWindow() {
   PlaceControl(Control::frmKeret, design_.RestartFrame);
   PlaceControl(Control::lblUzenet, design_.RestartLabel);
   PlaceControl(Control::cmdKilepesReStart, design_.RestartButton);
+  if (restartText_) SetRestartText(*restartText_);
 }
 
 void Win32Windows::SetRestartText(const std::string& text) {
+  restartText_ = text;
   HWND h = Handle(Control::lblUzenet);
   if (!h) return;
   const std::wstring w = FromAnsi(text);

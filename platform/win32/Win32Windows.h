@@ -9,6 +9,8 @@
 
 #include <atomic>
 #include <functional>
+#include <map>
+#include <optional>
 #include <string>
 
 // The port's method is called MessageBox; keep the A/W macro off it.
@@ -63,6 +65,7 @@ class Win32Windows : public WindowsPort {
   void EnsureCheckWindow();
   void EnsureRestartWindow();
   HWND Handle(Control control);
+  static bool IsRestartControl(Control control);
   HWND CreateChild(HWND parent, const wchar_t* cls, const std::wstring& text, DWORD style,
                    DWORD exStyle, Control id, HFONT font);
   RECT ToPixels(const TwipsRect& r) const;
@@ -88,6 +91,14 @@ class Win32Windows : public WindowsPort {
         fittedFont_ = nullptr;
   HICON icon_ = nullptr, smallIcon_ = nullptr;
   ProgressPaint progress_;
+  // What the run set on the check window before it was made.
+  struct CheckState {
+    std::optional<std::string> caption;
+    std::map<Control, TwipsRect> places;
+    std::map<Control, bool> shown, enabled;
+    std::map<Control, std::string> items;
+  } pending_;
+  std::optional<std::string> restartText_;
   // The progress control's off-screen picture, kept between paints.
   HDC progressDC_ = nullptr;
   HBITMAP progressBitmap_ = nullptr;
