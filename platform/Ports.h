@@ -389,7 +389,8 @@ class WindowsPort {
   virtual int32_t ScreenTwipsX() = 0;
   virtual int32_t ScreenTwipsY() = 0;
 
-  // The check window and the restart window (created hidden on first use).
+  // The check window and the restart window. A window may be made only when
+  // it is first shown; what was set on it before shows then.
   virtual void SetCheckCaption(const std::string& caption) = 0;
   virtual void PlaceControl(Control control, const TwipsRect& rect) = 0;
   virtual void ShowControl(Control control, bool visible) = 0;
