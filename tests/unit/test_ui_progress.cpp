@@ -121,8 +121,10 @@ TEST(ProgressRedraw, OnlyWhenTheWholePercentChanges) {
   const size_t paints = b.paints.size();
   for (int v = 1; v <= 49; ++v) b.c.SetValue(v);
   EXPECT_EQ(b.c.RedrawCount(), before);
-  // Only the bar's becoming visible reached the window.
-  EXPECT_LE(b.paints.size(), paints + 1);
+  // Only the bar's becoming visible reached the window, and it did.
+  ASSERT_EQ(b.paints.size(), paints + 1);
+  EXPECT_TRUE(b.paints.back().BarVisible);
+  EXPECT_EQ(b.paints.back().Text, "0 %");
   b.c.SetValue(51);
   EXPECT_EQ(b.c.RedrawCount(), before + 1);
   EXPECT_EQ(b.c.LastPercent(), 1);
