@@ -197,16 +197,12 @@ void Win32Windows::EnsureCheckWindow() {
   for (const auto& [control, place] : state.places) PlaceControl(control, place);
   for (const auto& [control, visible] : state.shown) ShowControl(control, visible);
   for (const auto& [control, enabled] : state.enabled) EnableControl(control, enabled);
-  for (auto& [list, items] : state.items) {
-    HWND h = controls_[static_cast<int>(list)];
-    LRESULT last = -1;
-    for (size_t at = 0; h && at < items.size();) {
+  for (const auto& [list, items] : state.items) {
+    for (size_t at = 0; at < items.size();) {
       const size_t end = items.find('\0', at);
-      last = ::SendMessageW(h, LB_ADDSTRING, 0,
-                            reinterpret_cast<LPARAM>(FromAnsi(items.substr(at, end - at)).c_str()));
+      AddListItem(list, items.substr(at, end - at));
       at = end + 1;
     }
-    if (last >= 0) ::SendMessageW(h, LB_SETCURSEL, static_cast<WPARAM>(last), 0);
   }
   if (HWND bar = controls_[static_cast<int>(Control::ProgressIndicator)])
     ::SetWindowTextW(bar, FromAnsi(progress_.Text).c_str());
