@@ -2,6 +2,9 @@
 
 #include <cstdlib>
 
+#include "core/RunLog.h"
+#include "core/Texts.h"
+
 namespace ordovan {
 
 const std::string& Run::A(const char* utf8) {
@@ -19,8 +22,21 @@ std::string Run::ProgramFolder() {
   return folder;
 }
 
+int32_t UnattendedExitStatus(const RunState& st, int32_t nCode) {
+  if (st.RepairLockTimedOut) return kExitAnotherRepairRunning;
+  if (nCode >= 200 || st.ErrorReported || st.UnattendedError || st.CopyErrorCount > 0 ||
+      st.TlbErrorCount > 0 || st.DllErrorCount > 0)
+    return kExitFatalError;
+  if (st.RestartNeeded) return kExitRestartRequired;
+  return 0;
+}
+
 void EndProgram(Run& run, int32_t nCode) {
   if (run.elevatedInstance) EndWithHandover(run, Handover::End, nCode);
+  if (run.st.Unattended) {
+    nCode = UnattendedExitStatus(run.st, nCode);
+    WriteLog(run, run.A(tx::ExitStatus) + std::to_string(nCode));
+  }
   run.pf.processes.EndProcess(nCode);
   // [[noreturn]] on a virtual function binds no override. A port whose
   // EndProcess came back would let the run go on past the point where it

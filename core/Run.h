@@ -24,6 +24,17 @@ struct RunState {
   bool RestartNeeded = false;
   bool ErrorReported = false;
 
+  // An unattended run (deployment tools, a service in session 0): no window
+  // waits for anyone, every message box is answered by its default button
+  // and logged, the log is always written, and the exit status tells a
+  // deployment tool what happened.
+  bool Unattended = false;
+  // An unattended run answered a message box that reports an error.
+  bool UnattendedError = false;
+  // Another repair of this installation held it until the wait ran out:
+  // nothing was written.
+  bool RepairLockTimedOut = false;
+
   int32_t ExitCode = 0;
   int32_t CopyErrorCount = 0;
   int32_t ProtectedFileCount = 0;
@@ -113,8 +124,19 @@ class Run {
 };
 
 // Ends the process at once with the code as its exit status. An elevated
-// instance ends with the handover code "end with nCode" instead.
+// instance ends with the handover code "end with nCode" instead; an
+// unattended run with the status of UnattendedExitStatus.
 [[noreturn]] void EndProgram(Run& run, int32_t nCode);
+
+// The exit status of an unattended run, in the codes deployment tools read
+// (those of Windows Installer): 0 done, 3010 done but a restart is needed,
+// 1603 an error was reported, 1618 another repair held the installation.
+// nCode is what the interactive run would end with (200 and up: the
+// preparation failed).
+inline constexpr int32_t kExitRestartRequired = 3010;
+inline constexpr int32_t kExitFatalError = 1603;
+inline constexpr int32_t kExitAnotherRepairRunning = 1618;
+int32_t UnattendedExitStatus(const RunState& st, int32_t nCode);
 
 // A step met an access-denied failure that only missing administrator
 // rights explain. When this run may still ask, it asks now: after an

@@ -17,13 +17,15 @@ std::string FormatStamp(const LocalTime& t) {
 }
 
 void WriteLog(Run& run, const std::string& sLogName, const std::string& sText) {
-  if (!run.st.Verbose) return;
+  if (!LogIsOn(run.st)) return;
   // A failed write loses the line and nothing else.
   run.pf.files.AppendLine(JoinPath(run.ProgramFolder(), "install\\" + sLogName + ".DBG"),
                           FormatStamp(run.pf.system.Now()) + " - " + sText);
 }
 
 void WriteLog(Run& run, const std::string& sText) { WriteLog(run, LogName, sText); }
+
+bool LogIsOn(const RunState& st) { return st.Verbose || st.Unattended; }
 
 void WriteRunHeader(Run& run) {
   WriteLog(run, run.A(tx::HeaderRule));

@@ -1,5 +1,5 @@
 // The run log install\ordlog.DBG: one time-stamped line per call, written
-// only in a verbose run, opened and closed per line.
+// only in a verbose or an unattended run, opened and closed per line.
 #pragma once
 
 #include <string>
@@ -9,10 +9,13 @@
 namespace ordovan {
 
 class Run;
+struct RunState;
 
 inline constexpr const char* LogName = "ordlog";
 void WriteLog(Run& run, const std::string& sLogName, const std::string& sText);
 void WriteLog(Run& run, const std::string& sText);  // to LogName
+// True when WriteLog writes: a verbose or an unattended run.
+bool LogIsOn(const RunState& st);
 void WriteRunHeader(Run& run);
 void WriteClosingBlock(Run& run);
 // "yyyy.mm.dd hh:mm:ss"

@@ -32,6 +32,7 @@ inline constexpr const char* ProtectedFiles = "Windows File Protection       : "
 inline constexpr const char* TlbErrors = "TLB regisztrálási hibák       : ";
 inline constexpr const char* DllErrors = "DLL/OCX regisztrálási hibák   : ";
 inline constexpr const char* ClosingEnd = "Vége:";
+inline constexpr const char* ExitStatus = "Kilépési kód: ";
 
 // Preparation
 inline constexpr const char* CentralFieldLog = "KOZPONT.DEF futtatandó = ";

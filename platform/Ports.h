@@ -62,6 +62,10 @@ class SystemPort {
   // could be elevated (TokenElevationType == TokenElevationTypeLimited).
   // False on Windows before Vista, where the question does not exist.
   virtual bool RunsWithLimitedToken() = 0;
+  // True for a process of the local system account in session 0, such as a
+  // deployment tool's service: it has no desktop that anyone sees. False
+  // on systems without sessions.
+  virtual bool RunsAsSystemWithoutDesktop() = 0;
   // Gives up this process's claim of being the running instance, so that
   // an instance it starts and waits for passes the instance test.
   virtual void ReleaseInstanceMark() = 0;

@@ -181,6 +181,8 @@ class FakeMachine : public SystemPort,
   // and DLL/TLB registration fail with access denied (5). Clearing
   // limitedToken grants the rights (the elevated instance).
   bool limitedToken = false;
+  // The process runs as the local system account in session 0.
+  bool systemService = false;
   std::set<std::string> adminOnlyFolders;
   // What the elevation prompt does: Done runs elevatedRun (the elevated
   // instance on this machine; its result is the exit status), Declined and
@@ -212,6 +214,7 @@ class FakeMachine : public SystemPort,
   std::string Utf8ToAnsi(const std::string& utf8) override { return Cp1250(utf8); }
   void DebugTrace(const std::string& text) override { debugTraces.push_back(text); }
   bool RunsWithLimitedToken() override { return limitedToken; }
+  bool RunsAsSystemWithoutDesktop() override { return systemService; }
   void ReleaseInstanceMark() override { ++instanceMarkReleases; }
 
   // ---- FilesPort

@@ -9,6 +9,7 @@
 #include "core/Text.h"
 #include "core/Texts.h"
 #include "startup/Startup.h"
+#include "startup/Unattended.h"
 
 namespace ordovan {
 
@@ -63,26 +64,31 @@ void AskForRights(Run& run) {
 
 }  // namespace
 
-bool TakeElevatedSwitch(std::string& sCommandLine) {
+bool TakeFirstWord(std::string& sCommandLine, const std::string& word) {
   size_t start = sCommandLine.find_first_not_of(' ');
   if (start == std::string::npos) return false;
-  const std::string sw = kElevatedSwitch;
-  if (UpperCp1250(sCommandLine.substr(start, sw.size())) != sw) return false;
-  size_t end = start + sw.size();
+  if (UpperCp1250(sCommandLine.substr(start, word.size())) != word) return false;
+  size_t end = start + word.size();
   if (end < sCommandLine.size() && sCommandLine[end] != ' ') return false;
-  if (end < sCommandLine.size()) ++end;  // the one blank the request put behind it
+  if (end < sCommandLine.size()) ++end;  // the one blank that separates it
   sCommandLine = sCommandLine.substr(0, start) + sCommandLine.substr(end);
   return true;
+}
+
+bool TakeElevatedSwitch(std::string& sCommandLine) {
+  return TakeFirstWord(sCommandLine, kElevatedSwitch);
 }
 
 std::string ArgumentsOfRun(Run& run) {
   std::string line = run.pf.system.CommandLine();
   TakeElevatedSwitch(line);
+  TakeUnattendedSwitch(line);
   return line;
 }
 
 void SetUpRightsRequest(Run& run) {
-  if (run.elevatedInstance) return;
+  // A deployment tool runs with the rights it has: no prompt.
+  if (run.elevatedInstance || run.st.Unattended) return;
   const OsVersionRecord v = GetOsVersion(run);
   if (v.PlatformId != 2 || v.MajorVersion < 6) return;
   if (!run.pf.system.RunsWithLimitedToken()) return;

@@ -58,6 +58,8 @@ void FinishOfRunCheck(Run& run) {
     st.MainProgram.clear();
     return;
   }
+  // Every machine of a deployment keeps the counters of its run.
+  if (st.Unattended) WriteClosingBlock(run);
   FinishRun(run);
 }
 

@@ -36,8 +36,10 @@ bool SameSecond(const LocalTime& a, const LocalTime& b) {
 
 void BecomeVerbose(Run& run) {
   if (!run.st.Verbose) {
+    // An unattended run has logged its header already.
+    const bool logging = LogIsOn(run.st);
     run.st.Verbose = true;
-    WriteRunHeader(run);
+    if (!logging) WriteRunHeader(run);
   }
 }
 

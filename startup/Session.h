@@ -3,13 +3,29 @@
 #pragma once
 
 #include "core/Run.h"
+#include "startup/Unattended.h"
 #include "ui/frmVerzio.h"
 
 namespace ordovan {
 
-class Session : public Run {
+namespace detail {
+// The machine's ports with the windows port behind the unattended gate;
+// a base of Session, so that it exists before the run that refers to it.
+struct GatedPlatform {
+  explicit GatedPlatform(Platform& p)
+      : gate(p.windows),
+        platform{p.system, p.files, p.registry, p.versions, p.processes,
+                 p.toolkit, p.protection, p.links, gate} {}
+  GatedWindows gate;
+  Platform platform;
+};
+}  // namespace detail
+
+class Session : private detail::GatedPlatform, public Run {
  public:
-  explicit Session(Platform& platform) : Run(platform), window_(*this) {
+  explicit Session(Platform& machine)
+      : detail::GatedPlatform(machine), Run(detail::GatedPlatform::platform), window_(*this) {
+    gate.Attach(*this);
     AttachCheckWindow(window_);
   }
   ui::frmVerzio& Window() { return window_; }

@@ -56,7 +56,10 @@ void RunWithoutComponentList(Run& run);
 inline constexpr const char* kElevatedSwitch = "/ORDOVAN-ELEVATED";
 // Removes the switch when it is the first word; true when it was there.
 bool TakeElevatedSwitch(std::string& sCommandLine);
-// The command line of the run without that switch.
+// Removes `word` (upper case) and the blank behind it when it is the first
+// word of the command line, in any case; true when it was there.
+bool TakeFirstWord(std::string& sCommandLine, const std::string& word);
+// The command line of the run without our own first words.
 std::string ArgumentsOfRun(Run& run);
 // Lets this run ask for rights once: NT 6.0 and later, limited token, and
 // not itself an elevated instance.

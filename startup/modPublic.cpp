@@ -7,6 +7,7 @@
 #include "core/Text.h"
 #include "core/Texts.h"
 #include "startup/Startup.h"
+#include "startup/Unattended.h"
 #include "ui/WindowDesign.h"
 
 namespace ordovan {
@@ -128,7 +129,17 @@ int32_t Main(Run& run) {
   ui::HandOverDesign(run.pf.windows);
   std::string commandLine = run.pf.system.CommandLine();
   run.elevatedInstance = TakeElevatedSwitch(commandLine);
-  if (run.pf.system.AnotherInstanceRunning()) return 0;
+  // No one could answer a window of a service in session 0.
+  run.st.Unattended =
+      TakeUnattendedSwitch(commandLine) || run.pf.system.RunsAsSystemWithoutDesktop();
+  if (run.pf.system.AnotherInstanceRunning()) {
+    // A deployment tool is told to try again later.
+    if (run.st.Unattended) {
+      run.st.RepairLockTimedOut = true;
+      EndProgram(run, 0);
+    }
+    return 0;
+  }
 
   run.st.OsCode = std::to_string(GetOsCode(run));
   if (run.st.OsCode == "4") {
@@ -137,6 +148,7 @@ int32_t Main(Run& run) {
       run.pf.windows.MessageBox(
           run.A(tx::ServicePackLine1) + "\r\n" + run.A(tx::ServicePackLine2),
           run.A(tx::Problema), kMbIconError);
+      if (run.st.Unattended) EndProgram(run, 0);
       return 0;
     }
   }
@@ -146,6 +158,8 @@ int32_t Main(Run& run) {
   InitializeRun(run);
 
   if (!run.st.ErrorReported) EndProgram(run, 0);
+  // Nobody will press the exit button: end as its click would.
+  if (run.st.Unattended) FinishRun(run);
   run.pf.windows.RunMessageLoop();
   return run.elevatedInstance ? EncodeHandover(Handover::End, run.st.ExitCode) : run.st.ExitCode;
 }

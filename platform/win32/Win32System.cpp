@@ -3,6 +3,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/win32/SystemLibrary.h"
 #include "platform/win32/Win32Versions.h"
 #include "platform/win32/WinText.h"
 
@@ -135,6 +136,31 @@ bool Win32System::RunsWithLimitedToken() {
       token, static_cast<TOKEN_INFORMATION_CLASS>(kTokenElevationType), &type, sizeof type, &size);
   ::CloseHandle(token);
   return ok && size == sizeof type && type == kTokenElevationTypeLimited;
+}
+
+bool Win32System::RunsAsSystemWithoutDesktop() {
+  // Looked up: Windows 9x and NT 4.0 have no sessions.
+  using ProcessIdToSessionIdFn = BOOL(WINAPI*)(DWORD, DWORD*);
+  auto toSession = ProcOf<ProcessIdToSessionIdFn>(::GetModuleHandleA("kernel32.dll"),
+                                                  "ProcessIdToSessionId");
+  DWORD session = 1;
+  if (!toSession || !toSession(::GetCurrentProcessId(), &session) || session != 0) return false;
+  HANDLE token = nullptr;
+  if (!::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, &token)) return false;
+  DWORD buffer[64];  // a TOKEN_USER with its SID, DWORD-aligned
+  DWORD size = 0;
+  bool system = false;
+  if (::GetTokenInformation(token, TokenUser, buffer, sizeof buffer, &size)) {
+    SID_IDENTIFIER_AUTHORITY nt = SECURITY_NT_AUTHORITY;
+    PSID localSystem = nullptr;
+    if (::AllocateAndInitializeSid(&nt, 1, SECURITY_LOCAL_SYSTEM_RID, 0, 0, 0, 0, 0, 0, 0,
+                                   &localSystem)) {
+      system = ::EqualSid(reinterpret_cast<TOKEN_USER*>(buffer)->User.Sid, localSystem) != 0;
+      ::FreeSid(localSystem);
+    }
+  }
+  ::CloseHandle(token);
+  return system;
 }
 
 void Win32System::ReleaseInstanceMark() {

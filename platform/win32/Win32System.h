@@ -22,6 +22,7 @@ class Win32System : public SystemPort {
   std::string Utf8ToAnsi(const std::string& utf8) override;
   void DebugTrace(const std::string& text) override;
   bool RunsWithLimitedToken() override;
+  bool RunsAsSystemWithoutDesktop() override;
   void ReleaseInstanceMark() override;
 
  private:

@@ -199,6 +199,11 @@ class Result:
         return out
 
     @property
+    def windows_seen(self):
+        """[(class, caption)] of every visible top-level window the watcher saw."""
+        return [tuple((r.split("\t") + ["", ""])[1:3]) for r in self.records if r.startswith("SEEN\t")]
+
+    @property
     def presses(self):
         return [r.split("\t", 1)[1] for r in self.records if r.startswith("PRESS\t")]
 
