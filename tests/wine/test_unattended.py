@@ -15,6 +15,17 @@ def fixture(name):
 
 
 class UnattendedUnderWine(WineTestCase):
+    def run_unattended(self, *args, **kw):
+        """Runs ORDOVAN.EXE through tool_status, which reads its whole exit
+        status (Wine gives a Unix parent only the low eight bits)."""
+        out = "C:\\status.txt"
+        if self.m.exists(out):
+            self.m.host(out).unlink()
+        r = self.m.run(self.m.tools + "\\tool_status.exe", (out, self.m.program + "\\ORDOVAN.EXE") + args, **kw)
+        self.assertEqual(r.code, 0, "tool_status could not start the program")
+        r.code = int(self.m.read(out))
+        return r
+
     def texts(self):
         return [t for _, t in (self.m.log_lines() or [])]
 
@@ -43,7 +54,7 @@ class UnattendedUnderWine(WineTestCase):
         self.m.lay_product(install_lst=["NEW.DLL,$(WinSysPath),,,,2.0.0.0,A"],
                            files={INSTALL + "\\NEW.DLL": fixture("ver_2_0_0_0.dll"),
                                   SYS + "\\NEW.DLL": fixture("ver_1_0_0_0.dll")})
-        r = self.m.run_ordovan(SWITCH, "R")
+        r = self.run_unattended(SWITCH, "R")
         self.assertEqual(r.code, 0)
         self.assert_nothing_shown(r)
         self.assertEqual(self.m.read(SYS + "\\NEW.DLL"), fixture("ver_2_0_0_0.dll").read_bytes())
@@ -53,7 +64,7 @@ class UnattendedUnderWine(WineTestCase):
         self.assertEqual(self.m.started(), [])
         # The next run has nothing to do, logs it all the same, and starts
         # the main program (no R) without ever passing the switch on.
-        r = self.m.run_ordovan(SWITCH, "a")
+        r = self.run_unattended(SWITCH, "a")
         self.assertEqual(r.code, 0)
         self.assert_nothing_shown(r)
         self.assertEqual(self.texts()[-1], "Kilépési kód: 0")
@@ -66,7 +77,7 @@ class UnattendedUnderWine(WineTestCase):
                            files={SYS + "\\BUSY.DLL": fixture("ver_1_0_0_0.dll"),
                                   INSTALL + "\\BUSY.DLL": fixture("ver_2_0_0_0.dll")})
         self.hold(SYS + "\\BUSY.DLL")
-        r = self.m.run_ordovan(SWITCH, "R", timeout=120)
+        r = self.run_unattended(SWITCH, "R", timeout=120)
         self.assertEqual(r.code, 3010)
         self.assert_nothing_shown(r)
         self.assertEqual(r.presses, [])
@@ -82,14 +93,14 @@ class UnattendedUnderWine(WineTestCase):
     def test_missing_stored_copy_and_damaged_definition_end_with_1603(self):
         self.m.lay_product(install_lst=["GONE.DLL,$(WinSysPath),,,,1.0.0.0,A"],
                            files={SYS + "\\GONE.DLL": fixture("ver_1_0_0_0.dll")})
-        r = self.m.run_ordovan(SWITCH, "R")
+        r = self.run_unattended(SWITCH, "R")
         self.assertEqual(r.code, 1603)
         self.assert_nothing_shown(r)
         self.assertIn("! FÁJL HIÁNYZIK:GONE.DLL", self.texts())
         # A message box that would have stopped an interactive run: its text
         # goes to the log, and the run ends as after its OK button.
         self.m.write(PROGRAM + "\\KOZPONT.DEF", "only;one;field\r\n")
-        r = self.m.run_ordovan(SWITCH)
+        r = self.run_unattended(SWITCH)
         self.assertEqual(r.code, 1603)
         self.assert_nothing_shown(r)
         self.assertEqual(self.texts()[-2:], ["! Sérült a KOZPONT.DEF állomány!", "Kilépési kód: 1603"])
