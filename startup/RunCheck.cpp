@@ -245,6 +245,9 @@ void RunCheck(Run& run) {
   WriteLog(run, std::string(43, ' ') + run.A(tx::ColumnHeader));
 
   if (!stopped) RunComponentPass(run);
+  // A run that repaired also clears what a killed run left beside its
+  // marker files.
+  if (run.repairLockHeld) RemoveStaleTemps(run, MarkerFolder(run).substr(0, MarkerFolder(run).size() - 1));
   FinishOfRunCheck(run);
 }
 
