@@ -257,7 +257,7 @@ bool ProcessComponent(Run& run, PassLine& line) {
       } else {
         WriteLog(run, run.A(tx::AlreadyRestarted) + f.sFileName);
         WriteLog(run, sizeLine);
-        run.pf.files.DeleteFile(staged);  // no restart will take it
+        if (!staged.empty()) run.pf.files.DeleteFile(staged);  // no restart will take it
         bCopyError = true;  // still the old file, and no restart will change that
       }
     }
