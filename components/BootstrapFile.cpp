@@ -4,6 +4,7 @@
 
 #include "components/ComponentPass.h"
 #include "core/Paths.h"
+#include "core/SafeFiles.h"
 #include "core/Run.h"
 #include "core/RunLog.h"
 #include "core/Text.h"
@@ -61,11 +62,24 @@ bool MergeWininit(Run& run, const std::string& ini, const std::string& bak,
     return false;
   }
   if (!FileExists(run, ini) || !FileExists(run, bak)) return false;
-  // Copy over, then drop the copy: WININIT.INI is never missing in between,
-  // and Windows 95/98/Me have no MoveFileEx.
-  if (!files.CopyFile(bak, ini, false)) return false;
+  // The flushed, complete copy takes the name in one rename: WININIT.INI is
+  // never half written.
+  if (PutInPlace(run, bak, ini) == PutResult::Done) return true;
   files.DeleteFile(bak);
-  return true;
+  return false;
+}
+
+// The staged copy under its temporary name: the complete copy of ours
+// that the replacement left beside the file in use, renamed, or else a
+// copy of the stored one.
+bool Stage(Run& run, const std::string& staged, const std::string& source,
+           const std::string& temporary) {
+  FilesPort& files = run.pf.files;
+  if (!staged.empty()) {
+    if (files.MoveFile(staged, temporary)) return true;
+    files.DeleteFile(staged);
+  }
+  return files.CopyFile(source, temporary, true);
 }
 
 }  // namespace
@@ -79,7 +93,8 @@ std::string FreeTempName(Run& run, const std::string& sFolder) {
 }
 
 bool BootstrapFile(Run& run, const std::string& sSrcFolder, const std::string& sSrcName,
-                   const std::string& sDstFolder, const std::string& sDstName) {
+                   const std::string& sDstFolder, const std::string& sDstName,
+                   const std::string& sStaged) {
   FilesPort& files = run.pf.files;
   const std::string source = sSrcFolder + "\\" + sSrcName;
   const std::string destination = sDstFolder + "\\" + sDstName;
@@ -91,7 +106,7 @@ bool BootstrapFile(Run& run, const std::string& sSrcFolder, const std::string& s
   if (IsNT(run)) {
     WriteLog(run, run.A(tx::BootstrapSource) + source);
     WriteLog(run, run.A(tx::BootstrapTarget) + temporary);
-    if (!files.CopyFile(source, temporary, true)) {
+    if (!Stage(run, sStaged, source, temporary)) {
       RightsFailureIfDenied(run);
       return false;
     }
@@ -106,7 +121,7 @@ bool BootstrapFile(Run& run, const std::string& sSrcFolder, const std::string& s
 
   // Windows 95, 98 and Me: the entry is written even when the staged copy
   // failed; the result says whether the replacement can really happen.
-  const bool staged = files.CopyFile(source, temporary, true);
+  const bool staged = Stage(run, sStaged, source, temporary);
   const std::string windows = GetWindowsFolder(run);
   const std::string ini = windows + "WININIT.INI";
   const std::string entry = destination + "=" + temporary;

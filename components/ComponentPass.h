@@ -32,11 +32,14 @@ void RegisterComponent(Run& run, PassLine& line);
 void VerifyRegistration(Run& run, PassLine& line);
 
 // A file in use: stage it under a free temporary name and schedule it for
-// the next Windows start. Folders without trailing "\". True when the
-// replacement is really scheduled (the staged copy exists and the move or
-// the WININIT.INI entry was recorded).
+// the next Windows start. Folders without trailing "\". sStaged, when
+// given, is a complete copy already beside the file: it is renamed to the
+// staged name instead of copying again. True when the replacement is
+// really scheduled (the staged copy exists and the move or the WININIT.INI
+// entry was recorded).
 bool BootstrapFile(Run& run, const std::string& sSrcFolder, const std::string& sSrcName,
-                   const std::string& sDstFolder, const std::string& sDstName);
+                   const std::string& sDstFolder, const std::string& sDstName,
+                   const std::string& sStaged = "");
 std::string FreeTempName(Run& run, const std::string& sFolder);
 
 // An error before the byte comparison opened the files (a length that

@@ -58,12 +58,20 @@ void ReportDll(Run& run, PassLine& line, bool ok, const char* logOk, const char*
   }
 }
 
+// A registration writes the machine's registry: it waits for another
+// run's repair. After such a wait it is still due (the file is in place);
+// when the wait ran out it is left out.
+bool MayRegister(Run& run) { return OpenWriteGate(run) != WriteGate::Stop; }
+
 }  // namespace
 
 void RegisterComponent(Run& run, PassLine& line) {
   const std::string& kind = line.fields.sRegister;
   const std::string& name = line.fields.sFileName;
   CheckWindow& verzio = run.Verzio();
+  if ((kind == kExeSelfRegister || kind == kTlbRegister || kind == kDllSelfRegister) &&
+      !MayRegister(run))
+    return;
 
   if (kind.empty()) {
     verzio.SendMessage(name, WithTab(run, name, tx::ListCopied), "");
@@ -94,6 +102,7 @@ void RegisterComponent(Run& run, PassLine& line) {
 
 void VerifyRegistration(Run& run, PassLine& line) {
   const std::string& kind = line.fields.sRegister;
+  if ((kind == kTlbRegister || kind == kDllSelfRegister) && !MayRegister(run)) return;
   if (kind == kTlbRegister) {
     const int16_t result = run.pf.toolkit.RegisterTLB(line.sTargetPath);
     if (result == kNoRights) RightsFailure(run);

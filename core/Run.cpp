@@ -1,8 +1,10 @@
 #include "core/Run.h"
 
+#include <cstdio>
 #include <cstdlib>
 
 #include "core/RunLog.h"
+#include "core/Text.h"
 #include "core/Texts.h"
 
 namespace ordovan {
@@ -48,7 +50,64 @@ void RightsFailure(Run& run) {
   // Moved out first: whatever the request leads to, it is never made twice.
   std::function<void()> request = std::move(run.rightsRequest);
   run.rightsRequest = nullptr;
-  if (request) request();
+  if (!request) return;
+  // The elevated instance repairs the same installation: it needs the lock.
+  ReleaseRepairLock(run);
+  request();
+}
+
+std::string RepairLockName(Run& run) {
+  // A mutex name may not hold "\": the folder goes in as a hash of its
+  // letters, folded as Windows folds them.
+  const std::string folder = UpperCp1250(run.ProgramFolder());
+  uint64_t hash = 14695981039346656037ull;  // FNV-1a
+  for (char c : folder) {
+    hash ^= static_cast<unsigned char>(c);
+    hash *= 1099511628211ull;
+  }
+  char hex[17];
+  std::snprintf(hex, sizeof hex, "%016llX", static_cast<unsigned long long>(hash));
+  // Windows 2000 (code 5), XP (6) and the later systems (0) know sessions
+  // and their "Global\\" names; the older ones only the plain name.
+  const std::string& os = run.st.OsCode;
+  const bool sessions = os == "5" || os == "6" || os == "0";
+  return std::string(sessions ? "Global\\" : "") + "ORDOVAN-REPAIR-" + hex;
+}
+
+WriteGate OpenWriteGate(Run& run) {
+  if (run.st.RepairLockTimedOut) return WriteGate::Stop;
+  if (run.repairLockHeld || run.repairLockUnavailable) return WriteGate::Go;
+  switch (run.pf.system.AcquireRepairLock(RepairLockName(run), run.st.RepairLockTimeoutMs)) {
+    case LockResult::Acquired:
+      run.repairLockHeld = true;
+      return WriteGate::Go;
+    case LockResult::AcquiredAfterWait:
+      run.repairLockHeld = true;
+      return WriteGate::Redo;
+    case LockResult::TimedOut:
+      run.st.RepairLockTimedOut = true;
+      run.st.ErrorReported = true;
+      // A run that gives up says so in its log, also a quick one.
+      if (!run.st.Verbose) {
+        const bool logging = LogIsOn(run.st);  // an unattended run logs already
+        run.st.Verbose = true;
+        if (!logging) WriteRunHeader(run);
+      }
+      WriteLog(run, run.A(tx::RepairLockTimedOut));
+      return WriteGate::Stop;
+    case LockResult::Failed:
+      break;
+  }
+  // No lock to be had (the system refused the object): write as before.
+  run.repairLockUnavailable = true;
+  TraceIgnored(run, "no repair lock");
+  return WriteGate::Go;
+}
+
+void ReleaseRepairLock(Run& run) {
+  if (!run.repairLockHeld) return;
+  run.pf.system.ReleaseRepairLock();
+  run.repairLockHeld = false;
 }
 
 void RightsFailureIfDenied(Run& run) {

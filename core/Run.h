@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 
 #include "platform/Ports.h"
@@ -31,9 +32,6 @@ struct RunState {
   bool Unattended = false;
   // An unattended run answered a message box that reports an error.
   bool UnattendedError = false;
-  // Another repair of this installation held it until the wait ran out:
-  // nothing was written.
-  bool RepairLockTimedOut = false;
 
   int32_t ExitCode = 0;
   int32_t CopyErrorCount = 0;
@@ -57,6 +55,13 @@ struct RunState {
 
   std::string CommandRest;
   float StartTime = 0.0f;  // seconds since midnight
+
+  // The repair lock: how long this run waits for another run's repair
+  // before it gives up (an interactive run waits without end), and whether
+  // it gave up. A run that gave up writes nothing more and ends as a run
+  // that reported an error.
+  uint32_t RepairLockTimeoutMs = kWaitForever;
+  bool RepairLockTimedOut = false;
   int32_t ScreenTwipsX = 15;
   int32_t ScreenTwipsY = 15;
 };
@@ -118,6 +123,13 @@ class Run {
   // asks, never starts the main program, and ends with a handover code.
   bool elevatedInstance = false;
 
+  // Whether this run holds the repair lock, or found that it cannot have
+  // one (then it writes as before, without it).
+  bool repairLockHeld = false;
+  bool repairLockUnavailable = false;
+  // Folders (upper case) already rid of an earlier run's temporary files.
+  std::set<std::string> foldersSwept;
+
  private:
   std::map<const char*, std::string> converted_;
   CheckWindow* verzio_ = nullptr;
@@ -157,6 +169,22 @@ int32_t EncodeHandover(Handover what, int32_t nCode);
 bool DecodeHandover(int32_t nStatus, Handover& what, int32_t& nCode);
 // Ends an elevated instance with a handover code.
 [[noreturn]] void EndWithHandover(Run& run, Handover what, int32_t nCode);
+
+// Every step that writes into the installation (the marker list, the
+// shortcuts, the uninstall entry, a replacement, a registration, the
+// restart marker) passes this gate first. The first pass takes the repair
+// lock, which this run then holds to its end, so a check that needs
+// nothing never waits. Go: write. Redo: another run held the lock (or died
+// holding it) and may have done this very work: decide again, then pass
+// the gate again. Stop: the wait ran out, now or before: write nothing.
+enum class WriteGate { Go, Redo, Stop };
+WriteGate OpenWriteGate(Run& run);
+// The name of the repair lock: one per program folder, machine-wide
+// ("Global\" on Windows 2000 and later, across terminal-server sessions).
+std::string RepairLockName(Run& run);
+// Lets the lock go (before another instance of this program is started
+// and waited for, which needs it); the next write takes it again.
+void ReleaseRepairLock(Run& run);
 
 // True on the NT family (platform id 2 of the version record).
 bool IsNT(Run& run);

@@ -74,10 +74,17 @@ inline constexpr const char* NoFolder1 = "Nincs ilyen könyvtár (";
 inline constexpr const char* NoFolder2 = "). Nem frissíthető.";
 inline constexpr const char* NoFile1 = "Nincs ilyen fájl (";
 inline constexpr const char* NoFile2 = "). Nem ellenőrizhető.";
+// A copy that failed for another reason (a full disk, no rights); the
+// text goes on with NoFolder2.
+inline constexpr const char* CopyFailed1 = "Sikertelen másolás (";
 inline constexpr const char* RestartRequired = "  Újraindítás kell. File:";
 inline constexpr const char* AlreadyRestarted = "Már volt újraindítás: ";
 inline constexpr const char* SizeLineVer = " VER: ( ";
 inline constexpr const char* SizeLineSize = ") SIZE: ( ";
+
+// Another run held the repair lock past the time this run may wait.
+inline constexpr const char* RepairLockTimedOut =
+    "! Egy másik futás javítja a telepítést; a várakozási idő lejárt, nincs javítás.";
 
 // Replacing files in use
 inline constexpr const char* BootstrapNeeded = "BOOTSTRAP SZÜKSÉGES (";

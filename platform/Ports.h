@@ -32,6 +32,12 @@ struct LocalTime {
   bool operator==(const LocalTime&) const = default;
 };
 
+// Acquired: the lock was free (or already ours). AcquiredAfterWait: another
+// process held it, or died holding it. TimedOut: still held when the wait
+// ran out. Failed: the lock could not be made or opened.
+enum class LockResult { Acquired, AcquiredAfterWait, TimedOut, Failed };
+constexpr uint32_t kWaitForever = 0xFFFFFFFFu;  // INFINITE
+
 class SystemPort {
  public:
   virtual ~SystemPort() = default;
@@ -69,6 +75,14 @@ class SystemPort {
   // Gives up this process's claim of being the running instance, so that
   // an instance it starts and waits for passes the instance test.
   virtual void ReleaseInstanceMark() = 0;
+  // The machine-wide lock of one installation (a named mutex), held by
+  // this process until ReleaseRepairLock or its end. The name is used as
+  // given (the logic adds "Global\" where the system knows it). A holder
+  // that died leaves the lock free: AcquiredAfterWait, since it may have
+  // changed what it was repairing. While waiting, the windows of this
+  // thread keep getting their messages.
+  virtual LockResult AcquireRepairLock(const std::string& name, uint32_t timeoutMs) = 0;
+  virtual void ReleaseRepairLock() = 0;
 };
 
 // ----------------------------------------------------------------- files
@@ -136,6 +150,17 @@ class BlockReader {
 // all-users profile. Such writes fail (Windows: ERROR_ACCESS_DENIED), and
 // so does MoveFileEx with kMoveFileDelayUntilReboot, which writes below
 // HKEY_LOCAL_MACHINE.
+//
+// Replacing. A complete file goes over another by one rename: MoveFileEx
+// with kMoveFileReplaceExisting (and kMoveFileWriteThrough) replaces an
+// ordinary target, also a hidden one, and fails on a target in use as a
+// loaded program or DLL or held open by another program, leaving both
+// files as they were. MoveFile renames only onto a free name. Windows 95,
+// 98 and Me have no MoveFileEx (ERROR_CALL_NOT_IMPLEMENTED): there the
+// target is deleted and the file renamed with MoveFile. FlushFile writes
+// what the system still caches of a file to the disk. A write that finds
+// the disk full fails with ERROR_DISK_FULL and leaves no partial file
+// where it made a new one (CopyFile removes its unfinished target).
 class FilesPort {
  public:
   virtual ~FilesPort() = default;
@@ -156,6 +181,10 @@ class FilesPort {
   // MoveFileExA with the given flags (5 = delay until reboot + replace).
   virtual bool MoveFileEx(const std::string& source, const std::string& target,
                           uint32_t flags) = 0;
+  // MoveFileA: renames onto a name that does not exist.
+  virtual bool MoveFile(const std::string& source, const std::string& target) = 0;
+  // FlushFileBuffers on the file opened for writing.
+  virtual bool FlushFile(const std::string& path) = 0;
   // Whole content of a file; empty optional when it cannot be read.
   virtual std::optional<std::string> ReadAll(const std::string& path) = 0;
   virtual std::unique_ptr<LineReader> OpenForReading(const std::string& path) = 0;
@@ -171,9 +200,16 @@ class FilesPort {
 };
 
 constexpr uint32_t kErrorAccessDenied = 5;
+constexpr uint32_t kErrorSharingViolation = 32;
+constexpr uint32_t kErrorLockViolation = 33;
+constexpr uint32_t kErrorHandleDiskFull = 39;
+constexpr uint32_t kErrorCallNotImplemented = 120;
+constexpr uint32_t kErrorDiskFull = 112;
+constexpr uint32_t kErrorUserMappedFile = 1224;
 
 constexpr uint32_t kMoveFileReplaceExisting = 0x1;
 constexpr uint32_t kMoveFileDelayUntilReboot = 0x4;
+constexpr uint32_t kMoveFileWriteThrough = 0x8;
 
 // -------------------------------------------------------------- registry
 

@@ -2,6 +2,7 @@
 // or start in an INSTALL folder are moved one level up.
 #include "core/Paths.h"
 #include "core/Run.h"
+#include "core/SafeFiles.h"
 #include "core/Text.h"
 #include "shell/Shell.h"
 
@@ -18,7 +19,7 @@ void ReplaceShortcut(Run& run, const ShortcutInfo& info) {
     run.pf.files.DeleteFile(fresh.LinkFile);
     return;
   }
-  if (!run.pf.files.MoveFileEx(fresh.LinkFile, info.LinkFile, kMoveFileReplaceExisting))
+  if (PutInPlace(run, fresh.LinkFile, info.LinkFile) != PutResult::Done)
     run.pf.files.DeleteFile(fresh.LinkFile);
 }
 

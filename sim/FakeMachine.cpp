@@ -102,6 +102,7 @@ class FakeLineWriter : public LineWriter {
     if (closed_ || m_.Fails()) return false;
     auto it = m_.files.find(key_);
     if (it == m_.files.end()) return false;
+    if (m_.DiskFull(key_)) return (m_.lastError = kErrorDiskFull), false;
     it->second.Content += text + "\r\n";
     return true;
   }
@@ -208,7 +209,41 @@ Platform FakeMachine::platform() {
 
 bool FakeMachine::Fails() {
   ++calls;
+  if (calls == killAt) throw ProcessKilled{calls};
   return calls == failAt;
+}
+
+bool FakeMachine::DiskFull(const std::string& path) const {
+  const std::string p = Upper(Full(path));
+  for (const std::string& folder : fullFolders) {
+    const std::string f = Upper(Full(folder));
+    if (p.size() > f.size() && p.compare(0, f.size(), f) == 0 && p[f.size()] == '\\') return true;
+  }
+  return false;
+}
+
+LockResult FakeMachine::AcquireRepairLock(const std::string& name, uint32_t timeoutMs) {
+  lockRequests.emplace_back(name, timeoutMs);
+  if (repairLockHeld) return LockResult::Acquired;
+  if (repairLockFails) return LockResult::Failed;
+  if (!repairLockBusy) {
+    repairLockHeld = true;
+    return LockResult::Acquired;
+  }
+  if (keptPastTimeout && timeoutMs != kWaitForever) return LockResult::TimedOut;
+  repairLockBusy = false;
+  if (whileWaitingForLock) {
+    std::function<void()> holder = std::move(whileWaitingForLock);
+    whileWaitingForLock = nullptr;
+    holder();
+  }
+  repairLockHeld = true;
+  return LockResult::AcquiredAfterWait;
+}
+
+void FakeMachine::ReleaseRepairLock() {
+  if (repairLockHeld) ++lockReleases;
+  repairLockHeld = false;
 }
 
 void FakeMachine::SetOs(int32_t platformId, int32_t major, int32_t minor, const std::string& csd) {
@@ -435,19 +470,30 @@ bool FakeMachine::DeleteFile(const std::string& path) {
 
 bool FakeMachine::CopyFile(const std::string& source, const std::string& target, bool failIfExists) {
   lastError = 0;
+  if (calls + 1 == killAt) {
+    // Killed mid-way: the target holds the first half of the bytes.
+    FakeFile* src = File(source);
+    FakeFile* dst = File(target);
+    if (src && !src->Locked && CanWriteIn(Full(target)) && !(dst && (failIfExists || dst->InUse)))
+      AddFile(target, src->Content.substr(0, src->Content.size() / 2));
+  }
   if (Fails()) return false;
   FakeFile* src = File(source);
   if (!src || src->Locked) return false;
   std::string t = Full(target);
   if (!CanWriteIn(t)) {
-    if (WriteDenied(t)) lastError = kErrorAccessDenied;
+    // A missing folder: ERROR_PATH_NOT_FOUND; one that refuses new files:
+    // access denied.
+    lastError = HasFolder(ParentOf(t)) || WriteDenied(t) ? kErrorAccessDenied : 3;
     return false;
   }
   FakeFile* dst = File(t);
-  if (dst && (failIfExists || dst->InUse || dst->Locked ||
-              (dst->Attributes & (kAttrReadOnly | kAttrHidden))))
-    return false;
+  if (dst && failIfExists) return (lastError = 80), false;  // ERROR_FILE_EXISTS
+  if (dst && (dst->InUse || dst->Locked)) return (lastError = kErrorSharingViolation), false;
+  if (dst && (dst->Attributes & (kAttrReadOnly | kAttrHidden)))
+    return (lastError = kErrorAccessDenied), false;
   if (DeniedForRights(t)) return (lastError = kErrorAccessDenied), false;
+  if (DiskFull(t) && !src->Content.empty()) return (lastError = kErrorDiskFull), false;
   FakeFile copy = *src;
   copy.InUse = false;
   copy.Locked = false;
@@ -466,20 +512,37 @@ bool FakeMachine::CopyFile(const std::string& source, const std::string& target,
 bool FakeMachine::MoveFileEx(const std::string& source, const std::string& target, uint32_t flags) {
   lastError = 0;
   if (Fails()) return false;
+  // Windows 95, 98 and Me: a stub.
+  if (!Nt()) return (lastError = kErrorCallNotImplemented), false;
   if (flags & kMoveFileDelayUntilReboot) {
     // Recorded below HKEY_LOCAL_MACHINE: administrators only.
     if ((standardUser && Nt()) || limitedToken) return (lastError = kErrorAccessDenied), false;
     delayedMoves.push_back({source, target, flags});
     return true;
   }
+  return Rename(source, target, (flags & kMoveFileReplaceExisting) != 0);
+}
+
+bool FakeMachine::MoveFile(const std::string& source, const std::string& target) {
+  lastError = 0;
+  if (Fails()) return false;
+  return Rename(source, target, false);
+}
+
+bool FakeMachine::Rename(const std::string& source, const std::string& target, bool replace) {
   std::string s = Upper(Full(source));
   std::string t = Full(target);
   auto it = files.find(s);
-  if (it == files.end() || it->second.InUse || it->second.Locked || !CanWriteIn(t) ||
-      WriteDenied(source))
-    return false;
+  if (it == files.end()) return (lastError = 2), false;  // ERROR_FILE_NOT_FOUND
+  if (it->second.InUse || it->second.Locked) return (lastError = kErrorSharingViolation), false;
+  if (!CanWriteIn(t) || WriteDenied(source) || WriteDenied(t) || DeniedForRights(t))
+    return (lastError = kErrorAccessDenied), false;
   FakeFile* dst = File(t);
-  if (dst && (!(flags & kMoveFileReplaceExisting) || dst->InUse || dst->Locked)) return false;
+  if (dst && Upper(t) != s) {
+    if (!replace) return (lastError = 183), false;  // ERROR_ALREADY_EXISTS
+    if (dst->InUse || (dst->Attributes & kAttrReadOnly)) return (lastError = kErrorAccessDenied), false;
+    if (dst->Locked) return (lastError = kErrorSharingViolation), false;
+  }
   FakeFile moved = it->second;
   files.erase(it);
   folders.erase(s + "\x01name");
@@ -492,6 +555,15 @@ bool FakeMachine::MoveFileEx(const std::string& source, const std::string& targe
     shortcuts.erase(sc);
     shortcuts[Upper(t)] = info;
   }
+  return true;
+}
+
+bool FakeMachine::FlushFile(const std::string& path) {
+  lastError = 0;
+  if (Fails()) return false;
+  FakeFile* f = File(path);
+  if (!f) return (lastError = 2), false;
+  if (f->InUse || f->Locked) return (lastError = kErrorSharingViolation), false;
   return true;
 }
 
@@ -529,6 +601,7 @@ bool FakeMachine::AppendLine(const std::string& path, const std::string& text) {
   if (f && (f->InUse || f->Locked || (f->Attributes & kAttrReadOnly) || WriteDenied(t)))
     return false;
   if (DeniedForRights(t)) return false;
+  if (DiskFull(t)) return (lastError = kErrorDiskFull), false;
   if (!f) {
     if (!CanWriteIn(t)) return false;
     f = &AddFile(t, "");
@@ -719,6 +792,7 @@ bool FakeMachine::Start(const std::string& cmd, ShowState show) {
 
 void FakeMachine::EndProcess(int32_t code) {
   endedWith = code;
+  repairLockHeld = false;  // the process's handles close
   throw ProgramEnded{code};
 }
 

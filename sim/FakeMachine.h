@@ -36,6 +36,11 @@ struct FakeFile {
   std::string VersionResource;  // empty: the file has none
 };
 
+// What a process killed at a port call throws (see FakeMachine::killAt).
+struct ProcessKilled {
+  int64_t call;
+};
+
 struct MessageBoxRecord {
   std::string Text, Caption;
   uint32_t Flags = 0;
@@ -200,6 +205,27 @@ class FakeMachine : public SystemPort,
   // ---- fault injection: the k-th failable port call (1-based) fails.
   int64_t failAt = -1;
   int64_t calls = 0;
+  // The process is killed at the k-th failable call: it throws
+  // ProcessKilled, and a copy killed there leaves the first half of its
+  // target behind, as a copy killed mid-way does.
+  int64_t killAt = -1;
+
+  // ---- a full disk: new data written below these folders (upper-case
+  // full paths) fails with ERROR_DISK_FULL; CopyFile leaves no target.
+  std::set<std::string> fullFolders;
+  bool DiskFull(const std::string& path) const;
+
+  // ---- the repair lock (a machine-wide named mutex).
+  bool repairLockHeld = false;  // by this process
+  // Another process holds it. The wait runs whileWaitingForLock (what the
+  // holder does until it lets go, or dies), then the lock is this
+  // process's, unless keptPastTimeout and the wait has an end.
+  bool repairLockBusy = false;
+  bool keptPastTimeout = false;
+  bool repairLockFails = false;  // the system refuses the mutex
+  std::function<void()> whileWaitingForLock;
+  std::vector<std::pair<std::string, uint32_t>> lockRequests;  // name, timeout
+  int32_t lockReleases = 0;
 
   // ---- SystemPort
   bool GetVersionExA(OsVersionRecord& out) override;
@@ -216,6 +242,8 @@ class FakeMachine : public SystemPort,
   bool RunsWithLimitedToken() override { return limitedToken; }
   bool RunsAsSystemWithoutDesktop() override { return systemService; }
   void ReleaseInstanceMark() override { ++instanceMarkReleases; }
+  LockResult AcquireRepairLock(const std::string& name, uint32_t timeoutMs) override;
+  void ReleaseRepairLock() override;
 
   // ---- FilesPort
   std::vector<FoundFile> Find(const std::string& pattern) override;
@@ -227,6 +255,8 @@ class FakeMachine : public SystemPort,
   bool DeleteFile(const std::string& path) override;
   bool CopyFile(const std::string& source, const std::string& target, bool failIfExists) override;
   bool MoveFileEx(const std::string& source, const std::string& target, uint32_t flags) override;
+  bool MoveFile(const std::string& source, const std::string& target) override;
+  bool FlushFile(const std::string& path) override;
   std::optional<std::string> ReadAll(const std::string& path) override;
   std::unique_ptr<LineReader> OpenForReading(const std::string& path) override;
   std::unique_ptr<LineWriter> OpenForWriting(const std::string& path) override;
@@ -315,6 +345,8 @@ class FakeMachine : public SystemPort,
   std::string Full(const std::string& path) const;
   std::string KeyPath(RegKey root, const std::string& sub) const;
   bool CanWriteIn(const std::string& fullPath) const;
+  // The rename of MoveFile and MoveFileEx without a delay.
+  bool Rename(const std::string& source, const std::string& target, bool replace);
 
   OsVersionRecord os_;
   bool versionFails_ = false;

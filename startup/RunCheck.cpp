@@ -7,6 +7,7 @@
 #include "core/Paths.h"
 #include "core/Run.h"
 #include "core/RunLog.h"
+#include "core/SafeFiles.h"
 #include "core/Text.h"
 #include "core/Texts.h"
 #include "shell/Shell.h"
@@ -92,6 +93,44 @@ bool IsWholeNumberText(const std::string& s) {
 }
 
 
+bool MarkerMatchesList(Run& run, const std::string& marker, const std::string& list) {
+  const auto markerTime = run.pf.files.LastWriteTime(marker);
+  const auto listTime = run.pf.files.LastWriteTime(list);
+  const auto markerSize = run.pf.files.FileLength(marker);
+  const auto listSize = run.pf.files.FileLength(list);
+  return markerTime && listTime && SameSecond(*markerTime, *listTime) && markerSize && listSize &&
+         *markerSize == *listSize;
+}
+
+// The work of a run that found the installation changed: the start menu,
+// the uninstall entry, the marker list and the flag files.
+void RefreshChangedInstallation(Run& run, const std::string& marker, const std::string& list) {
+  RunState& st = run.st;
+  const std::string program = run.ProgramFolder();
+  const std::string central = JoinPath(program, "KOZPONT.DEF");
+  RebuildStartMenu(run);
+  const std::string uninstaller = st.BaseFolder + "\\" + st.AppFolderName + "\\UnInstall.exe";
+  if (FileExists(run, central) && FileExists(run, uninstaller)) {
+    const std::string key = GetCentralField(run, 10);
+    const std::string name = GetCentralField(run, 10);
+    RegisterUninstall(run, key, name, uninstaller);
+  }
+  BecomeVerbose(run);
+  SetFileAttrIfPresent(run, marker, 0);
+  // The copy keeps the list's last-write time, so the next run compares
+  // equal; a failed copy only means the next run is a full check again.
+  // It goes in whole or not at all.
+  RemoveStaleTemps(run, MarkerFolder(run).substr(0, MarkerFolder(run).size() - 1));
+  const Replacement copied = ReplaceFromCopy(run, list, marker);
+  if (copied.result == PutResult::TargetBusy) run.pf.files.DeleteFile(copied.staged);
+  if (copied.result == PutResult::Failed && copied.error == kErrorAccessDenied) RightsFailure(run);
+  SetFileAttrIfPresent(run, marker, 0);
+  for (const char* flag : kFlagFiles) {
+    const std::string path = JoinPath(program, flag);
+    if (FileExists(run, path)) run.pf.files.DeleteFile(path);
+  }
+}
+
 }  // namespace
 
 bool CheckRestartMarker(Run& run) {
@@ -118,13 +157,12 @@ bool CheckRestartMarker(Run& run) {
 }
 
 void WriteRestartMarker(Run& run) {
+  if (OpenWriteGate(run) == WriteGate::Stop) return;
   std::string version;
   if (auto reader = run.pf.files.OpenForReading(JoinPath(run.ProgramFolder(), "INSTALL\\zorv.ver")))
     if (reader->ReadLine(version) != ReadResult::Line) version.clear();
-  if (auto writer = run.pf.files.OpenForWriting(MarkerFolder(run) + "restart.lst")) {
-    writer->WriteLine(version);
-    writer->Close();
-  }
+  // Never an empty or half-written marker, even when the run is killed.
+  WriteWholeFile(run, MarkerFolder(run) + "restart.lst", {version});
 }
 
 void RunCheck(Run& run) {
@@ -192,30 +230,26 @@ void RunCheck(Run& run) {
     }
   }
 
+  bool stopped = false;
   if (st.ListChanged) {
-    RebuildStartMenu(run);
-    const std::string uninstaller = st.BaseFolder + "\\" + st.AppFolderName + "\\UnInstall.exe";
-    if (FileExists(run, central) && FileExists(run, uninstaller)) {
-      const std::string key = GetCentralField(run, 10);
-      const std::string name = GetCentralField(run, 10);
-      RegisterUninstall(run, key, name, uninstaller);
-    }
-    BecomeVerbose(run);
-    SetFileAttrIfPresent(run, marker, 0);
-    // The copy keeps the list's last-write time, so the next run compares
-    // equal; a failed copy only means the next run is a full check again.
-    if (!run.pf.files.CopyFile(list, marker, false)) RightsFailureIfDenied(run);
-    SetFileAttrIfPresent(run, marker, 0);
-    for (const char* flag : kFlagFiles) {
-      const std::string path = JoinPath(program, flag);
-      if (FileExists(run, path)) run.pf.files.DeleteFile(path);
-    }
+    WriteGate gate = OpenWriteGate(run);
+    // Another run held the lock: when it refreshed the marker list, it did
+    // this changed run's work, and this run only checks.
+    if (gate == WriteGate::Redo && MarkerMatchesList(run, marker, list)) gate = WriteGate::Stop;
+    stopped = st.RepairLockTimedOut;
+    if (gate != WriteGate::Stop)
+      RefreshChangedInstallation(run, marker, list);
+    else
+      BecomeVerbose(run);
   }
 
   WriteLog(run, run.A(tx::OperatingSystem) + OsName(st.OsCode));
   WriteLog(run, std::string(43, ' ') + run.A(tx::ColumnHeader));
 
-  RunComponentPass(run);
+  if (!stopped) RunComponentPass(run);
+  // A run that repaired also clears what a killed run left beside its
+  // marker files.
+  if (run.repairLockHeld) RemoveStaleTemps(run, MarkerFolder(run).substr(0, MarkerFolder(run).size() - 1));
   FinishOfRunCheck(run);
 }
 

@@ -132,6 +132,8 @@ int32_t Main(Run& run) {
   // No one could answer a window of a service in session 0.
   run.st.Unattended =
       TakeUnattendedSwitch(commandLine) || run.pf.system.RunsAsSystemWithoutDesktop();
+  // A deployment tool is told to retry rather than left waiting for ever.
+  if (run.st.Unattended) run.st.RepairLockTimeoutMs = kUnattendedLockWaitMs;
   if (run.pf.system.AnotherInstanceRunning()) {
     // A deployment tool is told to try again later.
     if (run.st.Unattended) {

@@ -94,7 +94,11 @@ class FileLineWriter : public LineWriter {
   bool WriteLine(const std::string& text) override {
     return file_.ok() && WriteAll(file_.get(), text + "\r\n");
   }
-  bool Close() override { return file_.Close(); }
+  // What was written reaches the disk before the file counts as complete.
+  bool Close() override {
+    const bool flushed = !file_.ok() || ::FlushFileBuffers(file_.get()) != FALSE;
+    return file_.Close() && flushed;
+  }
 
  private:
   Handle file_;
@@ -166,6 +170,25 @@ bool Win32Files::MoveFileEx(const std::string& source, const std::string& target
   return ::MoveFileExA(source.c_str(), target.c_str(), flags) != FALSE;
 }
 
+bool Win32Files::MoveFile(const std::string& source, const std::string& target) {
+  return ::MoveFileA(source.c_str(), target.c_str()) != FALSE;
+}
+
+bool Win32Files::FlushFile(const std::string& path) {
+  // The cache is the file's, not the handle's: a new handle flushes what
+  // CopyFileA left in it.
+  Handle h(::CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                         FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!h.ok()) return false;
+  if (!::FlushFileBuffers(h.get())) {
+    const DWORD error = ::GetLastError();
+    h.Close();
+    ::SetLastError(error);
+    return false;
+  }
+  return h.Close();
+}
+
 std::optional<std::string> Win32Files::ReadAll(const std::string& path) {
   Handle h(OpenRead(path));
   if (!h.ok()) return std::nullopt;
@@ -198,10 +221,21 @@ std::unique_ptr<LineWriter> Win32Files::OpenForWriting(const std::string& path) 
 }
 
 bool Win32Files::AppendLine(const std::string& path, const std::string& text) {
-  Handle h(::CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                         OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+  // Append access alone: the system puts every write at the end of the
+  // file, so two processes appending at once never write over each other's
+  // line, and the line with its end goes out in one write.
+  HANDLE raw = ::CreateFileA(path.c_str(), FILE_APPEND_DATA | SYNCHRONIZE,
+                             FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
+                             FILE_ATTRIBUTE_NORMAL, nullptr);
+  const bool seek = raw == INVALID_HANDLE_VALUE && ::GetLastError() == ERROR_INVALID_PARAMETER;
+  if (seek) {
+    // Windows 95, 98 and Me know no append access: the end is sought.
+    raw = ::CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                        OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  }
+  Handle h(raw);
   if (!h.ok()) return false;
-  if (::SetFilePointer(h.get(), 0, nullptr, FILE_END) == INVALID_SET_FILE_POINTER &&
+  if (seek && ::SetFilePointer(h.get(), 0, nullptr, FILE_END) == INVALID_SET_FILE_POINTER &&
       ::GetLastError() != NO_ERROR)
     return false;
   bool ok = WriteAll(h.get(), text + "\r\n");

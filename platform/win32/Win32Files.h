@@ -16,6 +16,8 @@ class Win32Files : public FilesPort {
   bool DeleteFile(const std::string& path) override;
   bool CopyFile(const std::string& source, const std::string& target, bool failIfExists) override;
   bool MoveFileEx(const std::string& source, const std::string& target, uint32_t flags) override;
+  bool MoveFile(const std::string& source, const std::string& target) override;
+  bool FlushFile(const std::string& path) override;
   std::optional<std::string> ReadAll(const std::string& path) override;
   std::unique_ptr<LineReader> OpenForReading(const std::string& path) override;
   std::unique_ptr<LineWriter> OpenForWriting(const std::string& path) override;

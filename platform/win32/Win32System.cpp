@@ -12,6 +12,7 @@ namespace ordovan {
 Win32System::Win32System() = default;
 
 Win32System::~Win32System() {
+  ReleaseRepairLock();
   if (instanceMutex_) CloseHandle(instanceMutex_);
 }
 
@@ -166,6 +167,104 @@ bool Win32System::RunsAsSystemWithoutDesktop() {
 void Win32System::ReleaseInstanceMark() {
   if (instanceMutex_) ::CloseHandle(instanceMutex_);
   instanceMutex_ = nullptr;
+}
+
+
+namespace {
+
+// Every user may wait for the repair lock and release it; only
+// administrators and the system may change it. A mutex made with the
+// default security by one user of a terminal server could not be opened by
+// the next. Windows 95, 98 and Me have no security: null there.
+class EveryoneMaySynchronize {
+ public:
+  EveryoneMaySynchronize() {
+    SID_IDENTIFIER_AUTHORITY world = SECURITY_WORLD_SID_AUTHORITY;
+    SID_IDENTIFIER_AUTHORITY nt = SECURITY_NT_AUTHORITY;
+    if (!::AllocateAndInitializeSid(&world, 1, SECURITY_WORLD_RID, 0, 0, 0, 0, 0, 0, 0, &everyone_) ||
+        !::AllocateAndInitializeSid(&nt, 2, SECURITY_BUILTIN_DOMAIN_RID,
+                                    DOMAIN_ALIAS_RID_ADMINS, 0, 0, 0, 0, 0, 0, &admins_) ||
+        !::AllocateAndInitializeSid(&nt, 1, SECURITY_LOCAL_SYSTEM_RID, 0, 0, 0, 0, 0, 0, 0,
+                                    &system_))
+      return;
+    const DWORD size = sizeof(ACL) + 3 * sizeof(ACCESS_ALLOWED_ACE) + ::GetLengthSid(everyone_) +
+                       ::GetLengthSid(admins_) + ::GetLengthSid(system_);
+    acl_.resize(size);
+    PACL acl = reinterpret_cast<PACL>(acl_.data());
+    if (!::InitializeAcl(acl, size, ACL_REVISION) ||
+        !::AddAccessAllowedAce(acl, ACL_REVISION, SYNCHRONIZE | MUTEX_MODIFY_STATE, everyone_) ||
+        !::AddAccessAllowedAce(acl, ACL_REVISION, MUTEX_ALL_ACCESS, admins_) ||
+        !::AddAccessAllowedAce(acl, ACL_REVISION, MUTEX_ALL_ACCESS, system_) ||
+        !::InitializeSecurityDescriptor(&descriptor_, SECURITY_DESCRIPTOR_REVISION) ||
+        !::SetSecurityDescriptorDacl(&descriptor_, TRUE, acl, FALSE))
+      return;
+    attributes_.nLength = sizeof attributes_;
+    attributes_.lpSecurityDescriptor = &descriptor_;
+    attributes_.bInheritHandle = FALSE;
+    ok_ = true;
+  }
+  ~EveryoneMaySynchronize() {
+    for (PSID sid : {everyone_, admins_, system_})
+      if (sid) ::FreeSid(sid);
+  }
+  SECURITY_ATTRIBUTES* get() { return ok_ ? &attributes_ : nullptr; }
+
+ private:
+  PSID everyone_ = nullptr, admins_ = nullptr, system_ = nullptr;
+  std::vector<BYTE> acl_;
+  SECURITY_DESCRIPTOR descriptor_{};
+  SECURITY_ATTRIBUTES attributes_{};
+  bool ok_ = false;
+};
+
+// Waits for the mutex while the thread's windows get their messages (the
+// splash keeps painting). WAIT_ABANDONED is ownership too.
+DWORD WaitPumping(HANDLE h, uint32_t timeoutMs) {
+  const DWORD start = ::GetTickCount();
+  for (;;) {
+    DWORD left = INFINITE;
+    if (timeoutMs != INFINITE) {
+      const DWORD spent = ::GetTickCount() - start;
+      left = spent >= timeoutMs ? 0 : timeoutMs - spent;
+    }
+    const DWORD r = ::MsgWaitForMultipleObjects(1, &h, FALSE, left, QS_ALLINPUT);
+    if (r != WAIT_OBJECT_0 + 1) return r;
+    MSG msg;
+    while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      ::TranslateMessage(&msg);
+      ::DispatchMessageW(&msg);
+    }
+  }
+}
+
+}  // namespace
+
+LockResult Win32System::AcquireRepairLock(const std::string& name, uint32_t timeoutMs) {
+  if (repairMutex_) return LockResult::Acquired;
+  EveryoneMaySynchronize security;
+  HANDLE h = ::CreateMutexA(security.get(), FALSE, name.c_str());
+  if (!h && ::GetLastError() == ERROR_ACCESS_DENIED)
+    h = ::OpenMutexA(SYNCHRONIZE | MUTEX_MODIFY_STATE, FALSE, name.c_str());
+  if (!h) return LockResult::Failed;
+  DWORD r = ::WaitForSingleObject(h, 0);
+  bool waited = r == WAIT_ABANDONED;
+  if (r == WAIT_TIMEOUT) {
+    waited = true;
+    r = WaitPumping(h, timeoutMs);
+  }
+  if (r != WAIT_OBJECT_0 && r != WAIT_ABANDONED) {
+    ::CloseHandle(h);
+    return r == WAIT_TIMEOUT ? LockResult::TimedOut : LockResult::Failed;
+  }
+  repairMutex_ = h;
+  return waited ? LockResult::AcquiredAfterWait : LockResult::Acquired;
+}
+
+void Win32System::ReleaseRepairLock() {
+  if (!repairMutex_) return;
+  ::ReleaseMutex(repairMutex_);
+  ::CloseHandle(repairMutex_);
+  repairMutex_ = nullptr;
 }
 
 }  // namespace ordovan

@@ -24,9 +24,12 @@ class Win32System : public SystemPort {
   bool RunsWithLimitedToken() override;
   bool RunsAsSystemWithoutDesktop() override;
   void ReleaseInstanceMark() override;
+  LockResult AcquireRepairLock(const std::string& name, uint32_t timeoutMs) override;
+  void ReleaseRepairLock() override;
 
  private:
   HANDLE instanceMutex_ = nullptr;
+  HANDLE repairMutex_ = nullptr;  // owned while set
 };
 
 // The argument part of a command line: the program's own path (quoted or

@@ -76,6 +76,18 @@ std::string QueryString(Stage& s, const std::string& name) {
   return out;
 }
 
+// What a failed rename left to do: a target in use waits for the restart,
+// anything else is an error of its own.
+std::string Refusal(Stage& s, bool ok) {
+  if (ok) return "done";
+  const uint32_t e = s.Files().LastError();
+  const bool busy = e == kErrorAccessDenied || e == kErrorSharingViolation ||
+                    e == kErrorLockViolation || e == kErrorUserMappedFile;
+  return busy ? "refused, in use" : "refused, error " + std::to_string(e);
+}
+
+constexpr uint32_t kReplace = kMoveFileReplaceExisting | kMoveFileWriteThrough;
+
 const std::string kAccentedUpper = "\xC1RV\xCDZT\xDBR\xD5.DLL";  // ÁRVÍZTŰRŐ.DLL
 const std::string kAccentedLower = "\xE1rv\xEDzt\xFBr\xF5.dll";  // árvíztűrő.dll
 
@@ -248,6 +260,58 @@ const std::vector<Case>& Cases() {
          return copied + ", " + Bytes(s, f + "\\H.TXT");
        },
        "refused, old", "Wine 8 copies onto a hidden file; Windows refuses with ERROR_ACCESS_DENIED"},
+
+      // ------------------------------------------------------------ replacing
+      {"replacing", "a copy beside the target, flushed and renamed over it, replaces it",
+       [](Stage& s, const std::string& f) {
+         s.PutFile(f + "\\OLD.DLL", "old bytes", 0);
+         s.PutFile(f + "\\STORED.DLL", "new bytes", 0);
+         FilesPort& x = s.Files();
+         const std::string temp = f + "\\~ordovan-00000000.tmp";
+         std::string out = Refused(x.CopyFile(f + "\\STORED.DLL", temp, true));
+         out += ", " + Refused(x.FlushFile(temp));
+         out += ", " + Refusal(s, x.MoveFileEx(temp, f + "\\OLD.DLL", kReplace));
+         return out + ", " + Bytes(s, f + "\\OLD.DLL") + ", " +
+                std::to_string(x.Find(temp).size()) + " left";
+       },
+       "done, done, done, new bytes, 0 left", ""},
+      {"replacing", "a rename over a loaded DLL is refused as in use and leaves both",
+       [](Stage& s, const std::string& f) {
+         LoadedPair(s, f);
+         s.PutFile(f + "\\N.DLL", "new", 0);
+         const std::string moved = Refusal(s, s.Files().MoveFileEx(f + "\\N.DLL", f + "\\A.DLL", kReplace));
+         return moved + ", " +
+                (Bytes(s, f + "\\A.DLL") == Bytes(s, f + "\\B.DLL") ? "kept" : "changed") + ", " +
+                Bytes(s, f + "\\N.DLL");
+       },
+       "refused, in use, kept, new", ""},
+      {"replacing", "a rename over a file held open without sharing is refused as in use",
+       [](Stage& s, const std::string& f) {
+         s.PutFile(f + "\\L.DAT", "locked", 0);
+         s.PutFile(f + "\\N.DAT", "new", 0);
+         s.Lock(f + "\\L.DAT");
+         const std::string moved = Refusal(s, s.Files().MoveFileEx(f + "\\N.DAT", f + "\\L.DAT", kReplace));
+         return moved + ", " + Bytes(s, f + "\\N.DAT");
+       },
+       "refused, in use, new", ""},
+      {"replacing", "a plain rename does not go onto an existing name",
+       [](Stage& s, const std::string& f) {
+         s.PutFile(f + "\\T.DAT", "there", 0);
+         s.PutFile(f + "\\N.DAT", "new", 0);
+         FilesPort& x = s.Files();
+         std::string out = Refused(x.MoveFile(f + "\\N.DAT", f + "\\T.DAT"));
+         out += ", " + Bytes(s, f + "\\T.DAT");
+         out += ", " + Refused(x.MoveFile(f + "\\N.DAT", f + "\\xx0.bak"));
+         return out + ", " + Bytes(s, f + "\\xx0.bak");
+       },
+       "refused, there, done, new", ""},
+      {"replacing", "a file is flushed only when it is there",
+       [](Stage& s, const std::string& f) {
+         s.PutFile(f + "\\F.DAT", "data", 0);
+         return Refused(s.Files().FlushFile(f + "\\F.DAT")) + ", " +
+                Refused(s.Files().FlushFile(f + "\\NONE.DAT"));
+       },
+       "done, refused", ""},
 
       // ------------------------------------------------------ registry strings
       {"registry strings", "a REG_SZ stored without its NUL comes back without one",

@@ -194,17 +194,47 @@ TEST(ComponentPass, NoTargetFolderIsReportedAndNotRegistered) {
   EXPECT_EQ(b.run.st.CopyErrorCount, 1);
 }
 
-TEST(ComponentPass, StoredCopyMissingWhileReplacingGoesOnAsSkipped) {
-  PassBench b;
-  b.run.st.Verbose = true;
-  b.List({"X.DLL,$(WinSysPath)\\,,,1,1.0,A,X.DL_"});
-  RunComponentPass(b.run);
-  const std::string text = Cp1250("Nincs ilyen fájl (X.DLL). Nem ellenőrizhető.");
-  ASSERT_EQ(b.m.messageBoxes.size(), 1u);
-  EXPECT_EQ(b.m.messageBoxes[0].Text, text);
-  EXPECT_EQ(b.Log(), (Lines{"! " + text, "  SIKERES MASOLAS:X.DLL"}));
-  EXPECT_EQ(b.run.st.CopyErrorCount, 1);
-  EXPECT_FALSE(b.m.HasFile(kSys + "X.DLL"));
+// Without its stored copy nothing is touched, and the line never reads as
+// copied: the message, the log line and the copy error only.
+TEST(ComponentPass, StoredCopyMissingWhileReplacingLeavesTheFileAndIsNeverACopy) {
+  struct Case {
+    const char* name;
+    bool installed;  // an older DLL is there
+    bool fullCheck;  // H: the byte check finds the missing copy "different"
+    Lines log;
+  } cases[] = {
+      {"missing target", false, false, Ansi({"! Nincs ilyen fájl (X.DLL). Nem ellenőrizhető."})},
+      {"older target", true, false,
+       Ansi({"! FÁJL HIÁNYZIK:X.DL_", "! Nincs ilyen fájl (X.DLL). Nem ellenőrizhető."})},
+      {"up-to-date target, H", true, true,
+       Ansi({"! FÁJL HIÁNYZIK:X.DL_", "! Nincs ilyen fájl (X.DLL). Nem ellenőrizhető."})},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PassBench b;
+    b.run.st.Verbose = true;
+    b.run.st.FullCheck = c.fullCheck;
+    if (c.installed) {
+      b.m.AddVersionedFile(kSys + "X.DLL", c.fullCheck ? 2 : 1, 0, 0, 0, "installed");
+      b.m.File(kSys + "X.DLL")->Attributes = kAttrReadOnly | kAttrArchive;
+    }
+    b.List({"X.DLL,$(WinSysPath)\\,$(DLLSelfRegister),,1,2.0.0.0,A,X.DL_"});
+    RunComponentPass(b.run);
+    ASSERT_EQ(b.m.messageBoxes.size(), 1u);
+    EXPECT_EQ(b.m.messageBoxes[0].Text, Cp1250("Nincs ilyen fájl (X.DLL). Nem ellenőrizhető."));
+    EXPECT_EQ(b.Log(), c.log);
+    EXPECT_EQ(b.run.st.CopyErrorCount, 1);
+    EXPECT_TRUE(b.Items(Control::lstMuveletek).empty());
+    EXPECT_EQ(b.run.st.ExitCode, 1);
+    if (c.installed) {
+      EXPECT_EQ(b.m.Content(kSys + "X.DLL"), "installed");
+      EXPECT_EQ(b.m.File(kSys + "X.DLL")->Attributes, kAttrReadOnly | kAttrArchive);
+    } else {
+      EXPECT_FALSE(b.m.HasFile(kSys + "X.DLL"));
+    }
+    // Not registered as if copied; only the verification registers again.
+    EXPECT_EQ(b.m.dllCalls.size(), 1u);
+  }
 }
 
 TEST(ComponentPass, VersionTooLargeSkipsTheComparisonOnly) {
@@ -216,8 +246,7 @@ TEST(ComponentPass, VersionTooLargeSkipsTheComparisonOnly) {
   // Not compared, so not replaced; step 9 still notices the missing copy,
   // and the next line is processed.
   EXPECT_EQ(b.m.Content(kSys + "X.DLL"), "old");
-  EXPECT_EQ(b.Log(), (Ansi({"! FÁJL HIÁNYZIK:X.DLL", "! Nincs ilyen fájl (Y.DLL). Nem ellenőrizhető.",
-                            "  SIKERES MASOLAS:Y.DLL"})));
+  EXPECT_EQ(b.Log(), (Ansi({"! FÁJL HIÁNYZIK:X.DLL", "! Nincs ilyen fájl (Y.DLL). Nem ellenőrizhető."})));
 }
 
 TEST(ComponentPass, FullCheckReplacesAFileWhoseBytesDiffer) {

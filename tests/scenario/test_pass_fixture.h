@@ -104,6 +104,8 @@ class FlakyFiles : public FilesPort {
   bool MoveFileEx(const std::string& s, const std::string& t, uint32_t f) override {
     return m_.MoveFileEx(s, t, f);
   }
+  bool MoveFile(const std::string& s, const std::string& t) override { return m_.MoveFile(s, t); }
+  bool FlushFile(const std::string& p) override { return m_.FlushFile(p); }
   std::optional<std::string> ReadAll(const std::string& p) override { return m_.ReadAll(p); }
   std::unique_ptr<LineReader> OpenForReading(const std::string& p) override {
     auto inner = m_.OpenForReading(p);

@@ -61,6 +61,13 @@ TEST(Unattended, ExitStatusForEveryOutcomeWithNothingShown) {
        }, "/ORDOVAN-UNATTENDED R", 1603, "! Nem értelmezhető a >$(Nowhere)\\<. Nincs ellenőrzés!"},
       {"another instance", [](FakeMachine& m, Product&) { m.otherInstance = true; },
        "/ORDOVAN-UNATTENDED R", 1618, nullptr},
+      {"another repair past the wait", [](FakeMachine& m, Product& p) {
+         p.installList = {"NEW.DLL,$(WinSysPath),,,3,2.0.0.0,A"};
+         m.AddVersionedFile(kInst + "NEW.DLL", 2, 0, 0, 0, "new");
+         m.repairLockBusy = true;
+         m.keptPastTimeout = true;
+       }, "/ORDOVAN-UNATTENDED R", 1618,
+       "! Egy másik futás javítja a telepítést; a várakozási idő lejárt, nincs javítás."},
       {"standard user registering a DLL", [](FakeMachine& m, Product& p) {
          p.installList = {"COM.DLL,$(AppPath),$(DLLSelfRegister),,3,2.0.0.0,A"};
          m.AddVersionedFile(kInst + "COM.DLL", 2, 0, 0, 0, "com");
@@ -85,6 +92,8 @@ TEST(Unattended, ExitStatusForEveryOutcomeWithNothingShown) {
     EXPECT_TRUE(m.started.empty());
     EXPECT_TRUE(Logged(o, Cp1250("Kilépési kód: ") + std::to_string(c.status)));
     if (c.loggedLine) EXPECT_TRUE(Logged(o, Cp1250(c.loggedLine))) << c.loggedLine;
+    // Unattended, a repair in another session is waited for ten minutes.
+    for (const auto& request : m.lockRequests) EXPECT_EQ(request.second, kUnattendedLockWaitMs);
   }
 }
 

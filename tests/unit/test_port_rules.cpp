@@ -50,7 +50,9 @@ TEST(PortRules, AStandardUserOnWindows98MayWriteEverywhere) {
   stage.m.standardUser = true;
   stage.m.AddFile("C:\\RULES\\N.TXT", "new");
   EXPECT_TRUE(stage.m.CopyFile("C:\\RULES\\N.TXT", stage.m.systemDir + "\\N.TXT", true));
-  EXPECT_TRUE(stage.m.MoveFileEx("C:\\RULES\\N.TXT", "C:\\RULES\\M.TXT", 5));
+  // Windows 98 has no MoveFileEx at all (its delayed moves go through
+  // WININIT.INI); a rename is no one's privilege there.
+  EXPECT_TRUE(stage.m.MoveFile("C:\\RULES\\N.TXT", "C:\\RULES\\M.TXT"));
   RegKey key = 0;
   EXPECT_EQ(stage.m.RegCreateKeyExA(kHkeyLocalMachine, "SOFTWARE\\X", kKeyAccess3F, key), 0);
 }

@@ -67,7 +67,8 @@ class PortRulesUnderWine(WineTestCase):
         # Every rule but the rights has cases that Wine shows; each skipped
         # case names why.
         self.assertEqual({l[5:].split(":")[0] for l in passed},
-                         {"line ends", "sharing", "case", "attributes", "registry strings"})
+                         {"line ends", "sharing", "case", "attributes", "replacing",
+                          "registry strings"})
         self.assertTrue(all(" -- " in l for l in skipped), skipped)
         print("\n".join(results))
 

@@ -1,0 +1,202 @@
+"""What a repair guarantees, shown by the real program under Wine: a kill
+in the middle of replacing a large component, a full disk, a missing stored
+copy, and two sessions repairing one installation at once. Every installed
+file stays the old one or becomes the stored copy; nothing is torn.
+
+The large components are made here, in the test's own prefix, and the
+folders that must be fast or small are tmpfs mounts (the bench runs as
+root), unmounted whatever happens."""
+import hashlib
+import os
+import random
+import re
+import subprocess
+import time
+import unittest
+
+from winebench import FIXTURES, PROGRAM, WineTestCase
+
+SYS = "C:\\windows\\system32"
+INSTALL = PROGRAM + "\\INSTALL"
+TEMP_NAME = re.compile(r"^~ordovan-[0-9A-Fa-f]{8}\.tmp$")
+LOG_LINE = re.compile(r"^\d{4}\.\d\d\.\d\d \d\d:\d\d:\d\d - ")
+KILLS = 30
+
+
+def versioned(version, fill, megabytes):
+    """A DLL with this file version and a tail of megabytes of one byte
+    value: the version resource still reads, the bytes tell old from new."""
+    return (FIXTURES / ("ver_%s.dll" % version)).read_bytes() + bytes([fill]) * (megabytes << 20)
+
+
+def digest(data):
+    return None if data is None else hashlib.sha256(data).hexdigest()
+
+
+class RepairTestCase(WineTestCase):
+    def setUp(self):
+        super().setUp()
+        if os.geteuid() != 0:
+            self.skipTest("needs root to mount a tmpfs into the prefix")
+
+    def mount_tmpfs(self, winpath, size):
+        host = self.m.host(winpath)
+        host.mkdir(parents=True, exist_ok=True)
+        subprocess.run(["mount", "-t", "tmpfs", "-o", "size=%s" % size, "tmpfs", str(host)],
+                       check=True)
+        # Runs before the prefix is removed (cleanups run last in, first out).
+        self.addCleanup(subprocess.run, ["umount", "-l", str(host)], check=False)
+        return host
+
+    def temps(self, folder):
+        host = self.m.find(folder)
+        return sorted(p.name for p in host.iterdir() if TEMP_NAME.match(p.name)) if host else []
+
+    def texts(self):
+        return [t for _, t in (self.m.log_lines() or [])]
+
+
+class KillUnderWine(RepairTestCase):
+    def test_killed_while_replacing_a_large_component_leaves_old_or_new_bytes(self):
+        folder = "C:\\PROD\\BIG"
+        target = folder + "\\BIG.DLL"
+        self.mount_tmpfs(folder, "512m")
+        old, new = versioned("1_0_0_0", 0xAA, 100), versioned("2_0_0_0", 0x55, 100)
+        self.m.lay_product(install_lst=["BIG.DLL,$(AppPath)\\BIG,,,%d,2.0.0.0,A" % len(new)],
+                           files={INSTALL + "\\BIG.DLL": new})
+        host = self.m.host(target)
+        want = {digest(old): "old", digest(new): "new"}
+
+        # A first run settles the marker list; then one uninterrupted
+        # replacement measures how long the copy takes.
+        host.write_bytes(old)
+        self.assertEqual(self.m.run_ordovan("R").code, 1)
+        self.assertEqual(digest(host.read_bytes()), digest(new))
+        host.write_bytes(old)
+        window = self.copy_window(host)
+
+        rnd = random.Random(20261213)
+        seen = {"old": 0, "new": 0}
+        started = time.time()
+        for i in range(KILLS):
+            if digest(host.read_bytes()) != digest(old):
+                host.write_bytes(old)
+            delay = rnd.uniform(0, window)
+            proc = self.m.start(self.m.program + "\\ORDOVAN.EXE", "R")
+            self.wait_for_temp(host, proc)
+            time.sleep(delay)
+            proc.kill()
+            proc.wait()
+            state = want.get(digest(host.read_bytes()), "torn")
+            self.assertNotEqual(state, "torn", "kill %d after %.3f s" % (i, delay))
+            seen[state] += 1
+            # Every tenth kill, the next run completes the repair and
+            # leaves no temporary file (also none of the kills before it).
+            if i % 10 == 9:
+                self.assertIn(self.m.run_ordovan("R").code, (0, 1))
+                self.assertEqual(digest(host.read_bytes()), digest(new), "kill %d" % i)
+                self.assertEqual(self.temps(folder), [], "kill %d" % i)
+        print("kills: %d in %.0f s, copy window %.3f s, old %d, new %d"
+              % (KILLS, time.time() - started, window, seen["old"], seen["new"]))
+        # Kills fell before the rename, while the copy was being written.
+        self.assertGreater(seen["old"], 0)
+
+    def wait_for_temp(self, host, proc, timeout=60):
+        """Until a temporary file of ours appears beside the target."""
+        deadline = time.time() + timeout
+        while time.time() < deadline and proc.poll() is None:
+            if any(TEMP_NAME.match(n) for n in os.listdir(host.parent)):
+                return
+            time.sleep(0.001)
+
+    def copy_window(self, host):
+        """Seconds from the temporary file's appearance to the end of the run."""
+        proc = self.m.start(self.m.program + "\\ORDOVAN.EXE", "R")
+        self.wait_for_temp(host, proc)
+        start = time.time()
+        proc.wait(120)
+        return time.time() - start
+
+
+class FullDiskUnderWine(RepairTestCase):
+    def test_a_full_target_folder_keeps_the_old_file_and_the_next_run_repairs(self):
+        folder = "C:\\PROD\\FULL"
+        host = self.mount_tmpfs(folder, "4m")
+        old, new = versioned("1_0_0_0", 0xAA, 0), versioned("2_0_0_0", 0x55, 2)
+        self.m.lay_product(install_lst=["COMP.DLL,$(AppPath)\\FULL,,,%d,2.0.0.0,A" % len(new)],
+                           files={INSTALL + "\\COMP.DLL": new})
+        (host / "COMP.DLL").write_bytes(old)
+        filler = host / "filler.dat"
+        filler.write_bytes(b"\0" * ((3 << 20) - len(old)))  # 1 MiB left: too little
+
+        r = self.m.run_ordovan("V", "R")
+        text = "Sikertelen másolás (C:\\PROD\\FULL\\COMP.DLL). Nem frissíthető."
+        self.assertEqual((host / "COMP.DLL").read_bytes(), old)
+        self.assertEqual(r.message_boxes, [("Hiba", text)])
+        texts = self.texts()
+        self.assertIn("! " + text, texts)
+        self.assertNotIn("  SIKERES MASOLAS:COMP.DLL", texts)
+        self.assertFalse(any(t.startswith("  Újraindítás kell") for t in texts), texts)
+        self.assertEqual(self.temps(folder), [])
+
+        filler.unlink()
+        r = self.m.run_ordovan("V", "R")
+        self.assertEqual(r.message_boxes, [])
+        self.assertEqual((host / "COMP.DLL").read_bytes(), new)
+        self.assertEqual(self.texts().count("  SIKERES MASOLAS:COMP.DLL"), 1)
+        self.assertEqual(self.temps(folder), [])
+
+
+class MissingStoredCopyUnderWine(RepairTestCase):
+    def test_the_installed_file_stays_in_a_plain_and_in_an_h_run(self):
+        old = (FIXTURES / "ver_1_0_0_0.dll").read_bytes()
+        same = (FIXTURES / "ver_2_0_0_0.dll").read_bytes()
+        self.m.lay_product(install_lst=["OLD.DLL,$(WinSysPath),,,1000,2.0.0.0,A",
+                                        "SAME.DLL,$(WinSysPath),,,1000,2.0.0.0,A"],
+                           files={SYS + "\\OLD.DLL": old, SYS + "\\SAME.DLL": same})
+        for args in (("V", "R"), ("H", "R")):
+            r = self.m.run_ordovan(*args)
+            self.assertEqual(self.m.read(SYS + "\\OLD.DLL"), old, args)
+            self.assertEqual(self.m.read(SYS + "\\SAME.DLL"), same, args)
+            self.assertIn(("Hiba", "Nincs ilyen fájl (OLD.DLL). Nem ellenőrizhető."),
+                          r.message_boxes)
+            self.assertFalse(any("SIKERES MASOLAS" in t for t in self.texts()), args)
+        # Only the H run finds the up-to-date file's missing copy "different".
+        self.assertEqual(r.message_boxes, [("Hiba", "Nincs ilyen fájl (OLD.DLL). Nem ellenőrizhető."),
+                                           ("Hiba", "Nincs ilyen fájl (SAME.DLL). Nem ellenőrizhető.")])
+
+
+class TwoSessionsUnderWine(RepairTestCase):
+    def test_two_instances_started_at_once_repair_once_and_both_start_the_main_program(self):
+        names = ["C%02d.DLL" % i for i in range(50)]
+        old = (FIXTURES / "ver_1_0_0_0.dll").read_bytes()
+        new = (FIXTURES / "ver_2_0_0_0.dll").read_bytes()
+        files = {}
+        for n in names:
+            files[SYS + "\\" + n] = old
+            files[INSTALL + "\\" + n] = new
+        self.m.lay_product(install_lst=["%s,$(WinSysPath),,,%d,2.0.0.0,A" % (n, len(new))
+                                        for n in names], files=files)
+        self.m.write(PROGRAM + "\\install\\keep.txt", "")
+        self.m.copy_in(self.m.host(PROGRAM + "\\ORDOVAN.EXE"), PROGRAM + "\\ORDOVAN2.EXE")
+
+        # Each under its own name has its own instance mark; both at once.
+        procs = [self.m.start(PROGRAM + "\\" + exe) for exe in ("ORDOVAN.EXE", "ORDOVAN2.EXE")]
+        codes = [p.wait(300) for p in procs]
+        self.assertEqual(sorted(codes), [0, 1])  # one repaired, one found nothing left
+
+        for n in names:
+            self.assertEqual(self.m.read(SYS + "\\" + n), new, n)
+        self.assertEqual(len(self.m.started(2)), 2)
+        data = self.m.read(PROGRAM + "\\install\\ordlog.DBG")
+        lines = data.split(b"\r\n")
+        self.assertEqual(lines[-1], b"")
+        torn = [l for l in lines[:-1] if not LOG_LINE.match(l.decode("cp1250"))]
+        self.assertEqual(torn, [])
+        texts = self.texts()
+        self.assertEqual(texts.count("Másolási hibák                : 0"), 2, texts)
+        self.assertEqual(sum(t.startswith("  SIKERES MASOLAS:") for t in texts), 50)
+
+
+if __name__ == "__main__":
+    unittest.main()
