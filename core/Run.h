@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 
 #include "platform/Ports.h"
@@ -106,6 +107,10 @@ class Run {
   // This instance was started elevated by a waiting instance: it never
   // asks, never starts the main program, and ends with a handover code.
   bool elevatedInstance = false;
+  // The run has administrator rights on Vista and later (an elevated
+  // instance, or an elevated or full token): it holds each stored copy
+  // against change while it copies and registers it.
+  bool raisedRights = false;
 
  private:
   std::map<const char*, std::string> converted_;
@@ -135,6 +140,10 @@ int32_t EncodeHandover(Handover what, int32_t nCode);
 bool DecodeHandover(int32_t nStatus, Handover& what, int32_t& nCode);
 // Ends an elevated instance with a handover code.
 [[noreturn]] void EndWithHandover(Run& run, Handover what, int32_t nCode);
+
+// In a run with raised rights, holds the stored copy open so that no one
+// can write, delete or rename it until the hold is dropped; null otherwise.
+std::unique_ptr<FileHold> HoldStoredCopy(Run& run, const std::string& sPath);
 
 // True on the NT family (platform id 2 of the version record).
 bool IsNT(Run& run);

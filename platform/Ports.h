@@ -32,6 +32,20 @@ struct LocalTime {
   bool operator==(const LocalTime&) const = default;
 };
 
+// The kinds of process token on Windows Vista and later: a standard
+// account's, an administrator's filtered one (before the elevation prompt),
+// an elevated one, and a full one that was never filtered (User Account
+// Control off, the built-in Administrator, SYSTEM).
+enum class TokenKind { None, Standard, Limited, Elevated, Full };
+
+enum class Changeable { No, Yes, Missing };
+
+// A file held open against change; dropping it closes the file.
+class FileHold {
+ public:
+  virtual ~FileHold() = default;
+};
+
 class SystemPort {
  public:
   virtual ~SystemPort() = default;
@@ -58,13 +72,30 @@ class SystemPort {
   virtual std::string Utf8ToAnsi(const std::string& utf8) = 0;
   // A line for a debugger (OutputDebugStringA); nothing a user sees.
   virtual void DebugTrace(const std::string& text) = 0;
-  // True when the process runs with the filtered token of an account that
-  // could be elevated (TokenElevationType == TokenElevationTypeLimited).
-  // False on Windows before Vista, where the question does not exist.
-  virtual bool RunsWithLimitedToken() = 0;
+  // What the process's token is (Windows Vista and later); None before
+  // Vista and on Windows 9x, where the question does not exist.
+  virtual TokenKind ProcessToken() = 0;
   // Gives up this process's claim of being the running instance, so that
   // an instance it starts and waits for passes the instance test.
   virtual void ReleaseInstanceMark() = 0;
+
+  // Who may change a file or a folder. "Change" means any of the rights
+  // that alter it or what it holds: write data (a folder: add a file),
+  // append data (add a subfolder), write attributes, delete, change the
+  // permissions or the owner, and for a folder delete a child.
+  //
+  // UserMayChange asks the system's access check for this process's own
+  // token. OthersMayChange reads the file's security alone, for no one's
+  // token: No only when the owner is Administrators, SYSTEM or
+  // TrustedInstaller and no one else is granted a right that changes it.
+  // Both answer Yes when they cannot tell, and Missing when the path does
+  // not exist.
+  virtual Changeable UserMayChange(const std::string& path) = 0;
+  virtual Changeable OthersMayChange(const std::string& path) = 0;
+  // Opens the file for reading and keeps it open until the hold is
+  // dropped, sharing it for reading only: meanwhile no one can write,
+  // delete or rename it. Null when it cannot be opened so.
+  virtual std::unique_ptr<FileHold> HoldAgainstChange(const std::string& path) = 0;
 };
 
 // ----------------------------------------------------------------- files

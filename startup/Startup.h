@@ -58,8 +58,11 @@ inline constexpr const char* kElevatedSwitch = "/ORDOVAN-ELEVATED";
 bool TakeElevatedSwitch(std::string& sCommandLine);
 // The command line of the run without that switch.
 std::string ArgumentsOfRun(Run& run);
-// Lets this run ask for rights once: NT 6.0 and later, limited token, and
-// not itself an elevated instance.
+// The rights of this run on NT 6.0 and later. A token that is not elevated
+// (a standard account's, an administrator's limited one) may ask once. An
+// elevated instance ends at once, with no answer, when anyone but
+// administrators may change a file it would use; it and a run with an
+// elevated or full token hold the stored copies while they use them.
 void SetUpRightsRequest(Run& run);
 
 }  // namespace ordovan
