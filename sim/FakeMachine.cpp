@@ -740,7 +740,8 @@ FakeMachine::Access FakeMachine::AccessOf(const std::string& path) const {
   const std::string p = Upper(Full(path));
   auto covers = [&p](std::string f) {
     while (!f.empty() && f.back() == '\\') f.pop_back();
-    return p == f || (p.size() > f.size() && p.compare(0, f.size(), f) == 0 && p[f.size()] == '\\');
+    return p == f ||
+           (p.size() > f.size() && p.compare(0, f.size(), f) == 0 && p[f.size()] == '\\');
   };
   size_t best = 0;
   Access found = Access::Users;

@@ -83,7 +83,8 @@ std::string FirstChangeable(Run& run, const ChangeQuestion& mayChange) {
 }
 
 std::string FirstChangeableByTheUser(Run& run) {
-  return FirstChangeable(run, [&run](const std::string& p) { return run.pf.system.UserMayChange(p); });
+  return FirstChangeable(run,
+                         [&run](const std::string& p) { return run.pf.system.UserMayChange(p); });
 }
 
 std::string FirstChangeableByOthers(Run& run) {
@@ -157,8 +158,8 @@ void SetUpRightsRequest(Run& run) {
     const std::string changeable = FirstChangeableByOthers(run);
     if (!changeable.empty()) {
       // No answer: the waiting instance goes on as without rights.
-      run.pf.system.DebugTrace("ORDOVAN: elevated run refused: others than administrators may change " +
-                               changeable);
+      run.pf.system.DebugTrace(
+          "ORDOVAN: elevated run refused: others than administrators may change " + changeable);
       run.pf.processes.EndProcess(0);
       std::abort();
     }

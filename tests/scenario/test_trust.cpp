@@ -151,8 +151,9 @@ TEST_F(Trust, NoRequestWhileTheUserMayChangeWhatTheElevatedRunWouldUse) {
 
     EXPECT_TRUE(m.elevationRequests.empty());
     EXPECT_EQ(elevatedRuns, 0);
-    EXPECT_TRUE(Traced(m, std::string("ORDOVAN: no request for administrator rights: the user may change ") +
-                              c.named));
+    EXPECT_TRUE(Traced(
+        m, std::string("ORDOVAN: no request for administrator rights: the user may change ") +
+               c.named));
     ExpectRunWithoutRights(o);
   }
 }

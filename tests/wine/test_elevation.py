@@ -126,5 +126,35 @@ class ElevationUnderWine(WineTestCase):
         self.assert_run_without_rights(r)
 
 
+
+class FullRightsUnderWine(WineTestCase):
+    """Wine's token is an elevated one: on Windows 10 the plain program runs
+    as an administrator's run does. The COM server comswap.dll tries, while
+    it is being registered, to open its own stored copy for writing."""
+
+    def register_comswap(self, version):
+        self.m.set_windows_version(version)
+        self.m.lay_product(install_lst=["comswap.dll,$(WinSysPath),$(DLLSelfRegister),,1,1.0.0.0,A"],
+                           files={INSTALL + "\\comswap.dll": FIXTURES / "comswap.dll"})
+        r = self.m.run_ordovan("R", traces=True)
+        self.assertEqual(r.message_boxes, [])
+        self.assertTrue(self.m.exists(SYS + "\\comswap.dll"))
+        code, out = self.m.reg_query("HKLM\\Software\\OrdovanTest\\ComServer", "Swap")
+        self.assertEqual(code, 0, out)
+        return out, [t.replace("\\\\", "\\") for t in r.traces]
+
+    def test_a_run_with_rights_holds_the_stored_copy_while_it_registers_it(self):
+        swap, traces = self.register_comswap("win10")
+        self.assertIn("refused 32", swap)  # a sharing violation
+        # Wine shows the product as the (Unix) user's own, and the check of
+        # the files' own security says so
+        self.assertIn("ORDOVAN: running with administrator rights on files others may change: "
+                      + PROGRAM, traces)
+
+    def test_windows_xp_holds_nothing(self):
+        swap, traces = self.register_comswap("winxp")
+        self.assertIn("written", swap)
+        self.assertFalse(any("may change" in t for t in traces), traces)
+
 if __name__ == "__main__":
     unittest.main()
