@@ -140,6 +140,8 @@ bool ProcessComponent(Run& run, PassLine& line) {
   const std::string folder = ExpandFolderMacros(run, f.sFolder);
   line.sTargetPath = folder + f.sFileName;
   const std::string sourcePath = JoinPath(run.ProgramFolder(), "INSTALL\\" + f.sSourceName);
+  // With raised rights: no one may swap the stored copy until it is copied and registered.
+  const std::unique_ptr<FileHold> held = HoldStoredCopy(run, sourcePath);
 
   if (folder.find("$(") != std::string::npos) {
     run.pf.windows.MessageBox(run.A(tx::MacroUnknown1) + folder + run.A(tx::MacroUnknown2),

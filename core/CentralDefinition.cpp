@@ -24,6 +24,14 @@ std::string CentralFieldOf(const std::string& sFileContent, int32_t nField) {
   return result;
 }
 
+bool IsPlainFolderName(const std::string& sName) {
+  if (sName.empty() || sName[0] == '\\') return false;
+  if (sName.find("..") != std::string::npos) return false;
+  for (unsigned char c : sName)
+    if (c == '/' || c == ':' || c < 0x20 || c == 0x7F) return false;
+  return true;
+}
+
 std::string GetCentralField(Run& run, int32_t nField) {
   const auto content = run.pf.files.ReadAll(JoinPath(run.ProgramFolder(), "KOZPONT.DEF"));
   const std::string result = content ? CentralFieldOf(*content, nField) : std::string();

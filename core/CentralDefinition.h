@@ -13,5 +13,10 @@ class Run;
 std::string GetCentralField(Run& run, int32_t nField);
 // The field rule of KOZPONT.DEF applied to a file's whole content.
 std::string CentralFieldOf(const std::string& sFileContent, int32_t nField);
+// True when a folder name of KOZPONT.DEF names one folder by a plain name:
+// not empty, not rooted, and without "..", "/", ":" or a control character.
+// Anything else would steer the paths built from it (the marker list, the
+// uninstaller) out of the folders they belong in.
+bool IsPlainFolderName(const std::string& sName);
 
 }  // namespace ordovan

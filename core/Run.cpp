@@ -137,6 +137,13 @@ void EndWithHandover(Run& run, Handover what, int32_t nCode) {
   std::abort();
 }
 
+std::unique_ptr<FileHold> HoldStoredCopy(Run& run, const std::string& sPath) {
+  if (!run.raisedRights) return nullptr;
+  std::unique_ptr<FileHold> hold = run.pf.system.HoldAgainstChange(sPath);
+  if (!hold) TraceIgnored(run, "stored copy not held: " + sPath);
+  return hold;
+}
+
 bool IsNT(Run& run) {
   OsVersionRecord v;
   return run.pf.system.GetVersionExA(v) && v.PlatformId == 2;

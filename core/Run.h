@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 #include <set>
+#include <memory>
 #include <string>
 
 #include "platform/Ports.h"
@@ -122,6 +123,10 @@ class Run {
   // This instance was started elevated by a waiting instance: it never
   // asks, never starts the main program, and ends with a handover code.
   bool elevatedInstance = false;
+  // The run has administrator rights on Vista and later (an elevated
+  // instance, or an elevated or full token): it holds each stored copy
+  // against change while it copies and registers it.
+  bool raisedRights = false;
 
   // Whether this run holds the repair lock, or found that it cannot have
   // one (then it writes as before, without it).
@@ -185,6 +190,9 @@ std::string RepairLockName(Run& run);
 // Lets the lock go (before another instance of this program is started
 // and waited for, which needs it); the next write takes it again.
 void ReleaseRepairLock(Run& run);
+// In a run with raised rights, holds the stored copy open so that no one
+// can write, delete or rename it until the hold is dropped; null otherwise.
+std::unique_ptr<FileHold> HoldStoredCopy(Run& run, const std::string& sPath);
 
 // True on the NT family (platform id 2 of the version record).
 bool IsNT(Run& run);

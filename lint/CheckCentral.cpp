@@ -109,6 +109,13 @@ std::vector<Finding> CheckCentral(const ProductFolder& product) {
         "field " + std::to_string(n) + " (" + role + ") is empty: Ordovan stops with \"" +
             std::string(tx::CentralDamaged) + "\" (exit status 201)");
   }
+  const std::string appFolder = CentralFieldOf(bytes, 20);
+  if (!appFolder.empty() && !IsPlainFolderName(appFolder))
+    add(Severity::Error, "central.damaged",
+        "field 20 (the application folder) reads " + Show(appFolder) +
+            ", not one plain folder name (it starts with \\ or holds .., /, : or a control "
+            "character): Ordovan stops with \"" + std::string(tx::CentralDamaged) +
+            "\" (exit status 201)");
   if (CentralFieldOf(bytes, 10).empty())
     add(Severity::Warning, "central.no-uninstall",
         "field 10 (the product name) is empty: the product gets no proper uninstall entry");

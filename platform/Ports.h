@@ -37,6 +37,19 @@ struct LocalTime {
 // ran out. Failed: the lock could not be made or opened.
 enum class LockResult { Acquired, AcquiredAfterWait, TimedOut, Failed };
 constexpr uint32_t kWaitForever = 0xFFFFFFFFu;  // INFINITE
+// The kinds of process token on Windows Vista and later: a standard
+// account's, an administrator's filtered one (before the elevation prompt),
+// an elevated one, and a full one that was never filtered (User Account
+// Control off, the built-in Administrator, SYSTEM).
+enum class TokenKind { None, Standard, Limited, Elevated, Full };
+
+enum class Changeable { No, Yes, Missing };
+
+// A file held open against change; dropping it closes the file.
+class FileHold {
+ public:
+  virtual ~FileHold() = default;
+};
 
 class SystemPort {
  public:
@@ -64,17 +77,34 @@ class SystemPort {
   virtual std::string Utf8ToAnsi(const std::string& utf8) = 0;
   // A line for a debugger (OutputDebugStringA); nothing a user sees.
   virtual void DebugTrace(const std::string& text) = 0;
-  // True when the process runs with the filtered token of an account that
-  // could be elevated (TokenElevationType == TokenElevationTypeLimited).
-  // False on Windows before Vista, where the question does not exist.
-  virtual bool RunsWithLimitedToken() = 0;
+  // What the process's token is (Windows Vista and later); None before
+  // Vista and on Windows 9x, where the question does not exist.
+  virtual TokenKind ProcessToken() = 0;
+  // Gives up this process's claim of being the running instance, so that
+  // an instance it starts and waits for passes the instance test.
+  virtual void ReleaseInstanceMark() = 0;
+
+  // Who may change a file or a folder. "Change" means any of the rights
+  // that alter it or what it holds: write data (a folder: add a file),
+  // append data (add a subfolder), write attributes, delete, change the
+  // permissions or the owner, and for a folder delete a child.
+  //
+  // UserMayChange asks the system's access check for this process's own
+  // token. OthersMayChange reads the file's security alone, for no one's
+  // token: No only when the owner is Administrators, SYSTEM or
+  // TrustedInstaller and no one else is granted a right that changes it.
+  // Both answer Yes when they cannot tell, and Missing when the path does
+  // not exist.
+  virtual Changeable UserMayChange(const std::string& path) = 0;
+  virtual Changeable OthersMayChange(const std::string& path) = 0;
+  // Opens the file for reading and keeps it open until the hold is
+  // dropped, sharing it for reading only: meanwhile no one can write,
+  // delete or rename it. Null when it cannot be opened so.
+  virtual std::unique_ptr<FileHold> HoldAgainstChange(const std::string& path) = 0;
   // True for a process of the local system account in session 0, such as a
   // deployment tool's service: it has no desktop that anyone sees. False
   // on systems without sessions.
   virtual bool RunsAsSystemWithoutDesktop() = 0;
-  // Gives up this process's claim of being the running instance, so that
-  // an instance it starts and waits for passes the instance test.
-  virtual void ReleaseInstanceMark() = 0;
   // The machine-wide lock of one installation (a named mutex), held by
   // this process until ReleaseRepairLock or its end. The name is used as
   // given (the logic adds "Global\" where the system knows it). A holder

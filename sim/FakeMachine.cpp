@@ -470,6 +470,7 @@ bool FakeMachine::DeleteFile(const std::string& path) {
 
 bool FakeMachine::CopyFile(const std::string& source, const std::string& target, bool failIfExists) {
   lastError = 0;
+  if (beforeCopy) beforeCopy(source);
   if (calls + 1 == killAt) {
     // Killed mid-way: the target holds the first half of the bytes.
     FakeFile* src = File(source);
@@ -806,14 +807,75 @@ ElevationResult FakeMachine::StartElevatedAndWait(const std::string& parameters,
 }
 
 bool FakeMachine::DeniedForRights(const std::string& path) const {
-  if (!limitedToken) return false;
+  return limitedToken && AccessOf(path) != Access::Users;
+}
+
+FakeMachine::Access FakeMachine::AccessOf(const std::string& path) const {
   const std::string p = Upper(Full(path));
-  for (const std::string& folder : adminOnlyFolders) {
-    std::string f = Upper(folder);
-    if (!f.empty() && f.back() != '\\') f += '\\';
-    if (p.rfind(f, 0) == 0) return true;
+  auto covers = [&p](std::string f) {
+    while (!f.empty() && f.back() == '\\') f.pop_back();
+    return p == f ||
+           (p.size() > f.size() && p.compare(0, f.size(), f) == 0 && p[f.size()] == '\\');
+  };
+  size_t best = 0;
+  Access found = Access::Users;
+  for (const std::string& folder : adminOnlyFolders)
+    if (covers(Upper(folder)) && folder.size() >= best) {
+      best = folder.size();
+      found = Access::AdminsOnly;
+    }
+  for (const auto& [entry, what] : access)
+    if (covers(Upper(entry)) && entry.size() >= best) {
+      best = entry.size();
+      found = what;
+    }
+  return found;
+}
+
+TokenKind FakeMachine::ProcessToken() {
+  if (tokenKind) return *tokenKind;
+  if (!Nt() || os_.MajorVersion < 6) return TokenKind::None;
+  if (limitedToken) return TokenKind::Limited;
+  return standardUser ? TokenKind::Standard : TokenKind::Full;
+}
+
+Changeable FakeMachine::UserMayChange(const std::string& path) {
+  if (!HasFile(path) && !HasFolder(path)) return Changeable::Missing;
+  // A token with all its rights may change anything (an administrator
+  // takes what he does not own).
+  if (!limitedToken) return Changeable::Yes;
+  return AccessOf(path) == Access::Users ? Changeable::Yes : Changeable::No;
+}
+
+Changeable FakeMachine::OthersMayChange(const std::string& path) {
+  if (!HasFile(path) && !HasFolder(path)) return Changeable::Missing;
+  return AccessOf(path) == Access::AdminsOnly ? Changeable::No : Changeable::Yes;
+}
+
+namespace {
+// Holding a file open for reading only is what a loaded program does to
+// it: read and copied from, not written, deleted or renamed.
+class FakeHold : public FileHold {
+ public:
+  FakeHold(FakeMachine& m, std::string path) : m_(m), path_(std::move(path)) {
+    wasInUse_ = m_.File(path_)->InUse;
+    m_.File(path_)->InUse = true;
   }
-  return false;
+  ~FakeHold() override {
+    if (FakeFile* f = m_.File(path_)) f->InUse = wasInUse_;
+  }
+
+ private:
+  FakeMachine& m_;
+  std::string path_;
+  bool wasInUse_ = false;
+};
+}  // namespace
+
+std::unique_ptr<FileHold> FakeMachine::HoldAgainstChange(const std::string& path) {
+  FakeFile* f = File(path);
+  if (!f || f->Locked) return nullptr;
+  return std::make_unique<FakeHold>(*this, path);
 }
 
 // ----------------------------------------------------------------- toolkit

@@ -200,6 +200,21 @@ class FakeMachine : public SystemPort,
   uint32_t lastError = 0;
   // True when a limited token keeps this path from being written.
   bool DeniedForRights(const std::string& path) const;
+  // What ProcessToken reports. Unset: None before Vista; Limited while
+  // limitedToken is set; Standard for a standardUser; else Full.
+  std::optional<TokenKind> tokenKind;
+  // Who may change a file or folder, by its security: the nearest entry at
+  // or above a path decides (upper-case paths, no trailing "\"). Paths below
+  // adminOnlyFolders are AdminsOnly, every other path is Users' (as below
+  // C:\ on Windows). OtherUser: one other user may change it (its owner),
+  // not the one running. With limitedToken set, writes are denied wherever
+  // Users may not change.
+  enum class Access { AdminsOnly, Users, OtherUser };
+  std::map<std::string, Access> access;
+  Access AccessOf(const std::string& path) const;
+  // Called at the start of every CopyFile with its source: another program
+  // acting while the run copies (the tests' swap attempts).
+  std::function<void(const std::string& source)> beforeCopy;
   // ---- end of elevation block -------------------------------------------
 
   // ---- fault injection: the k-th failable port call (1-based) fails.
@@ -239,9 +254,12 @@ class FakeMachine : public SystemPort,
   std::optional<std::vector<int32_t>> OwnVersion() override { return ownVersion; }
   std::string Utf8ToAnsi(const std::string& utf8) override { return Cp1250(utf8); }
   void DebugTrace(const std::string& text) override { debugTraces.push_back(text); }
-  bool RunsWithLimitedToken() override { return limitedToken; }
-  bool RunsAsSystemWithoutDesktop() override { return systemService; }
+  TokenKind ProcessToken() override;
   void ReleaseInstanceMark() override { ++instanceMarkReleases; }
+  Changeable UserMayChange(const std::string& path) override;
+  Changeable OthersMayChange(const std::string& path) override;
+  std::unique_ptr<FileHold> HoldAgainstChange(const std::string& path) override;
+  bool RunsAsSystemWithoutDesktop() override { return systemService; }
   LockResult AcquireRepairLock(const std::string& name, uint32_t timeoutMs) override;
   void ReleaseRepairLock() override;
 

@@ -4,6 +4,18 @@
 // finish that the elevated instance hands back. The main program is never
 // started elevated: an elevated program sees other mapped drives and
 // leaves files the user cannot change.
+//
+// The elevated run is a trust boundary: it reads the product's definitions
+// and runs its stored copies with administrator rights, so none of them may
+// be a file that someone without those rights could have changed. The
+// waiting instance asks only when its user can change none of them; the
+// elevated instance checks again by the files' own security, and refuses
+// to run when anyone else could.
+#include <cstdlib>
+#include <functional>
+#include <set>
+
+#include "components/modUtility.h"
 #include "core/Paths.h"
 #include "core/Run.h"
 #include "core/Text.h"
@@ -33,7 +45,63 @@ namespace {
   EndProgram(run, nCode);
 }
 
+using ChangeQuestion = std::function<Changeable(const std::string&)>;
+
+// The first of the files and folders that a run with raised rights reads or
+// executes which the question finds changeable; empty when there is none.
+// A folder that cannot be changed also keeps new files out of it, so files
+// that do not exist pass.
+std::string FirstChangeable(Run& run, const ChangeQuestion& mayChange) {
+  const std::string program = run.ProgramFolder();
+  const std::string install = JoinPath(program, "INSTALL");
+  const std::string list = JoinPath(install, "INSTALL.LST");
+  const std::string fixed[] = {program,
+                               run.pf.system.ModulePath(),
+                               JoinPath(program, "KOZPONT.DEF"),
+                               JoinPath(program, "TELEP.DEF"),
+                               install,
+                               list,
+                               JoinPath(install, "KOZPONT.DEF"),
+                               JoinPath(install, "TELEP.DEF"),
+                               JoinPath(install, "zorv.ver")};
+  for (const std::string& path : fixed)
+    if (mayChange(path) == Changeable::Yes) return path;
+  // Every stored copy that the pass would copy on this system.
+  std::unique_ptr<LineReader> reader = run.pf.files.OpenForReading(list);
+  if (!reader) return "";
+  std::set<std::string> asked;
+  std::string text;
+  while (reader->ReadLine(text) == ReadResult::Line) {
+    if (text.empty() || text[0] == ';') continue;
+    ComponentLine line;
+    ParseListLine(text, line);
+    if (!OsMatches(line.sOS, run.st.OsCode)) continue;
+    const std::string stored = JoinPath(install, line.sSourceName);
+    if (!asked.insert(UpperCp1250(stored)).second) continue;
+    if (mayChange(stored) == Changeable::Yes) return stored;
+  }
+  return "";
+}
+
+std::string FirstChangeableByTheUser(Run& run) {
+  return FirstChangeable(run,
+                         [&run](const std::string& p) { return run.pf.system.UserMayChange(p); });
+}
+
+std::string FirstChangeableByOthers(Run& run) {
+  return FirstChangeable(run,
+                         [&run](const std::string& p) { return run.pf.system.OthersMayChange(p); });
+}
+
 void AskForRights(Run& run) {
+  // What the user could change would run with the rights an administrator
+  // grants: then no one is asked.
+  const std::string changeable = FirstChangeableByTheUser(run);
+  if (!changeable.empty()) {
+    run.pf.system.DebugTrace("ORDOVAN: no request for administrator rights: the user may change " +
+                             changeable);
+    return;
+  }
   run.pf.system.DebugTrace("ORDOVAN: administrator rights needed, asking once");
   // A marker list that this changed run has written already would make the
   // elevated run an unchanged one: no start-menu rebuild, no uninstall
@@ -87,12 +155,42 @@ std::string ArgumentsOfRun(Run& run) {
 }
 
 void SetUpRightsRequest(Run& run) {
-  // A deployment tool runs with the rights it has: no prompt.
-  if (run.elevatedInstance || run.st.Unattended) return;
   const OsVersionRecord v = GetOsVersion(run);
   if (v.PlatformId != 2 || v.MajorVersion < 6) return;
-  if (!run.pf.system.RunsWithLimitedToken()) return;
-  run.rightsRequest = [&run] { AskForRights(run); };
+  if (run.elevatedInstance) {
+    // Checked before anything is read for the run or written: the files'
+    // own security, since the token of the user who asked is not at hand.
+    const std::string changeable = FirstChangeableByOthers(run);
+    if (!changeable.empty()) {
+      // No answer: the waiting instance goes on as without rights.
+      run.pf.system.DebugTrace(
+          "ORDOVAN: elevated run refused: others than administrators may change " + changeable);
+      run.pf.processes.EndProcess(0);
+      std::abort();
+    }
+    run.raisedRights = true;
+    return;
+  }
+  switch (run.pf.system.ProcessToken()) {
+    case TokenKind::Standard:
+    case TokenKind::Limited:
+      // A deployment tool runs with the rights it has: no prompt.
+      if (!run.st.Unattended) run.rightsRequest = [&run] { AskForRights(run); };
+      break;
+    case TokenKind::Elevated:
+    case TokenKind::Full: {
+      // An administrator's or a deployment tool's run: it goes on whatever
+      // the files' security, as deployments rely on it, but says so.
+      const std::string changeable = FirstChangeableByOthers(run);
+      if (!changeable.empty())
+        run.pf.system.DebugTrace(
+            "ORDOVAN: running with administrator rights on files others may change: " + changeable);
+      run.raisedRights = true;
+      break;
+    }
+    case TokenKind::None:
+      break;
+  }
 }
 
 }  // namespace ordovan

@@ -182,7 +182,8 @@ void RunCheck(Run& run) {
     run.pf.windows.MessageBox(run.A(tx::CentralMissing), run.A(tx::Hiba), kMbIconError);
     EndProgram(run, 200);
   }
-  if (st.MainProgram.empty() || st.AppFolderName.empty() || st.SharedFolderName.empty()) {
+  if (st.MainProgram.empty() || !IsPlainFolderName(st.AppFolderName) ||
+      st.SharedFolderName.empty()) {
     run.pf.windows.MessageBox(run.A(tx::CentralDamaged), run.A(tx::Hiba), kMbIconError);
     EndProgram(run, 201);
   }

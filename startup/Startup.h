@@ -61,8 +61,11 @@ bool TakeElevatedSwitch(std::string& sCommandLine);
 bool TakeFirstWord(std::string& sCommandLine, const std::string& word);
 // The command line of the run without our own first words.
 std::string ArgumentsOfRun(Run& run);
-// Lets this run ask for rights once: NT 6.0 and later, limited token, and
-// not itself an elevated instance.
+// The rights of this run on NT 6.0 and later. A token that is not elevated
+// (a standard account's, an administrator's limited one) may ask once. An
+// elevated instance ends at once, with no answer, when anyone but
+// administrators may change a file it would use; it and a run with an
+// elevated or full token hold the stored copies while they use them.
 void SetUpRightsRequest(Run& run);
 
 }  // namespace ordovan

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/win32/SystemLibrary.h"
+#include "platform/win32/Win32Security.h"
 #include "platform/win32/Win32Versions.h"
 #include "platform/win32/WinText.h"
 
@@ -118,25 +119,16 @@ void Win32System::DebugTrace(const std::string& text) {
   ::OutputDebugStringA((text + "\n").c_str());
 }
 
-bool Win32System::RunsWithLimitedToken() {
-#ifdef ORDOVAN_TEST_LIMITED_TOKEN
-  // The Wine tests' twin (fixtures/ORDLIMITED.EXE): Wine's tokens are never
-  // limited, and the request must still be reachable there.
-  return true;
-#endif
-  // TokenElevationType (18) and TokenElevationTypeLimited (3) by number:
-  // the headers name them only for Vista and later. Older systems reject
-  // the class, which reads as "not limited"; Windows 9x has no tokens.
-  constexpr int kTokenElevationType = 18;
-  constexpr DWORD kTokenElevationTypeLimited = 3;
-  HANDLE token = nullptr;
-  if (!::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, &token)) return false;
-  DWORD type = 0;
-  DWORD size = 0;
-  const BOOL ok = ::GetTokenInformation(
-      token, static_cast<TOKEN_INFORMATION_CLASS>(kTokenElevationType), &type, sizeof type, &size);
-  ::CloseHandle(token);
-  return ok && size == sizeof type && type == kTokenElevationTypeLimited;
+TokenKind Win32System::ProcessToken() { return ProcessTokenKind(); }
+
+Changeable Win32System::UserMayChange(const std::string& path) { return UserMayChangePath(path); }
+
+Changeable Win32System::OthersMayChange(const std::string& path) {
+  return OthersMayChangePath(path);
+}
+
+std::unique_ptr<FileHold> Win32System::HoldAgainstChange(const std::string& path) {
+  return HoldFileAgainstChange(path);
 }
 
 bool Win32System::RunsAsSystemWithoutDesktop() {

@@ -21,9 +21,12 @@ class Win32System : public SystemPort {
   std::optional<std::vector<int32_t>> OwnVersion() override;
   std::string Utf8ToAnsi(const std::string& utf8) override;
   void DebugTrace(const std::string& text) override;
-  bool RunsWithLimitedToken() override;
-  bool RunsAsSystemWithoutDesktop() override;
+  TokenKind ProcessToken() override;
   void ReleaseInstanceMark() override;
+  Changeable UserMayChange(const std::string& path) override;
+  Changeable OthersMayChange(const std::string& path) override;
+  std::unique_ptr<FileHold> HoldAgainstChange(const std::string& path) override;
+  bool RunsAsSystemWithoutDesktop() override;
   LockResult AcquireRepairLock(const std::string& name, uint32_t timeoutMs) override;
   void ReleaseRepairLock() override;
 

@@ -29,7 +29,9 @@ class Elevation : public ::testing::Test {
     m.AddFolder("C:\\PROD\\APP\\install");
     m.SetOs(2, 10, 0);
     m.limitedToken = true;
-    m.adminOnlyFolders = {"C:\\WINDOWS", "C:\\Program Files"};
+    // The product lies where only administrators may change it (below
+    // Program Files, say): otherwise no one would be asked.
+    m.adminOnlyFolders = {"C:\\WINDOWS", "C:\\Program Files", kProgram};
     m.elevatedRun = [this](const std::string& parameters) { return RunElevated(parameters); };
   }
 
@@ -107,7 +109,7 @@ TEST_F(Elevation, AMarkerListWrittenBeforeTheRequestLeavesTheElevatedRunAChanged
   // The marker folder is writable (an administrator made it so): the
   // waiting instance writes the marker list, then meets access denied at
   // the system folder. The elevated run must still be a changed one.
-  m.adminOnlyFolders = {"C:\\WINDOWS"};
+  m.adminOnlyFolders = {"C:\\WINDOWS", kProgram};
   OldSystemDll("NEW.DLL");
   Outcome o = RunProgram(m, "V");
 
@@ -125,7 +127,7 @@ TEST_F(Elevation, AMarkerListWrittenBeforeTheRequestLeavesTheElevatedRunAChanged
 }
 
 TEST_F(Elevation, ADeclinedPromptPutsTheMarkerListBack) {
-  m.adminOnlyFolders = {"C:\\WINDOWS"};
+  m.adminOnlyFolders = {"C:\\WINDOWS", kProgram};
   m.elevationAnswer = ElevationResult::Declined;
   OldSystemDll("NEW.DLL");
   RunProgram(m, "");
@@ -189,6 +191,7 @@ TEST_F(Elevation, DeclinedOrFailedPromptGoesOnAsWithoutRights) {
   FakeMachine fm;
   fm.SetOs(2, 6, 0);
   fm.limitedToken = true;
+  fm.adminOnlyFolders = {kProgram};
   fm.elevationAnswer = ElevationResult::Declined;
   fm.AddFolder("C:\\PROD\\APP\\install");
   fm.AddFolder("C:\\Program Files\\Common Files\\velkor");

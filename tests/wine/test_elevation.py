@@ -1,10 +1,17 @@
 """The elevation request under Wine, where the rights failure is real: the
 prefix belongs to a Unix user who may not write the system folder nor the
 common files folder (the marker list's), so Wine answers access denied as
-Windows does for a standard user. Wine's tokens are never limited, so the run
-is made by ORDLIMITED.EXE, a test-only build of the same sources that
-reports a limited token. Wine's "runas" starts it again without more rights:
-the elevated instance meets access denied too."""
+Windows does for a standard user. Wine's tokens are always elevated, so the
+run is made by ORDLIMITED.EXE, a test-only build of the same sources that
+reports a limited token. Wine's "runas" starts it again without more rights.
+
+Who may change the product's files is real too: the access check of the
+user's token reads what Wine makes of the Unix owner and mode. Wine shows no
+file as owned by Administrators, SYSTEM or TrustedInstaller (a file of the
+user's is the user's, any other is Anonymous Logon's), so the elevated
+instance's own check always refuses here; the in-memory machine's scenarios
+carry the runs where it passes."""
+import os
 import subprocess
 import time
 import unittest
@@ -16,6 +23,8 @@ SYS = "C:\\windows\\system32"
 INSTALL = PROGRAM + "\\INSTALL"
 SWITCH = "/ORDOVAN-ELEVATED"
 ASKING = "ORDOVAN: administrator rights needed, asking once"
+NO_REQUEST = "ORDOVAN: no request for administrator rights: the user may change "
+REFUSED = "ORDOVAN: elevated run refused: others than administrators may change "
 
 
 def ordovan_processes(prefix):
@@ -36,68 +45,116 @@ def ordovan_processes(prefix):
 
 
 class ElevationUnderWine(WineTestCase):
-    def test_an_elevated_instance_that_meets_access_denied_never_asks_again(self):
+    def lay_standard_users_product(self, product_writable):
+        """A product whose repair needs the system folder, run by a standard
+        user who may or may not write the product's folder."""
         self.m.set_windows_version("win10")
         self.m.lay_product(install_lst=["NEW.DLL,$(WinSysPath),,,,1.0.0.0,A,ver_1_0_0_0.dll"],
                            files={INSTALL + "\\ver_1_0_0_0.dll": FIXTURES / "ver_1_0_0_0.dll"})
         self.m.copy_in(FIXTURES / "ORDLIMITED.EXE", PROGRAM + "\\ORDOVAN.EXE")
         if not self.m.hand_to_standard_user((SYS, "C:\\Program Files\\Common Files")):
             self.skipTest("needs root to make the prefix another Unix user's")
+        if not product_writable:
+            # root's, readable by all: as below Program Files
+            top = self.m.find(PROGRAM)
+            for folder, dirs, files in os.walk(top):
+                os.chown(folder, 0, 0)
+                os.chmod(folder, 0o755)
+                for name in files:
+                    os.chown(os.path.join(folder, name), 0, 0)
+                    os.chmod(os.path.join(folder, name), 0o644)
 
+    def run_watched(self):
+        """Runs ORDOVAN.EXE V; the instances seen while it ran."""
         seen = set()
 
         def watch(proc):
             # A request that repeated itself would start instance after
-            # instance: stop at the third run header instead of the timeout.
+            # instance: stop at the fourth instead of the timeout.
             while proc.poll() is None:
                 seen.update(ordovan_processes(self.m.prefix))
-                if self.headers() > 2:
+                if len({pid for pid, _ in seen}) > 3:
                     proc.kill()
                     return
                 time.sleep(0.1)
 
         r = self.m.run_ordovan("V", press_restart=True, timeout=90, while_running=watch, traces=True)
-        texts = [t for _, t in self.m.log_lines()]
+        # Wine's debug channel shows a backslash doubled
+        r.traces = [t.replace("\\\\", "\\") for t in r.traces]
+        return r, seen
 
-        # one request, one elevated instance (each verbose run logs a header),
-        # and it did not ask again
-        self.assertEqual(r.traces.count(ASKING), 1, r.traces)
-        self.assertEqual(self.headers(), 2, "\n".join(texts))
-        # what the process list caught (the waiting instance lives through
-        # the whole run): the switch leads the elevated one's command line,
-        # and no more than two instances ever ran
-        self.assertIn("C:\\PROD\\APP\\ORDOVAN.EXE V", {args for _, args in seen})
-        self.assertTrue(all(args.startswith("C:\\PROD\\APP\\ORDOVAN.EXE " + SWITCH + " V")
-                            for _, args in seen if SWITCH in args), seen)
-        self.assertLessEqual(len({pid for pid, args in seen if SWITCH in args}), 1, seen)
-        self.assertLessEqual(len({pid for pid, _ in seen}), 2, seen)
-
-        # the waiting instance stopped at its first failure (the marker
-        # folder) and, after the answer, wrote nothing more
-        second = [i for i, t in enumerate(texts) if t.startswith("Indul:")][1] - 1
-        self.assertEqual(texts[second - 1], "KOZPONT.DEF futtatandó = -x")
-        elevated = texts[second:]
-        # the elevated instance ran the whole check: the copy and its staged
-        # copy were refused, the error counted, the restart handed back
-        self.assertIn("Start menű újraépítése.", elevated)
-        self.assertIn("BOOTSTRAP NT MÁSOLÁS CEL    = C:\\windows\\system32\\xx0.bak", elevated)
-        self.assertIn("Másolási hibák                : 1", elevated)
-        self.assertEqual(texts.count("Kilépés Win NT - újraindítás"), 1)
-        self.assertEqual(texts[-1], "Kilépés Win NT - újraindítás")
+    def assert_run_without_rights(self, r):
+        # the copy into the system folder and its staged copy were refused,
+        # the restart window shown once by the user's instance, nothing started
         self.assertFalse(self.m.exists(SYS + "\\NEW.DLL"))
         self.assertFalse(self.m.exists(SYS + "\\xx0.bak"))
         self.assertFalse(self.m.exists("C:\\Program Files\\Common Files\\velkor"))
-
-        # the waiting instance showed the restart window once; nothing
-        # started the main program
         self.assertEqual(r.message_boxes, [])
         self.assertEqual(len(r.presses), 1, r.records)
         self.assertEqual(r.code, 100)  # the restart window's button
         self.assertEqual(self.m.started(count=1, timeout=3), [])
 
-    def headers(self):
-        return sum(1 for _, t in self.m.log_lines() or [] if t.startswith("Indul:"))
+    def test_no_request_while_the_user_may_write_the_product_folder(self):
+        self.lay_standard_users_product(product_writable=True)
+        r, seen = self.run_watched()
 
+        self.assertNotIn(ASKING, r.traces)
+        self.assertIn(NO_REQUEST + PROGRAM, r.traces)
+        self.assertEqual(len({pid for pid, _ in seen}), 1, seen)
+        self.assertFalse(any(SWITCH in args for _, args in seen), seen)
+        # one run, logged where the user may write
+        texts = [t for _, t in self.m.log_lines()]
+        self.assertEqual(sum(1 for t in texts if t.startswith("Indul:")), 1, "\n".join(texts))
+        self.assertIn("Másolási hibák                : 1", texts)
+        self.assert_run_without_rights(r)
+
+    def test_one_request_while_the_user_may_not_write_it(self):
+        self.lay_standard_users_product(product_writable=False)
+        r, seen = self.run_watched()
+
+        self.assertEqual(r.traces.count(ASKING), 1, r.traces)
+        self.assertFalse(any(t.startswith(NO_REQUEST) for t in r.traces), r.traces)
+        # the elevated instance: the switch leads its command line, it came
+        # once, and it refused by the folder's security as Wine shows it
+        self.assertIn("C:\\PROD\\APP\\ORDOVAN.EXE V", {args for _, args in seen})
+        self.assertTrue(all(args.startswith("C:\\PROD\\APP\\ORDOVAN.EXE " + SWITCH + " V")
+                            for _, args in seen if SWITCH in args), seen)
+        self.assertEqual(len({pid for pid, args in seen if SWITCH in args}), 1, seen)
+        self.assertLessEqual(len({pid for pid, _ in seen}), 2, seen)
+        self.assertIn(REFUSED + PROGRAM, r.traces)
+        self.assertIn("ORDOVAN: no answer from the elevated instance (ignored)", r.traces)
+        self.assert_run_without_rights(r)
+
+
+
+class FullRightsUnderWine(WineTestCase):
+    """Wine's token is an elevated one: on Windows 10 the plain program runs
+    as an administrator's run does. The COM server comswap.dll tries, while
+    it is being registered, to open its own stored copy for writing."""
+
+    def register_comswap(self, version):
+        self.m.set_windows_version(version)
+        self.m.lay_product(install_lst=["comswap.dll,$(WinSysPath),$(DLLSelfRegister),,1,1.0.0.0,A"],
+                           files={INSTALL + "\\comswap.dll": FIXTURES / "comswap.dll"})
+        r = self.m.run_ordovan("R", traces=True)
+        self.assertEqual(r.message_boxes, [])
+        self.assertTrue(self.m.exists(SYS + "\\comswap.dll"))
+        code, out = self.m.reg_query("HKLM\\Software\\OrdovanTest\\ComServer", "Swap")
+        self.assertEqual(code, 0, out)
+        return out, [t.replace("\\\\", "\\") for t in r.traces]
+
+    def test_a_run_with_rights_holds_the_stored_copy_while_it_registers_it(self):
+        swap, traces = self.register_comswap("win10")
+        self.assertIn("refused 32", swap)  # a sharing violation
+        # Wine shows the product as the (Unix) user's own, and the check of
+        # the files' own security says so
+        self.assertIn("ORDOVAN: running with administrator rights on files others may change: "
+                      + PROGRAM, traces)
+
+    def test_windows_xp_holds_nothing(self):
+        swap, traces = self.register_comswap("winxp")
+        self.assertIn("written", swap)
+        self.assertFalse(any("may change" in t for t in traces), traces)
 
 if __name__ == "__main__":
     unittest.main()

@@ -1,0 +1,304 @@
+// The elevated repair as a trust boundary on Windows 10: who is asked, when
+// no one is asked because the user could change what the elevated run would
+// use, when the elevated instance refuses by the files' own security, runs
+// that already have full rights, the hold on stored copies, and the folder
+// name that paths of the elevated run are built from.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "core/CentralDefinition.h"
+#include "startup/Startup.h"
+#include "tests/support/Scenario.h"
+
+namespace ordovan::test {
+namespace {
+
+constexpr const char* kSys = "C:\\WINDOWS\\system32\\";
+constexpr const char* kStored = "C:\\PROD\\APP\\INSTALL\\NEW.DLL";
+constexpr const char* kTarget = "C:\\WINDOWS\\system32\\NEW.DLL";
+using Access = FakeMachine::Access;
+
+bool Traced(const FakeMachine& m, const std::string& text) {
+  return std::find(m.debugTraces.begin(), m.debugTraces.end(), text) != m.debugTraces.end();
+}
+
+class Trust : public ::testing::Test {
+ protected:
+  FakeMachine m;
+  FakeMachine elevatedWindows;
+  int elevatedRuns = 0;
+  Outcome elevated;
+  size_t dllCallsBeforeElevated = 0;
+  size_t dllCallsByElevated = 0;
+
+  // A standard account (rights withheld) on Windows 10, the product below a
+  // folder only administrators may change, and one system DLL to renew and
+  // register: the first rights failure comes at once.
+  void SetUp() override {
+    m.SetOs(2, 10, 0);
+    m.limitedToken = true;
+    m.tokenKind = TokenKind::Standard;
+    m.adminOnlyFolders = {"C:\\WINDOWS", "C:\\Program Files", kProgram};
+    m.elevatedRun = [this](const std::string& parameters) { return RunElevated(parameters); };
+    Product product;
+    product.installList = {"NEW.DLL,$(WinSysPath),$(DLLSelfRegister),,3,2.0.0.0,A"};
+    LayProduct(m, product);
+    m.AddVersionedFile(kStored, 2, 0, 0, 0, "new");
+    m.AddVersionedFile(kTarget, 1, 0, 0, 0, "old");
+  }
+
+  int32_t RunElevated(const std::string& parameters) {
+    ++elevatedRuns;
+    const std::string waitingLine = m.commandLine;
+    const auto waitingToken = m.tokenKind;
+    m.limitedToken = false;
+    m.tokenKind = TokenKind::Elevated;
+    m.commandLine = parameters;
+    dllCallsBeforeElevated = m.dllCalls.size();
+    Platform pf = m.platform();
+    Platform own{pf.system, pf.files,      pf.registry, pf.versions,     pf.processes,
+                 pf.toolkit, pf.protection, pf.links,    elevatedWindows};
+    elevated = RunOn(m, own);
+    dllCallsByElevated = m.dllCalls.size() - dllCallsBeforeElevated;
+    m.limitedToken = true;
+    m.tokenKind = waitingToken;
+    m.commandLine = waitingLine;
+    return elevated.code;
+  }
+
+  // A fresh machine as SetUp lays it.
+  void Reset() {
+    m = FakeMachine();
+    elevatedWindows = FakeMachine();
+    elevatedRuns = 0;
+    dllCallsByElevated = 0;
+    SetUp();
+  }
+
+  // What a run without rights leaves: the old DLL, nothing registered with
+  // raised rights, the restart window instead of the main program.
+  void ExpectRunWithoutRights(const Outcome& o) {
+    EXPECT_EQ(m.Content(kTarget), "old");
+    EXPECT_EQ(dllCallsByElevated, 0u);
+    EXPECT_EQ(m.restartShown, 1);
+    EXPECT_TRUE(m.started.empty());
+    EXPECT_EQ(o.code, 100);
+  }
+};
+
+TEST_F(Trust, EveryTokenThatIsNotElevatedAsksOnceAndNoOtherDoes) {
+  struct Case {
+    const char* name;
+    int32_t major;
+    TokenKind token;
+    bool rightsWithheld;
+    bool asks;
+  };
+  const Case cases[] = {
+      {"standard account", 10, TokenKind::Standard, true, true},
+      {"administrator before the prompt", 10, TokenKind::Limited, true, true},
+      {"Vista, standard account", 6, TokenKind::Standard, true, true},
+      {"elevated", 10, TokenKind::Elevated, false, false},
+      {"full token", 10, TokenKind::Full, false, false},
+      {"XP, standard user", 5, TokenKind::None, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Reset();
+    m.SetOs(2, c.major, c.major == 5 ? 1 : 0);
+    m.tokenKind = c.token;
+    m.limitedToken = c.rightsWithheld;
+    Outcome o = RunProgram(m, "");
+
+    EXPECT_EQ(m.elevationRequests.size(), c.asks ? 1u : 0u);
+    EXPECT_EQ(elevatedRuns, c.asks ? 1 : 0);
+    const bool repaired = c.asks || !c.rightsWithheld;
+    EXPECT_EQ(m.Content(kTarget), repaired ? "new" : "old");
+    if (repaired) {
+      ASSERT_FALSE(m.dllCalls.empty());
+      EXPECT_EQ(m.dllCalls.back(), kTarget);
+      EXPECT_EQ(m.started.size(), 1u);  // by the user's own instance
+    } else {
+      EXPECT_EQ(m.restartShown, 1);
+    }
+    // an elevated or full run holds its stored copy, and lets it go
+    EXPECT_FALSE(m.File(kStored)->InUse);
+  }
+}
+
+TEST_F(Trust, NoRequestWhileTheUserMayChangeWhatTheElevatedRunWouldUse) {
+  struct Case {
+    const char* name;
+    const char* changeable;  // what the user may change
+    const char* named;       // the path the trace names first
+  };
+  const Case cases[] = {
+      {"program folder", kProgram, kProgram},
+      {"ORDOVAN.EXE", "C:\\PROD\\APP\\ORDOVAN.EXE", "C:\\PROD\\APP\\ORDOVAN.EXE"},
+      {"KOZPONT.DEF", "C:\\PROD\\APP\\KOZPONT.DEF", "C:\\PROD\\APP\\KOZPONT.DEF"},
+      {"INSTALL folder", "C:\\PROD\\APP\\INSTALL", "C:\\PROD\\APP\\INSTALL"},
+      {"INSTALL.LST", "C:\\PROD\\APP\\INSTALL\\INSTALL.LST", "C:\\PROD\\APP\\INSTALL\\INSTALL.LST"},
+      {"TELEP.DEF", "C:\\PROD\\APP\\INSTALL\\TELEP.DEF", "C:\\PROD\\APP\\INSTALL\\TELEP.DEF"},
+      {"one stored copy", kStored, kStored},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Reset();
+    m.AddFile("C:\\PROD\\APP\\INSTALL\\TELEP.DEF", "[IconGroups]\r\n");
+    m.access = {{c.changeable, Access::Users}};
+    Outcome o = RunProgram(m, "");
+
+    EXPECT_TRUE(m.elevationRequests.empty());
+    EXPECT_EQ(elevatedRuns, 0);
+    EXPECT_TRUE(Traced(
+        m, std::string("ORDOVAN: no request for administrator rights: the user may change ") +
+               c.named));
+    ExpectRunWithoutRights(o);
+  }
+}
+
+TEST_F(Trust, AllLockedAsksAndTheElevatedRunRepairs) {
+  m.AddFile("C:\\PROD\\APP\\INSTALL\\TELEP.DEF", "[IconGroups]\r\n");
+  Outcome o = RunProgram(m, "");
+  EXPECT_EQ(m.elevationRequests.size(), 1u);
+  EXPECT_EQ(elevatedRuns, 1);
+  EXPECT_EQ(m.Content(kTarget), "new");
+  EXPECT_EQ(m.dllCalls.back(), kTarget);
+  EXPECT_GE(dllCallsByElevated, 1u);
+  EXPECT_EQ(m.started.size(), 1u);
+  EXPECT_EQ(o.code, 1);
+  EXPECT_TRUE(std::none_of(m.debugTraces.begin(), m.debugTraces.end(), [](const std::string& t) {
+    return t.find("may change") != std::string::npos;
+  }));
+}
+
+TEST_F(Trust, TheElevatedInstanceRefusesWhatOthersThanAdministratorsMayChange) {
+  // The user who asked cannot change these, but another user can (its
+  // owner): only the files' own security tells, and the elevated instance
+  // reads it before it reads or writes anything for the run.
+  const char* paths[] = {kProgram, "C:\\PROD\\APP\\INSTALL\\INSTALL.LST", kStored};
+  for (const char* path : paths) {
+    SCOPED_TRACE(path);
+    Reset();
+    m.access = {{path, Access::OtherUser}};
+    Outcome o = RunProgram(m, "V");
+
+    EXPECT_EQ(m.elevationRequests.size(), 1u);
+    EXPECT_EQ(elevatedRuns, 1);
+    EXPECT_TRUE(elevated.ended);
+    int32_t code = 0;
+    Handover what{};
+    EXPECT_FALSE(DecodeHandover(elevated.code, what, code)) << elevated.code;
+    EXPECT_TRUE(Traced(
+        m, std::string("ORDOVAN: elevated run refused: others than administrators may change ") +
+               path));
+    EXPECT_EQ(dllCallsByElevated, 0u);
+    EXPECT_FALSE(elevatedWindows.checkWindowShown);
+    EXPECT_FALSE(m.HasFile("C:\\Program Files\\Common Files\\velkor\\TERMAPP.lst"));
+    ExpectRunWithoutRights(o);
+  }
+}
+
+TEST_F(Trust, AFullRightsRunOverFilesUsersMayChangeStillRepairsAndSaysSo) {
+  // A deployment tool's run as SYSTEM, or an administrator's.
+  for (TokenKind token : {TokenKind::Full, TokenKind::Elevated}) {
+    SCOPED_TRACE(static_cast<int>(token));
+    Reset();
+    m.tokenKind = token;
+    m.limitedToken = false;
+    m.access = {{"C:\\PROD\\APP\\INSTALL", Access::Users}};
+    Outcome o = RunProgram(m, "R");
+    EXPECT_TRUE(m.elevationRequests.empty());
+    EXPECT_EQ(m.Content(kTarget), "new");
+    EXPECT_EQ(m.dllCalls.back(), kTarget);
+    EXPECT_TRUE(Traced(
+        m, "ORDOVAN: running with administrator rights on files others may change: "
+           "C:\\PROD\\APP\\INSTALL"));
+    EXPECT_TRUE(m.started.empty());
+    EXPECT_EQ(o.code, 1);
+  }
+}
+
+TEST_F(Trust, NoOneSwapsAStoredCopyWhileARunWithRightsCopiesIt) {
+  // Another program of a user who may write INSTALL tries to put its own
+  // DLL in place of the stored copy right when the copy starts. A run with
+  // raised rights holds the stored copy: the attempt fails. A run without
+  // them (Windows XP) holds nothing, and the attempt succeeds there, which
+  // is what the hold is for.
+  struct Case {
+    const char* name;
+    int32_t major;
+    TokenKind token;
+    bool held;
+  };
+  const Case cases[] = {{"full rights on Windows 10", 10, TokenKind::Full, true},
+                        {"administrator on XP", 5, TokenKind::None, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Reset();
+    m.SetOs(2, c.major, c.major == 5 ? 1 : 0);
+    m.tokenKind = c.token;
+    m.limitedToken = false;
+    m.access = {{"C:\\PROD\\APP\\INSTALL", Access::Users}};
+    int attempts = 0;
+    bool swapped = false;
+    m.beforeCopy = [&](const std::string& source) {
+      // Once: the swap is a program of its own, not a copy of ours. (The
+      // hook must not reset itself: that destroys the running function.)
+      if (attempts > 0 || Upper(source) != Upper(kStored)) return;
+      ++attempts;
+      if (auto w = m.OpenForWriting(kStored)) swapped = w->WriteLine("planted") && w->Close();
+    };
+    RunProgram(m, "R");
+    m.beforeCopy = nullptr;
+
+    EXPECT_EQ(attempts, 1);
+    EXPECT_EQ(swapped, !c.held);
+    EXPECT_EQ(m.Content(kTarget), c.held ? "new" : "planted\r\n");
+    EXPECT_EQ(m.dllCalls.back(), kTarget);
+    EXPECT_FALSE(m.File(kStored)->InUse);  // the hold ended with the line
+  }
+}
+
+TEST(TrustFolderName, AppFolderNameThatLeavesItsFolderIsADamagedDefinition) {
+  struct Case {
+    std::string name;
+    bool plain;
+  };
+  const Case cases[] = {
+      {"TERMAPP", true},       {"TERM APP", true},       {Cp1250("Árvíztűrő"), true},
+      {"", false},             {"\\Windows", false},     {"..\\..\\Windows", false},
+      {"APP\\..\\..", false},  {"a..b", false},          {"x/y", false},
+      {"C:APP", false},        {"C:\\Windows", false},   {"a\tb", false},
+      {"APP\r\n", false},      {std::string("A\x7f", 2), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(IsPlainFolderName(c.name), c.plain);
+    FakeMachine fm;
+    Product p;
+    p.fields[20] = c.name;
+    p.installList = {"APP.DAT,$(AppPath),,,3,,A"};
+    LayProduct(fm, p);
+    fm.AddFile("C:\\PROD\\APP\\INSTALL\\APP.DAT", "dat");
+    Outcome o = RunProgram(fm, "");
+    EXPECT_TRUE(o.ended);
+    if (c.plain) {
+      EXPECT_TRUE(fm.messageBoxes.empty());
+      EXPECT_EQ(fm.started.size(), 1u);
+    } else {
+      EXPECT_EQ(o.code, 201);
+      ASSERT_EQ(fm.messageBoxes.size(), 1u);
+      EXPECT_EQ(fm.messageBoxes[0].Caption, "Hiba");
+      EXPECT_EQ(fm.messageBoxes[0].Text, Cp1250("Sérült a KOZPONT.DEF állomány!"));
+      // nothing was written from it: no marker folder, no uninstall entry
+      EXPECT_FALSE(fm.HasFolder("C:\\Program Files\\Common Files\\velkor"));
+      EXPECT_TRUE(fm.started.empty());
+      EXPECT_FALSE(fm.HasFile("C:\\PROD\\APP.DAT"));
+    }
+  }
+}
+
+}  // namespace
+}  // namespace ordovan::test
