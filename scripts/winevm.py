@@ -331,6 +331,7 @@ def run_in_vm(command, cwd, timeout, images=(), image_names=(), snapshot=True, e
         for k in GUEST_ENV_DROP:
             env.pop(k, None)
         env["ORDOVAN_IN_VM"] = "1"
+        env.setdefault("PYTHONUNBUFFERED", "1")  # the output streams back as it comes
         env["ORDOVAN_WINE_DIR"] = GUEST_WINE_DIR
         (run_dir / "env").write_bytes(b"".join(f"{k}={v}".encode() + b"\0" for k, v in env.items()
                                                if "\0" not in k + v))

@@ -226,7 +226,17 @@ class WineMachine:
         self.program = PROGRAM
         self.dir = Path(tempfile.mkdtemp(prefix="ordovan-wine-"))
         self.prefix = self.dir / "prefix"
-        subprocess.run(["cp", "-a", str(TEMPLATE), str(self.prefix)], check=True)
+        self.overlay = bool(os.environ.get("ORDOVAN_IN_VM")) and os.geteuid() == 0
+        if self.overlay:
+            # In the VM a copy of the template (0.6 to 1.3 GB) would fill its
+            # memory and take minutes: the prefix is an overlay on it instead.
+            for d in ("upper", "work", "prefix"):
+                (self.dir / d).mkdir()
+            subprocess.run(["mount", "-t", "overlay", "overlay", "-o",
+                            f"lowerdir={TEMPLATE},upperdir={self.dir / 'upper'},"
+                            f"workdir={self.dir / 'work'}", str(self.prefix)], check=True)
+        else:
+            subprocess.run(["cp", "-a", str(TEMPLATE), str(self.prefix)], check=True)
         self.env = base_env(self.prefix, xserver.display)
         # The Unix user the prefix's programs run as (None: ourselves).
         self.user = None
@@ -241,6 +251,9 @@ class WineMachine:
 
     def close(self):
         self.server.stop()
+        if self.overlay:
+            subprocess.run(["umount", "-l", str(self.prefix)], stdout=subprocess.DEVNULL,
+                           stderr=subprocess.DEVNULL)
         shutil.rmtree(self.dir, ignore_errors=True)
 
     def hand_to_standard_user(self, protected=("C:\\windows\\system32",)):
