@@ -371,7 +371,8 @@ class WineMachine:
         if press_exit:
             cmd.append("--press-exit")
         if hold:
-            cmd += ["--hold", str(hold)]
+            # long enough for the test to look at it, also in the VM
+            cmd += ["--hold", str(int(limit(hold)))]
         watcher = self.start(*cmd)
         deadline = time.time() + limit(60)
         while time.time() < deadline and not (record.exists() and b"READY" in record.read_bytes()):
