@@ -461,12 +461,7 @@ def setup():
         ensure_packages()
         kernel = ensure_kernel()
         ensure_initramfs(kernel)
-        # The guest's mount points for the images (the template inside).
         return [(m, ensure_image(m)) for m in ("x86", "wow64")]
-
-
-def needs_vm():
-    return winearch.arch() in ("x86", "wow64") and not winearch.can_run_i386()
 
 
 def main(argv):
@@ -495,7 +490,7 @@ def main(argv):
         print(__doc__.strip(), file=sys.stderr)
         return 2
     direct = os.environ.get("ORDOVAN_IN_VM") or winearch.can_run_i386() or (
-        if_needed and not needs_vm())
+        if_needed and not winearch.needs_vm())
     if direct:
         # This machine executes 32-bit code itself (or we are in the VM).
         os.execvp(argv[0], argv)
