@@ -4,6 +4,8 @@
 
 #include <vector>
 
+#include "platform/win32/SystemLibrary.h"
+
 namespace ordovan {
 
 namespace {
@@ -166,7 +168,58 @@ bool Win32Files::CopyFile(const std::string& source, const std::string& target, 
   return ::CopyFileA(source.c_str(), target.c_str(), failIfExists ? TRUE : FALSE) != FALSE;
 }
 
+namespace {
+
+std::string SystemFolderText(UINT (WINAPI* get)(LPSTR, UINT)) {
+  char buffer[MAX_PATH + 1] = {};
+  UINT n = get(buffer, MAX_PATH + 1);
+  if (n == 0 || n > MAX_PATH) return {};
+  std::string folder(buffer, n);
+  while (!folder.empty() && folder.back() == '\\') folder.pop_back();
+  return folder;
+}
+
+bool SameTextIgnoringCase(const std::string& a, const std::string& b) {
+  return ::CompareStringA(LOCALE_SYSTEM_DEFAULT, NORM_IGNORECASE, a.data(),
+                          static_cast<int>(a.size()), b.data(), static_cast<int>(b.size())) ==
+         CSTR_EQUAL;
+}
+
+// A 32-bit process on 64-bit Windows sees SysWOW64 under the system
+// folder's name, but the delayed moves are carried out at boot by 64-bit
+// code, for which that name is the 64-bit folder: it finds no staged file
+// and drops the move. Such paths are recorded with the real folder's name,
+// which no view redirects; the folders that WoW64 leaves alone keep theirs.
+std::string PathForBootTime(const std::string& path) {
+  using IsWow64ProcessFn = BOOL(WINAPI*)(HANDLE, PBOOL);
+  using GetSystemWow64DirectoryFn = UINT(WINAPI*)(LPSTR, UINT);
+  HMODULE kernel = ::GetModuleHandleA("kernel32.dll");
+  auto isWow64Process = ProcOf<IsWow64ProcessFn>(kernel, "IsWow64Process");
+  auto getWow64Folder = ProcOf<GetSystemWow64DirectoryFn>(kernel, "GetSystemWow64DirectoryA");
+  BOOL wow64 = FALSE;
+  if (!isWow64Process || !getWow64Folder || !isWow64Process(::GetCurrentProcess(), &wow64) ||
+      !wow64)
+    return path;
+  const std::string system = SystemFolderText(::GetSystemDirectoryA);
+  const std::string real = SystemFolderText(getWow64Folder);
+  if (system.empty() || real.empty() || path.size() <= system.size() ||
+      path[system.size()] != '\\' || !SameTextIgnoringCase(path.substr(0, system.size()), system))
+    return path;
+  const std::string rest = path.substr(system.size());  // begins with a backslash
+  for (const char* kept : {"\\catroot\\", "\\catroot2\\", "\\drivers\\etc\\", "\\logfiles\\",
+                           "\\spool\\"}) {
+    const std::string k(kept);
+    if (rest.size() > k.size() && SameTextIgnoringCase(rest.substr(0, k.size()), k)) return path;
+  }
+  return real + rest;
+}
+
+}  // namespace
+
 bool Win32Files::MoveFileEx(const std::string& source, const std::string& target, uint32_t flags) {
+  if (flags & MOVEFILE_DELAY_UNTIL_REBOOT)
+    return ::MoveFileExA(PathForBootTime(source).c_str(), PathForBootTime(target).c_str(),
+                         flags) != FALSE;
   return ::MoveFileExA(source.c_str(), target.c_str(), flags) != FALSE;
 }
 

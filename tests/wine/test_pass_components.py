@@ -3,7 +3,7 @@ files in use on the NT family and on Windows 98, and the full check."""
 import subprocess
 import unittest
 
-from winebench import ARCH, FIXTURES, PROGRAM, WineTestCase, wait_for
+from winebench import ARCH, FIXTURES, PROGRAM, WineTestCase, limit, wait_for
 
 SYS = "C:\\windows\\system32"
 INSTALL = PROGRAM + "\\INSTALL"
@@ -89,7 +89,7 @@ class ComponentPassUnderWine(PassTestCase):
         # widl builds the library for the program's own architecture, and
         # its SYSKIND names the key: win32 for the shipped program, win64
         # for the 64-bit test vehicle.
-        syskind = "win32" if ARCH == "x86" else "win64"
+        syskind = "win32" if ARCH in ("x86", "wow64") else "win64"
         code, out = self.m.reg_query(
             "HKCR\\TypeLib\\{5B1E7C3A-2D4F-4E61-9A8B-0C1D2E3F4A51}\\1.0\\0\\" + syskind)
         self.assertEqual(code, 0, out)
@@ -124,7 +124,7 @@ class FilesInUseUnderWine(PassTestCase):
         def release():
             self.m.write(stop, "stop")
             try:
-                proc.wait(30)
+                proc.wait(limit(30))
             except subprocess.TimeoutExpired:
                 proc.kill()
                 proc.wait()

@@ -5,7 +5,7 @@ import os
 import subprocess
 import unittest
 
-from winebench import STANDARD_USER, WINE, WineTestCase, standard_user
+from winebench import STANDARD_USER, WINE, WineTestCase, limit, standard_user
 
 
 class PortRulesUnderWine(WineTestCase):
@@ -22,7 +22,7 @@ class PortRulesUnderWine(WineTestCase):
         # stdout to a file, not a pipe: wine's services would hold a pipe open.
         with open(out, "wb") as f:
             code = subprocess.run(cmd, env=env, stdout=f, stderr=subprocess.DEVNULL,
-                                  timeout=300).returncode
+                                  timeout=limit(300)).returncode
         return code, out.read_bytes().decode("cp1250", "replace").splitlines()
 
     def test_rights_as_a_unix_user_who_may_not_write_the_system_folder(self):
@@ -45,7 +45,7 @@ class PortRulesUnderWine(WineTestCase):
             subprocess.run(["runuser", "-u", STANDARD_USER, "--", "env",
                             f"WINEPREFIX={self.m.prefix}", f"TMPDIR={self.m.dir / 'tmp'}",
                             "wineserver", "-k"], stdout=subprocess.DEVNULL,
-                           stderr=subprocess.DEVNULL, timeout=60)
+                           stderr=subprocess.DEVNULL, timeout=limit(60))
         results = lines[1:]
         self.assertEqual(code, 0, "\n".join(lines))
         passed = sorted(l for l in results if l.startswith("PASS "))

@@ -5,7 +5,7 @@ path, never as C:\\Program.exe."""
 import time
 import unittest
 
-from winebench import FIXTURES, PROGRAM, WineMachine, WineTestCase
+from winebench import FIXTURES, PROGRAM, WineMachine, WineTestCase, limit
 
 SYS = "C:\\windows\\system32"
 PLANTED = FIXTURES / "planted"
@@ -38,7 +38,7 @@ def started_records(machine, count, timeout=30):
             cmd, _cwd, show, _arg, path = (line.split("\t") + [""] * 5)[:5]
             out.append((cmd, int(show), path))
         return out
-    deadline = time.time() + timeout
+    deadline = time.time() + limit(timeout)
     while len(records()) < count and time.time() < deadline:
         time.sleep(0.1)
     return records()

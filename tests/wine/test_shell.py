@@ -4,7 +4,7 @@ an old desktop shortcut before a product without a component list starts."""
 import time
 import unittest
 
-from winebench import FIXTURES, PROGRAM, WineTestCase
+from winebench import FIXTURES, PROGRAM, WineTestCase, limit
 
 SHELL_FOLDERS = "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders"
 UNINSTALL = "HKLM\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall"
@@ -72,7 +72,7 @@ class ShellTest(WineTestCase):
                            install_lst=["; no components"], files=files)
 
     def wait_started(self):
-        deadline = time.time() + 30
+        deadline = time.time() + limit(30)
         while time.time() < deadline and not self.m.started():
             time.sleep(0.2)
         return self.m.started()

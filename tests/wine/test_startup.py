@@ -2,7 +2,7 @@
 import time
 import unittest
 
-from winebench import LOG, PROGRAM, WineTestCase, top_windows, wait_for
+from winebench import LOG, PROGRAM, WineTestCase, limit, top_windows, wait_for
 
 
 class StartupUnderWine(WineTestCase):
@@ -77,7 +77,7 @@ class StartupUnderWine(WineTestCase):
             self.assertTrue(wait_for(lambda: any(c == "Hiba" for _, c in top_windows(self.m)), 60))
             before = top_windows(self.m)
             second = self.m.start(PROGRAM + "\\ORDOVAN.EXE", "V")
-            self.assertEqual(second.wait(60), 0)
+            self.assertEqual(second.wait(limit(60)), 0)
             # nothing new appeared, and the first instance still waits
             self.assertEqual(sorted(top_windows(self.m)), sorted(before))
             self.assertIsNone(first.poll())

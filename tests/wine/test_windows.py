@@ -13,7 +13,7 @@ import tempfile
 import time
 import unittest
 
-from winebench import FIXTURES, PROGRAM, WINE, WineTestCase, top_windows, wait_for
+from winebench import FIXTURES, PROGRAM, WINE, WineTestCase, limit, top_windows, wait_for
 
 SYS = "C:\\windows\\system32"
 INSTALL = PROGRAM + "\\INSTALL"
@@ -263,7 +263,7 @@ class WindowsUnderWine(WineTestCase):
             if line.strip():
                 frozen.update(json.loads(line.decode("utf-8")))
                 frozen["shot"] = self.screenshot("progress_partial")
-            freezer.communicate(b"\n", timeout=60)
+            freezer.communicate(b"\n", timeout=limit(60))
 
             def repainted():
                 # The bar was painted in parts as it moved; painted whole
@@ -341,7 +341,7 @@ class WindowsUnderWine(WineTestCase):
 
         r = self.m.run_ordovan("V", while_running=during)
         self.m.write(stop, "stop")
-        holder.wait(60)
+        holder.wait(limit(60))
         self.assertIsNotNone(seen.get("windows"), "the restart window was never shown")
         self.assertEqual(r.code, 100)  # its button ends the program with 100
 

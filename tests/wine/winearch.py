@@ -1,10 +1,14 @@
 """Which Wine the bench uses: the one place that decides.
 
-x86: the shipped 32-bit ORDOVAN.EXE (preset "windows") in a win32 prefix,
-     when this machine can execute i386 code;
-x64: the 64-bit test vehicle (preset "windows-x64") in a win64 prefix, run
-     by Wine's 64-bit loader, when it cannot.
-ORDOVAN_WINE_ARCH=x86|x64 forces one.
+x86:   the shipped 32-bit ORDOVAN.EXE (preset "windows") in a win32 prefix,
+       chosen when this machine can execute i386 code;
+wow64: the shipped 32-bit ORDOVAN.EXE in a win64 prefix, where it lives
+       under WoW64 as on a 64-bit Windows;
+x64:   the 64-bit test vehicle (preset "windows-x64") in a win64 prefix, run
+       by Wine's 64-bit loader, chosen when this machine cannot execute
+       i386 code.
+ORDOVAN_WINE_ARCH=x86|wow64|x64 forces one. x86 and wow64 need 32-bit
+execution: where this machine has none, scripts/wine-vm runs them in a VM.
 
 As a program it prints the choice for shell scripts:
   winearch.py            "x86" or "x64" on stdout, the reason on stderr
@@ -71,13 +75,18 @@ def can_run_i386():
         return r.returncode == 42
 
 
+MODES = ("x86", "wow64", "x64")
+
+
 @functools.lru_cache(maxsize=None)
 def choose():
     """(arch, reason)"""
     forced = os.environ.get("ORDOVAN_WINE_ARCH", "").strip().lower()
     if forced:
-        if forced not in ("x86", "x64"):
-            raise SystemExit(f"ORDOVAN_WINE_ARCH={forced}: use x86 or x64")
+        if forced not in MODES:
+            raise SystemExit(f"ORDOVAN_WINE_ARCH={forced}: use x86, wow64 or x64")
+        if forced != "x64" and not can_run_i386():
+            return forced, "forced by ORDOVAN_WINE_ARCH; in the VM of scripts/wine-vm"
         return forced, "forced by ORDOVAN_WINE_ARCH"
     if can_run_i386():
         return "x86", "this machine executes 32-bit code"
@@ -93,8 +102,18 @@ def banner():
     return f"wine: {a} ({why})"
 
 
+def shipped():
+    """True when the bench runs the shipped 32-bit program."""
+    return arch() in ("x86", "wow64")
+
+
+def needs_vm():
+    """True when the mode needs 32-bit code that this machine cannot execute."""
+    return shipped() and not can_run_i386()
+
+
 def preset():
-    return "windows" if arch() == "x86" else "windows-x64"
+    return "windows" if shipped() else "windows-x64"
 
 
 def build_dir():
@@ -110,7 +129,8 @@ def wine_env():
         return {"WINEARCH": "win32"}
     # Debian's wine wrapper takes the 32-bit loader whenever wine32 is
     # installed; the 64-bit loader must be named, and WINELOADER tells
-    # wineboot and the services which loader to start.
+    # wineboot and the services which loader to start. Under wow64 the
+    # 64-bit loader hands a 32-bit program on to the 32-bit one itself.
     return {"WINEARCH": "win64", "WINELOADER": WINE64_LOADER}
 
 
@@ -126,6 +146,7 @@ def main(argv):
         print(f"ORDOVAN_WINE_PRESET={preset()}")
         print(f"ORDOVAN_WINE_LOADER={loader()}")
         print(f"ORDOVAN_WINE_BANNER='{banner()}'")
+        print(f"ORDOVAN_WINE_NEEDS_VM={1 if needs_vm() else 0}")
         return 0
     print(a)
     print(banner(), file=sys.stderr)

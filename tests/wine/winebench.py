@@ -1,9 +1,10 @@
 """The Wine test bench: the real ORDOVAN.EXE in throwaway prefixes.
 
 winearch decides which Wine runs: the shipped 32-bit build in win32
-prefixes, or, where this machine cannot execute 32-bit code, the 64-bit test
-vehicle in win64 prefixes. One template prefix is made per kind
-(build/wine/template-x86 or -x64, under a lock)
+prefixes (x86) or under WoW64 in win64 prefixes (wow64), or the 64-bit test
+vehicle in win64 prefixes (x64). One template prefix is made per kind
+(build/wine/template-x86, -wow64 or -x64, under a lock; in scripts/wine-vm's
+VM the templates come ready from its prefix images, ORDOVAN_WINE_DIR)
 and copied for every test; each test gets its own wineserver and, per test
 class, one Xvfb. Both are started here and stopped by their process ids.
 The product tree lives at C:\\PROD\\APP; the machine runs with
@@ -28,11 +29,20 @@ ARCH = winearch.arch()
 BUILD = winearch.build_dir()
 EXE = BUILD / "ORDOVAN.EXE"
 FIXTURES = BUILD / "fixtures"
-WINE_DIR = ROOT / "build" / "wine"
+WINE_DIR = Path(os.environ.get("ORDOVAN_WINE_DIR") or ROOT / "build" / "wine")
 TEMPLATE = WINE_DIR / f"template-{ARCH}"
 # The command that runs a Windows program in the bench's prefixes.
 WINE = winearch.loader()
 SCREENSHOTS = ROOT / "build" / "screenshots"
+
+# Wine in scripts/wine-vm's emulated VM runs 12 to 17 times slower: every
+# time limit of the bench stretches by this factor there.
+SLOW = float(os.environ.get("ORDOVAN_WINE_SLOW") or (20 if os.environ.get("ORDOVAN_IN_VM") else 1))
+
+
+def limit(seconds):
+    return seconds * SLOW
+
 
 PROGRAM = "C:\\PROD\\APP"
 # A Unix user of the bench's own: a prefix handed to them keeps its system
@@ -95,7 +105,7 @@ class XServer:
         if self.proc.poll() is None:
             self.proc.send_signal(signal.SIGTERM)
             try:
-                self.proc.wait(10)
+                self.proc.wait(limit(10))
             except subprocess.TimeoutExpired:
                 self.proc.kill()
                 self.proc.wait()
@@ -127,9 +137,9 @@ class WineServer:
         # then the server itself ends; ours is then reaped by its pid.
         if self.proc.poll() is None:
             subprocess.run(as_user(self.user, self.env, ["wineserver", "-k"]), env=self.env,
-                           timeout=60, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                           timeout=limit(60), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
             try:
-                self.proc.wait(15)
+                self.proc.wait(limit(15))
             except subprocess.TimeoutExpired:
                 pass
         if self.proc.poll() is None:
@@ -161,20 +171,24 @@ def ensure_template(display):
                                                      text=True).stdout
         if (TEMPLATE / "ready").exists() and (TEMPLATE / "ready").read_text() == stamp:
             return
-        if TEMPLATE.exists():
-            shutil.rmtree(TEMPLATE)
-        TEMPLATE.mkdir(parents=True)
+        # Emptied, not removed: in the VM the template folder is a mount point.
+        TEMPLATE.mkdir(parents=True, exist_ok=True)
+        for old in TEMPLATE.iterdir():
+            if old.is_dir() and not old.is_symlink():
+                shutil.rmtree(old)
+            else:
+                old.unlink()
         env = base_env(TEMPLATE, display)
         # The server wine starts here is not persistent: "wineserver -w" waits
         # until it has saved the registry and ended.
-        subprocess.run([WINE, "wineboot", "-i"], env=env, check=True, timeout=300,
+        subprocess.run([WINE, "wineboot", "-i"], env=env, check=True, timeout=limit(300),
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         reg = TEMPLATE / "drive_c" / "template.reg"
         reg.write_text(TEMPLATE_REG.replace("\n", "\r\n"), encoding="cp1250")
         subprocess.run([WINE, "regedit", "/S", "C:\\template.reg"], env=env, check=True,
-                       timeout=120, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                       timeout=limit(120), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         reg.unlink()
-        subprocess.run(["wineserver", "-w"], env=env, timeout=300)
+        subprocess.run(["wineserver", "-w"], env=env, timeout=limit(300))
         if not (TEMPLATE / "system.reg").exists():
             raise RuntimeError("the template prefix has no registry")
         (TEMPLATE / "ready").write_text(stamp)
@@ -217,7 +231,17 @@ class WineMachine:
         self.program = PROGRAM
         self.dir = Path(tempfile.mkdtemp(prefix="ordovan-wine-"))
         self.prefix = self.dir / "prefix"
-        subprocess.run(["cp", "-a", str(TEMPLATE), str(self.prefix)], check=True)
+        self.overlay = bool(os.environ.get("ORDOVAN_IN_VM")) and os.geteuid() == 0
+        if self.overlay:
+            # In the VM a copy of the template (0.6 to 1.3 GB) would fill its
+            # memory and take minutes: the prefix is an overlay on it instead.
+            for d in ("upper", "work", "prefix"):
+                (self.dir / d).mkdir()
+            subprocess.run(["mount", "-t", "overlay", "overlay", "-o",
+                            f"lowerdir={TEMPLATE},upperdir={self.dir / 'upper'},"
+                            f"workdir={self.dir / 'work'}", str(self.prefix)], check=True)
+        else:
+            subprocess.run(["cp", "-a", str(TEMPLATE), str(self.prefix)], check=True)
         self.env = base_env(self.prefix, xserver.display)
         # The Unix user the prefix's programs run as (None: ourselves).
         self.user = None
@@ -232,6 +256,9 @@ class WineMachine:
 
     def close(self):
         self.server.stop()
+        if self.overlay:
+            subprocess.run(["umount", "-l", str(self.prefix)], stdout=subprocess.DEVNULL,
+                           stderr=subprocess.DEVNULL)
         shutil.rmtree(self.dir, ignore_errors=True)
 
     def hand_to_standard_user(self, protected=("C:\\windows\\system32",)):
@@ -304,19 +331,25 @@ class WineMachine:
     def set_windows_version(self, version):
         self.regedit('[HKEY_CURRENT_USER\\Software\\Wine]\n"Version"="%s"\n' % version)
 
-    def reg_query(self, key, value=None):
+    def reg_query(self, key, value=None, view=None):
+        """reg query; view "32" or "64" picks a registry view. By default the
+        view the program under test sees: a 32-bit program under WoW64 has
+        its own HKLM\\Software."""
         args = ["reg", "query", key] + (["/v", value] if value else [])
+        view = view or ("32" if ARCH == "wow64" else None)
+        if view:
+            args.append("/reg:" + view)
         # stdout to a file, not a pipe: wine's services would hold a pipe open.
         with tempfile.TemporaryFile() as out:
             r = subprocess.run([WINE] + args, env=self.env, stdout=out,
-                               stderr=subprocess.DEVNULL, timeout=120)
+                               stderr=subprocess.DEVNULL, timeout=limit(120))
             out.seek(0)
             return r.returncode, out.read().decode("cp1250", "replace")
 
     # ---- programs
     def wine(self, *args, timeout=120):
         return subprocess.run(as_user(self.user, self.env, [WINE, *args]), env=self.env,
-                              timeout=timeout,
+                              timeout=limit(timeout),
                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).returncode
 
     def start(self, *args, cwd=None, stderr=None):
@@ -343,9 +376,10 @@ class WineMachine:
         if press_exit:
             cmd.append("--press-exit")
         if hold:
-            cmd += ["--hold", str(hold)]
+            # long enough for the test to look at it, also in the VM
+            cmd += ["--hold", str(int(limit(hold)))]
         watcher = self.start(*cmd)
-        deadline = time.time() + 60
+        deadline = time.time() + limit(60)
         while time.time() < deadline and not (record.exists() and b"READY" in record.read_bytes()):
             time.sleep(0.05)
         trace_file = open(self.dir / "traces.txt", "w+b") if traces else None
@@ -353,14 +387,14 @@ class WineMachine:
         try:
             if while_running:
                 while_running(proc)
-            code = proc.wait(timeout)
+            code = proc.wait(limit(timeout))
         finally:
             if proc.poll() is None:
                 proc.kill()
                 proc.wait()
             stop.write_text("stop")
             try:
-                watcher.wait(30)
+                watcher.wait(limit(30))
             except subprocess.TimeoutExpired:
                 watcher.kill()
                 watcher.wait()
@@ -422,7 +456,7 @@ class WineMachine:
                 return []
             return [tuple(l.split("\t")[:3]) for l in data.decode("utf-8").splitlines()]
         if count:
-            deadline = time.time() + timeout
+            deadline = time.time() + limit(timeout)
             while len(lines()) < count and time.time() < deadline:
                 time.sleep(0.1)
         return lines()
@@ -473,7 +507,7 @@ def top_windows(machine):
 
 
 def wait_for(predicate, timeout=30, step=0.2):
-    deadline = time.time() + timeout
+    deadline = time.time() + limit(timeout)
     while time.time() < deadline:
         value = predicate()
         if value:
