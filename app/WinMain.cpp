@@ -52,9 +52,12 @@ int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE, LPSTR, int) {
   ordovan::Win32FileProtection protection;
   ordovan::Win32ShellLinks links;
   ordovan::Win32Windows windows(hInstance);
+  // The window thread finishes what it draws before the process ends.
+  processes.SetBeforeEnd([&windows] { windows.Close(); });
   ordovan::Platform platform{system, files, registry, versions, processes,
                              toolkit, protection, links, windows};
   ordovan::Session run(platform);
   const int32_t code = ordovan::Main(run);
+  windows.Close();
   ::ExitProcess(static_cast<UINT>(code));
 }

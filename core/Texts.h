@@ -51,6 +51,7 @@ inline constexpr const char* VersionCheckFailed =
 
 // Finish
 inline constexpr const char* CheckError = "Hiba történt a komponensek ellenörzése során.";
+inline constexpr const char* CheckDone = "A komponensek ellenőrzése hibátlanul lezajlott.";
 inline constexpr const char* ExitNt = "Kilépés Win NT - újraindítás";
 inline constexpr const char* Exit9x = "Kilépés Win 9X - újraindítás";
 inline constexpr const char* Starting = ".EXE indítása";

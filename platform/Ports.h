@@ -381,6 +381,7 @@ class ShellLinksPort {
 constexpr uint32_t kMbOk = 0x0;
 constexpr uint32_t kMbIconError = 0x10;     // MB_ICONHAND / MB_ICONERROR / critical
 constexpr uint32_t kMbIconCritical = 0x10;
+constexpr uint32_t kMbIconInformation = 0x40;  // MB_ICONASTERISK / MB_ICONINFORMATION
 
 // Controls of the program's windows, addressed by the logic.
 enum class Control {

@@ -961,6 +961,7 @@ int32_t FakeMachine::MessageBox(const std::string& text, const std::string& capt
 
 void FakeMachine::ShowRestartWindowModal() {
   ++restartShown;
+  boxesBeforeRestart = messageBoxes.size();
   if (pressRestartButton && onRestartExit_) onRestartExit_();
 }
 

@@ -171,6 +171,7 @@ class FakeMachine : public SystemPort,
   SplashPlacement splashPlacement;
   std::string restartText;
   int32_t restartShown = 0;
+  size_t boxesBeforeRestart = 0;  // message boxes shown before the restart window
   bool messageLoopEntered = false;
   std::vector<ProgressPaint> progressPaints;
   // What the user does: press the restart window's button (default), and

@@ -53,9 +53,20 @@ void FinishOfRunCheck(Run& run) {
       FinishRun(run);
       return;
     }
+    // The window stays up until the box is closed, so that the lists are
+    // seen; the box tells the truth about the run.
     run.Verzio().ShowErrorList();
-    run.pf.windows.MessageBox(run.A(tx::CheckError), run.A(tx::ProgramTitle), kMbIconError);
+    if (st.ErrorReported) {
+      run.pf.windows.MessageBox(run.A(tx::CheckError), run.A(tx::ProgramTitle), kMbIconError);
+    } else {
+      run.pf.windows.MessageBox(run.A(tx::CheckDone), run.A(tx::ProgramTitle),
+                                kMbIconInformation);
+    }
     st.MainProgram.clear();
+    // A file staged for the next restart: the user is told to restart now.
+    // After an error the window waits for its exit button, which leads to
+    // the restart window.
+    if (st.RestartNeeded && !st.ErrorReported) FinishRun(run);
     return;
   }
   // Every machine of a deployment keeps the counters of its run.

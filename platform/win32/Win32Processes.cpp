@@ -27,7 +27,10 @@ bool Win32Processes::Start(const std::string& commandLine, ShowState show) {
   return true;
 }
 
-void Win32Processes::EndProcess(int32_t code) { ::ExitProcess(static_cast<UINT>(code)); }
+void Win32Processes::EndProcess(int32_t code) {
+  if (beforeEnd_) beforeEnd_();
+  ::ExitProcess(static_cast<UINT>(code));
+}
 
 ElevationResult Win32Processes::StartElevatedAndWait(const std::string& parameters,
                                                      int32_t& exitCode) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include "platform/win32/WinHeaders.h"
 #include "platform/Ports.h"
 
@@ -9,7 +11,12 @@ class Win32Processes : public ProcessesPort {
  public:
   bool Start(const std::string& commandLine, ShowState show) override;
   [[noreturn]] void EndProcess(int32_t code) override;
+  // Called before the process ends (the windows finish what they draw).
+  void SetBeforeEnd(std::function<void()> beforeEnd) { beforeEnd_ = std::move(beforeEnd); }
   ElevationResult StartElevatedAndWait(const std::string& parameters, int32_t& exitCode) override;
+
+ private:
+  std::function<void()> beforeEnd_;
 };
 
 }  // namespace ordovan

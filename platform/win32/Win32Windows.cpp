@@ -17,6 +17,15 @@ constexpr int kFirstId = 100;
 constexpr int kSplashResource = 101;
 constexpr int kIconResource = 1;
 
+// The window thread carries out queued tasks for at most this long before
+// it looks at its messages again, so that they never wait much longer.
+constexpr DWORD kTaskSliceMs = 10;
+// The run waits when this many tasks are queued: what the windows show
+// never lags far behind the run, and the queue stays small.
+constexpr size_t kMaxQueued = 1024;
+// List items handed over in one task when a window is made late.
+constexpr size_t kItemsPerTask = 256;
+
 int IdOf(Control c) { return kFirstId + static_cast<int>(c); }
 
 std::wstring FromAnsi(const std::string& s) { return ToWide(s, CP_ACP); }
@@ -76,6 +85,26 @@ int AverageCharWidth(HWND hwnd, HFONT font) {
   return size.cx > 0 ? (size.cx / 26 + 1) / 2 : 6;
 }
 
+bool IsKeyboardOrMouse(UINT msg) {
+  return (msg >= WM_KEYFIRST && msg <= WM_KEYLAST) ||
+         (msg >= WM_MOUSEFIRST && msg <= WM_MOUSELAST) ||
+         (msg >= WM_NCMOUSEMOVE && msg <= WM_NCMBUTTONDBLCLK) ||
+         (msg >= 0x00AB && msg <= 0x00AD);  // WM_NCXBUTTONDOWN .. WM_NCXBUTTONDBLCLK
+}
+
+// Runs the messages sent to this thread's windows (another program's
+// broadcast, say) while it waits for an object, so that waiting on the
+// window thread never makes anyone wait on this one; posted messages stay
+// queued, so nothing of the run is entered meanwhile.
+void WaitAnsweringSent(HANDLE object) {
+  for (;;) {
+    const DWORD r = ::MsgWaitForMultipleObjects(1, &object, FALSE, INFINITE, QS_SENDMESSAGE);
+    if (r != WAIT_OBJECT_0 + 1) return;
+    MSG msg;
+    ::PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE);
+  }
+}
+
 }  // namespace
 
 Win32Windows::Win32Windows(HINSTANCE hInstance) : instance_(hInstance) {
@@ -90,14 +119,16 @@ Win32Windows::Win32Windows(HINSTANCE hInstance) : instance_(hInstance) {
                                           32, 32, LR_DEFAULTCOLOR));
   smallIcon_ = static_cast<HICON>(::LoadImageW(hInstance, MAKEINTRESOURCEW(kIconResource),
                                                IMAGE_ICON, 16, 16, LR_DEFAULTCOLOR));
+  ::InitializeCriticalSection(&lock_);
   RegisterClasses();
 }
 
 Win32Windows::~Win32Windows() {
-  StopScreenThread();
-  ReleaseProgressBuffer();
-  if (picture_) picture_->Release();
-  for (HFONT f : {formFont_, listFont_, restartFont_, messageFont_, bannerFont_, fittedFont_})
+  Close();
+  for (HANDLE h : {wake_, done_, room_, exitPressed_})
+    if (h) ::CloseHandle(h);
+  ::DeleteCriticalSection(&lock_);
+  for (HFONT f : {formFont_, listFont_, restartFont_, messageFont_, bannerFont_})
     if (f) ::DeleteObject(f);
 }
 
@@ -125,12 +156,161 @@ void Win32Windows::RegisterClasses() {
 
   wc.lpfnWndProc = ProgressProc;
   wc.lpszClassName = kProgressClass;
-  // Its own DC: the control is drawn outside WM_PAINT once per percent,
-  // and a DC of its own is had without a trip to the window server.
+  // A DC of its own: the control measures its text for each percent, and
+  // such a DC is had without a trip to the window server.
   wc.style = CS_OWNDC;
   wc.hbrBackground = nullptr;  // paints every pixel itself
   wc.hIcon = wc.hIconSm = nullptr;
   ::RegisterClassExW(&wc);
+}
+
+// ------------------------------------------------------------ the two threads
+
+bool Win32Windows::StartWindowThread() {
+  if (thread_) return true;
+  if (!wake_) {
+    wake_ = ::CreateEventW(nullptr, FALSE, FALSE, nullptr);
+    done_ = ::CreateEventW(nullptr, FALSE, FALSE, nullptr);
+    room_ = ::CreateEventW(nullptr, FALSE, FALSE, nullptr);
+    exitPressed_ = ::CreateEventW(nullptr, FALSE, FALSE, nullptr);
+    if (!wake_ || !done_ || !room_ || !exitPressed_) return false;
+  }
+  thread_ = ::CreateThread(nullptr, 0, &Win32Windows::WindowThread, this, 0, &threadId_);
+  return thread_ != nullptr;
+}
+
+void Win32Windows::Post(std::function<void()> task) {
+  // Without a window thread (it could not be started) the windows are the
+  // run's own, as they are on the window thread itself.
+  if (::GetCurrentThreadId() == threadId_ || !StartWindowThread()) {
+    task();
+    return;
+  }
+  for (;;) {
+    ::EnterCriticalSection(&lock_);
+    if (tasks_.size() < kMaxQueued) {
+      const bool wasEmpty = tasks_.empty();
+      tasks_.push_back(std::move(task));
+      ::LeaveCriticalSection(&lock_);
+      if (wasEmpty) ::SetEvent(wake_);
+      return;
+    }
+    waitingForRoom_ = true;
+    ::LeaveCriticalSection(&lock_);
+    WaitAnsweringSent(room_);
+  }
+}
+
+void Win32Windows::Call(const std::function<void()>& task) {
+  if (::GetCurrentThreadId() == threadId_ || !StartWindowThread()) {
+    task();
+    return;
+  }
+  Post([this, &task] {
+    task();
+    ::SetEvent(done_);
+  });
+  WaitAnsweringSent(done_);
+}
+
+void Win32Windows::Close() {
+  if (!thread_) return;
+  if (::GetCurrentThreadId() != threadId_) {
+    Post([this] { stopping_ = true; });
+    ::WaitForSingleObject(thread_, 5000);
+  }
+  ::CloseHandle(thread_);
+  thread_ = nullptr;
+}
+
+DWORD WINAPI Win32Windows::WindowThread(void* param) {
+  auto* self = static_cast<Win32Windows*>(param);
+  // The splash picture is read through OLE.
+  const HRESULT com = ::CoInitialize(nullptr);
+  self->WindowLoop();
+  self->ReleaseProgressBuffer();
+  if (self->picture_) self->picture_->Release();
+  self->picture_ = nullptr;
+  if (self->fittedFont_) ::DeleteObject(self->fittedFont_);
+  self->fittedFont_ = nullptr;
+  if (SUCCEEDED(com)) ::CoUninitialize();
+  return 0;
+}
+
+// Messages first, then a slice of the queued tasks, then a wait for either.
+// Paint, timer and system messages are handled as they come; keyboard and
+// mouse input to the windows is dropped until the finish lets the user act.
+void Win32Windows::WindowLoop() {
+  for (;;) {
+    MSG msg;
+    while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      if (msg.message == WM_QUIT) return;
+      if (DropsInput(msg)) continue;
+      // The dialog manager gives Enter to the default button and Alt+K to
+      // the exit button.
+      if (check_ && ::IsDialogMessageW(check_, &msg)) continue;
+      ::TranslateMessage(&msg);
+      ::DispatchMessageW(&msg);
+    }
+    const bool more = RunQueuedTasks();
+    if (stopping_) return;
+    if (!more) ::MsgWaitForMultipleObjects(1, &wake_, FALSE, INFINITE, QS_ALLINPUT);
+  }
+}
+
+bool Win32Windows::DropsInput(const MSG& msg) const {
+  return !acceptInput_ && msg.hwnd && IsKeyboardOrMouse(msg.message);
+}
+
+// True when tasks are left after the slice.
+bool Win32Windows::RunQueuedTasks() {
+  const DWORD start = ::GetTickCount();
+  for (;;) {
+    std::function<void()> task;
+    ::EnterCriticalSection(&lock_);
+    if (tasks_.empty()) {
+      ::LeaveCriticalSection(&lock_);
+      return false;
+    }
+    task = std::move(tasks_.front());
+    tasks_.pop_front();
+    if (waitingForRoom_ && tasks_.size() < kMaxQueued / 2) {
+      waitingForRoom_ = false;
+      ::SetEvent(room_);
+    }
+    ::LeaveCriticalSection(&lock_);
+    task();
+    if (stopping_) return false;
+    if (::GetTickCount() - start >= kTaskSliceMs) return true;
+  }
+}
+
+void Win32Windows::RunMessageLoop() {
+  // The windows' messages run on their own thread; this one waits for the
+  // exit button and carries out what it does.
+  if (!exitPressed_) return;
+  for (;;) {
+    HANDLE waits[2] = {exitPressed_, thread_};
+    const DWORD count = thread_ ? 2 : 1;
+    const DWORD r = ::MsgWaitForMultipleObjects(count, waits, FALSE, INFINITE, QS_ALLINPUT);
+    if (r == WAIT_OBJECT_0) {
+      if (onCheckExit_) onCheckExit_();
+      continue;
+    }
+    if (r == WAIT_OBJECT_0 + 1 && count == 2) return;  // the window thread ended
+    MSG msg;
+    while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      if (msg.message == WM_QUIT) return;
+      ::TranslateMessage(&msg);
+      ::DispatchMessageW(&msg);
+    }
+  }
+}
+
+void Win32Windows::SetExitHandlers(std::function<void()> onCheckExit,
+                                   std::function<void()> onRestartExit) {
+  onCheckExit_ = std::move(onCheckExit);
+  onRestartExit_ = std::move(onRestartExit);
 }
 
 HWND Win32Windows::CreateChild(HWND parent, const wchar_t* cls, const std::wstring& text,
@@ -154,7 +334,50 @@ RECT Win32Windows::ToPixels(const TwipsRect& r) const {
 
 // ------------------------------------------------------------ check window
 
-void Win32Windows::EnsureCheckWindow() {
+bool Win32Windows::IsRestartControl(Control c) {
+  return c == Control::frmKeret || c == Control::lblUzenet || c == Control::cmdKilepesReStart;
+}
+
+// Each window is made when it is first to be seen, as making the two of
+// them costs a quick check that shows neither a good part of its time.
+// What the run set on the check window before goes in right after it.
+void Win32Windows::RequestCheckWindow() {
+  if (checkRequested_) return;
+  checkRequested_ = true;
+  CheckState state = std::move(pending_);
+  pending_ = CheckState{};
+  Post([this, caption = std::move(state.caption), places = std::move(state.places),
+        shown = std::move(state.shown), enabled = std::move(state.enabled)] {
+    MakeCheckWindow();
+    if (!check_) return;
+    if (caption) ::SetWindowTextW(check_, FromAnsi(*caption).c_str());
+    for (const auto& [control, place] : places) Place(control, place);
+    for (const auto& [control, visible] : shown)
+      if (HWND h = Handle(control)) ::ShowWindow(h, visible ? SW_SHOW : SW_HIDE);
+    for (const auto& [control, on] : enabled) Enable(control, on);
+  });
+  // The items in parts, so that a long list keeps the window answering.
+  for (const auto& [list, items] : state.items) {
+    size_t from = 0, at = 0, count = 0;
+    while (at < items.size()) {
+      at = items.find('\0', at) + 1;
+      if (++count == kItemsPerTask || at >= items.size()) {
+        Post([this, list = list, part = items.substr(from, at - from)] { AddItems(list, part); });
+        from = at;
+        count = 0;
+      }
+    }
+  }
+  if (state.progress) {
+    Post([this, paint = *state.progress] {
+      progress_ = paint;
+      if (HWND bar = Handle(Control::ProgressIndicator))
+        ::SetWindowTextW(bar, FromAnsi(progress_.Text).c_str());
+    });
+  }
+}
+
+void Win32Windows::MakeCheckWindow() {
   if (check_) return;
   const DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_CLIPSIBLINGS;
   const RECT client = ToPixels({0, 0, design_.CheckClientWidth, design_.CheckClientHeight});
@@ -188,57 +411,40 @@ void Win32Windows::EnsureCheckWindow() {
   CreateChild(check_, L"BUTTON", FromUtf8(design_.ExitButton), BS_DEFPUSHBUTTON | WS_TABSTOP, 0,
               Control::cmdKilepes, formFont_);
 
-  for (const auto& [control, place] : design_.CheckPlaces) PlaceControl(control, place);
-
-  // What the run did to the window before it existed.
-  CheckState state = std::move(pending_);
-  pending_ = CheckState{};
-  if (state.caption) SetCheckCaption(*state.caption);
-  for (const auto& [control, place] : state.places) PlaceControl(control, place);
-  for (const auto& [control, visible] : state.shown) ShowControl(control, visible);
-  for (const auto& [control, enabled] : state.enabled) EnableControl(control, enabled);
-  for (const auto& [list, items] : state.items) {
-    for (size_t at = 0; at < items.size();) {
-      const size_t end = items.find('\0', at);
-      AddListItem(list, items.substr(at, end - at));
-      at = end + 1;
-    }
-  }
-  if (HWND bar = controls_[static_cast<int>(Control::ProgressIndicator)])
-    ::SetWindowTextW(bar, FromAnsi(progress_.Text).c_str());
+  for (const auto& [control, place] : design_.CheckPlaces) Place(control, place);
 }
-
-bool Win32Windows::IsRestartControl(Control c) {
-  return c == Control::frmKeret || c == Control::lblUzenet || c == Control::cmdKilepesReStart;
-}
-
-// The control's window, or null while its window is not made yet: each
-// window is made when it is first to be seen, as making the two of them
-// costs a quick check that shows neither a good part of its time.
-HWND Win32Windows::Handle(Control c) { return controls_[static_cast<int>(c)]; }
 
 void Win32Windows::SetCheckCaption(const std::string& caption) {
-  if (!check_) {
+  if (!checkRequested_) {
     pending_.caption = caption;
     return;
   }
-  ::SetWindowTextW(check_, FromAnsi(caption).c_str());
+  Post([this, caption] {
+    if (check_) ::SetWindowTextW(check_, FromAnsi(caption).c_str());
+  });
 }
 
 void Win32Windows::PlaceControl(Control control, const TwipsRect& rect) {
-  HWND h = Handle(control);
-  if (!h) {
-    // Kept until the window is made (the restart window takes its places
-    // from the design).
-    if (!IsRestartControl(control)) pending_.places[control] = rect;
+  // The restart window takes its places from the design.
+  if (IsRestartControl(control)) {
+    if (restartRequested_) Post([this, control, rect] { Place(control, rect); });
     return;
   }
+  if (!checkRequested_) {
+    pending_.places[control] = rect;
+    return;
+  }
+  Post([this, control, rect] { Place(control, rect); });
+}
+
+void Win32Windows::Place(Control control, const TwipsRect& rect) {
+  HWND h = Handle(control);
+  if (!h) return;
   RECT r = ToPixels(rect);
   if (control == Control::lblUzenet) {
     // The label sits in its frame; both are children of the window.
-    const RECT f = ToPixels(design_.RestartFrame);
-    RECT frame = f;
-    if (HWND fh = controls_[static_cast<int>(Control::frmKeret)]) {
+    RECT frame = ToPixels(design_.RestartFrame);
+    if (HWND fh = Handle(Control::frmKeret)) {
       ::GetWindowRect(fh, &frame);
       ::MapWindowPoints(nullptr, restart_, reinterpret_cast<POINT*>(&frame), 2);
     }
@@ -248,25 +454,47 @@ void Win32Windows::PlaceControl(Control control, const TwipsRect& rect) {
 }
 
 void Win32Windows::ShowControl(Control control, bool visible) {
-  if (HWND h = Handle(control))
-    ::ShowWindow(h, visible ? SW_SHOW : SW_HIDE);
-  else if (!IsRestartControl(control))
+  if (IsRestartControl(control)) {
+    if (restartRequested_)
+      Post([this, control, visible] {
+        if (HWND h = Handle(control)) ::ShowWindow(h, visible ? SW_SHOW : SW_HIDE);
+      });
+    return;
+  }
+  if (!checkRequested_) {
     pending_.shown[control] = visible;
+    return;
+  }
+  Post([this, control, visible] {
+    if (HWND h = Handle(control)) ::ShowWindow(h, visible ? SW_SHOW : SW_HIDE);
+  });
 }
 
 void Win32Windows::EnableControl(Control control, bool enabled) {
-  HWND h = Handle(control);
-  if (!h) {
-    if (!IsRestartControl(control)) pending_.enabled[control] = enabled;
+  if (IsRestartControl(control)) {
+    if (restartRequested_) Post([this, control, enabled] { Enable(control, enabled); });
     return;
   }
+  if (!checkRequested_) {
+    pending_.enabled[control] = enabled;
+    return;
+  }
+  Post([this, control, enabled] { Enable(control, enabled); });
+}
+
+void Win32Windows::Enable(Control control, bool enabled) {
+  HWND h = Handle(control);
+  if (!h) return;
   ::EnableWindow(h, enabled ? TRUE : FALSE);
-  if (enabled && control == Control::cmdKilepes && ::IsWindowVisible(check_)) ::SetFocus(h);
+  if (control != Control::cmdKilepes) return;
+  // The exit button is enabled at the finish: from then on the user may
+  // act on the windows.
+  acceptInput_ = enabled;
+  if (enabled && ::IsWindowVisible(check_)) ::SetFocus(h);
 }
 
 void Win32Windows::AddListItem(Control list, const std::string& text) {
-  HWND h = Handle(list);
-  if (!h) {
+  if (!checkRequested_) {
     // One block of text per list, the items ended by a zero, as small as
     // the list box would keep them.
     std::string& items = pending_.items[list];
@@ -274,33 +502,57 @@ void Win32Windows::AddListItem(Control list, const std::string& text) {
     items += '\0';
     return;
   }
-  const LRESULT index =
-      ::SendMessageW(h, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(FromAnsi(text).c_str()));
+  std::string item = text.substr(0, text.find('\0'));
+  item += '\0';
+  Post([this, list, item = std::move(item)] { AddItems(list, item); });
+}
+
+// Adds the items (each ended by a zero) and selects the last, which
+// scrolls it into view.
+void Win32Windows::AddItems(Control list, const std::string& items) {
+  HWND h = Handle(list);
+  if (!h) return;
+  LRESULT index = LB_ERR;
+  for (size_t at = 0; at < items.size();) {
+    const size_t end = items.find('\0', at);
+    const std::wstring w = FromAnsi(items.substr(at, end - at));
+    const LRESULT added = ::SendMessageW(h, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(w.c_str()));
+    if (added >= 0) index = added;
+    at = end + 1;
+  }
   if (index >= 0) ::SendMessageW(h, LB_SETCURSEL, static_cast<WPARAM>(index), 0);
 }
 
+// What changed in a window is painted by the window thread at its next
+// look at its messages, a few milliseconds later: each change to a list or
+// to the progress control marks what it changed, and changes that come
+// quicker than that are painted once. A repaint asked for by the run has
+// nothing left to do then. Only windows of the run's own thread (no window
+// thread could be started) are painted at once, as nothing else paints
+// them during the run.
 void Win32Windows::RepaintControl(Control control) {
+  if (thread_ || !(IsRestartControl(control) ? restartRequested_ : checkRequested_)) return;
   if (HWND h = Handle(control))
     ::RedrawWindow(h, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_UPDATENOW);
-  // While the screen thread waits for messages, Wine leaves it to that
-  // thread to send a WM_PAINT's drawing to the X server: it is asked.
-  if (screenThread_) ShowDrawing();
-}
-
-void Win32Windows::ShowCheckWindow() {
-  EnsureCheckWindow();
-  ::ShowWindow(check_, SW_SHOW);
-  ::UpdateWindow(check_);
-  if (screenThread_) ShowDrawing();
-  HWND button = controls_[static_cast<int>(Control::cmdKilepes)];
-  if (button && ::IsWindowEnabled(button)) ::SetFocus(button);
 }
 
 void Win32Windows::RepaintCheckWindow() {
-  if (!check_) return;  // nothing shows yet
+  if (thread_ || !check_) return;
   ::RedrawWindow(check_, nullptr, nullptr,
                  RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
-  if (screenThread_) ShowDrawing();
+}
+
+// Waits until the window shows, so that nothing the run does next comes
+// before it.
+void Win32Windows::ShowCheckWindow() {
+  RequestCheckWindow();
+  Call([this] {
+    if (!check_) return;
+    ::ShowWindow(check_, SW_SHOW);
+    ::UpdateWindow(check_);
+    HWND button = Handle(Control::cmdKilepes);
+    if (button && ::IsWindowEnabled(button)) ::SetFocus(button);
+  });
 }
 
 LRESULT CALLBACK Win32Windows::CheckProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -311,14 +563,17 @@ LRESULT CALLBACK Win32Windows::CheckProc(HWND hwnd, UINT msg, WPARAM wParam, LPA
       break;
     case WM_COMMAND:
       if (self && LOWORD(wParam) == IdOf(Control::cmdKilepes) && HIWORD(wParam) == BN_CLICKED) {
-        if (self->onCheckExit_) self->onCheckExit_();
+        // Carried out by the run's thread, which waits for it.
+        if (self->exitPressed_) ::SetEvent(self->exitPressed_);
         return 0;
       }
       break;
     case DM_GETDEFID:
       return MAKELRESULT(IdOf(Control::cmdKilepes), DC_HASDEFID);
     case WM_CLOSE:
-      return 0;  // no close box: the exit button is the way out
+      // No close box: Alt+F4 or the taskbar's "Close window" change nothing
+      // during the run or after it; the exit button is the way out.
+      return 0;
     default:
       break;
   }
@@ -328,82 +583,33 @@ LRESULT CALLBACK Win32Windows::CheckProc(HWND hwnd, UINT msg, WPARAM wParam, LPA
 // ---------------------------------------------------------- progress bar
 
 void Win32Windows::PaintProgress(const ProgressPaint& paint) {
+  if (!checkRequested_) {
+    pending_.progress = paint;  // shown when the window is made
+    return;
+  }
+  Post([this, paint] { ShowProgress(paint); });
+}
+
+// Asks for a WM_PAINT of what changed. Percents that come quicker than the
+// window thread looks at its messages are painted once.
+void Win32Windows::ShowProgress(const ProgressPaint& paint) {
   const ProgressPaint before = progress_;
   progress_ = paint;
   HWND h = Handle(Control::ProgressIndicator);
   if (!h) return;
-  // The window text carries the percentage for readers of the window; set
-  // only when it changed, as each set is a trip to the window server.
+  // The window text carries the percentage for readers of the window.
   if (paint.Text != before.Text) ::SetWindowTextW(h, FromAnsi(paint.Text).c_str());
-  // Painted at once, straight into the control: the byte check does not
-  // return to the message loop, and going through WM_PAINT for each
-  // percent costs several trips to the window server. A part that waits
-  // for WM_PAINT (the window was uncovered, say) is left to the message
-  // loop, as for the other controls.
   if (!::IsWindowVisible(h)) return;  // WM_PAINT draws it when it shows
   HDC dc = ::GetDC(h);
   if (!dc) return;
   RECT area;
-  if (!ProgressChange(h, dc, before, paint, area)) ::GetClientRect(h, &area);
-  if (!::IsRectEmpty(&area)) PaintProgressControl(h, dc, area);
+  const bool part = ProgressChange(h, dc, before, paint, area);
   ::ReleaseDC(h, dc);
-  ShowDrawing();
-}
-
-// Under Wine a window's drawing reaches the X server when a thread of the
-// process waits for messages, or at the end of a WM_PAINT after a while
-// without such a wait; the byte check does neither between two percents,
-// and having the drawing sent from there would cost it a round trip to the
-// X server per percent. This thread does the waiting instead: it looks
-// every millisecond whether something new was drawn, and after a quiet
-// while sleeps until woken. Asking it costs the drawing thread no call to
-// the system while it is awake. On Windows the drawing shows by itself and
-// the wait finds nothing to do.
-DWORD WINAPI Win32Windows::ScreenThread(void* param) {
-  auto* self = static_cast<Win32Windows*>(param);
-  uint32_t shown = self->drawn_.load();
-  DWORD lastNew = ::GetTickCount();
-  while (!self->screenStop_.load()) {
-    const uint32_t drawn = self->drawn_.load();
-    if (drawn != shown) {
-      shown = drawn;
-      lastNew = ::GetTickCount();
-      ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 0, QS_ALLINPUT);
-    } else if (::GetTickCount() - lastNew < 250) {
-      ::Sleep(1);
-    } else {
-      // Asleep until ShowDrawing wakes it; it looks once more after saying
-      // so, as a drawing may have come just before.
-      self->screenAsleep_.store(true);
-      if (self->drawn_.load() == shown) ::WaitForSingleObject(self->screenWanted_, INFINITE);
-      self->screenAsleep_.store(false);
-      lastNew = ::GetTickCount();
-    }
+  if (!part) {
+    ::InvalidateRect(h, nullptr, FALSE);
+  } else if (!::IsRectEmpty(&area)) {
+    ::InvalidateRect(h, &area, FALSE);
   }
-  return 0;
-}
-
-void Win32Windows::ShowDrawing() {
-  if (!screenWanted_) {
-    screenWanted_ = ::CreateEventW(nullptr, FALSE, FALSE, nullptr);
-    if (!screenWanted_) return;
-    DWORD id = 0;
-    screenThread_ = ::CreateThread(nullptr, 0, &Win32Windows::ScreenThread, this, 0, &id);
-  }
-  drawn_.fetch_add(1);
-  if (screenAsleep_.exchange(false)) ::SetEvent(screenWanted_);
-}
-
-void Win32Windows::StopScreenThread() {
-  if (screenThread_) {
-    screenStop_.store(true);
-    ::SetEvent(screenWanted_);
-    ::WaitForSingleObject(screenThread_, 5000);
-    ::CloseHandle(screenThread_);
-    screenThread_ = nullptr;
-  }
-  if (screenWanted_) ::CloseHandle(screenWanted_);
-  screenWanted_ = nullptr;
 }
 
 // Where a new picture differs from the one before, when only the bar's
@@ -574,10 +780,19 @@ LRESULT CALLBACK Win32Windows::ProgressProc(HWND hwnd, UINT msg, WPARAM wParam, 
 
 // ---------------------------------------------------------- restart window
 
-void Win32Windows::EnsureRestartWindow() {
-  if (restart_) return;
+void Win32Windows::RequestRestartWindow() {
+  if (restartRequested_) return;
   // The restart window measures its button by the check window's.
-  EnsureCheckWindow();
+  RequestCheckWindow();
+  restartRequested_ = true;
+  Post([this, text = restartText_] {
+    MakeRestartWindow();
+    SetRestartLabel(text);
+  });
+}
+
+void Win32Windows::MakeRestartWindow() {
+  if (restart_) return;
   const DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_CLIPSIBLINGS;
   const RECT client = ToPixels({0, 0, design_.RestartClientWidth, design_.RestartClientHeight});
   const RECT r = CentredWindow(client.right, client.bottom, style, 0);
@@ -590,14 +805,17 @@ void Win32Windows::EnsureRestartWindow() {
               messageFont_);
   CreateChild(restart_, L"BUTTON", FromUtf8(design_.ExitButton), BS_DEFPUSHBUTTON | WS_TABSTOP, 0,
               Control::cmdKilepesReStart, restartFont_);
-  PlaceControl(Control::frmKeret, design_.RestartFrame);
-  PlaceControl(Control::lblUzenet, design_.RestartLabel);
-  PlaceControl(Control::cmdKilepesReStart, design_.RestartButton);
-  if (restartText_) SetRestartText(*restartText_);
+  Place(Control::frmKeret, design_.RestartFrame);
+  Place(Control::lblUzenet, design_.RestartLabel);
+  Place(Control::cmdKilepesReStart, design_.RestartButton);
 }
 
 void Win32Windows::SetRestartText(const std::string& text) {
   restartText_ = text;
+  if (restartRequested_) Post([this, text] { SetRestartLabel(text); });
+}
+
+void Win32Windows::SetRestartLabel(const std::string& text) {
   HWND h = Handle(Control::lblUzenet);
   if (!h) return;
   const std::wstring w = FromAnsi(text);
@@ -634,15 +852,24 @@ void Win32Windows::FitRestartText(HWND label, const std::wstring& text) {
 }
 
 void Win32Windows::ShowRestartWindowModal() {
-  EnsureRestartWindow();
-  if (!restart_) return;
+  RequestRestartWindow();
+  bool pressed = false;
+  Call([this, &pressed] { pressed = RestartModal(); });
+  // Its button ends the program, here on the run's thread.
+  if (pressed && onRestartExit_) onRestartExit_();
+}
+
+// True when the window was left by its button.
+bool Win32Windows::RestartModal() {
+  if (!restart_) return false;
   const bool checkEnabled = check_ && ::IsWindowEnabled(check_);
   if (checkEnabled) ::EnableWindow(check_, FALSE);
   ::ShowWindow(restart_, SW_SHOW);
   ::SetForegroundWindow(restart_);
-  ::SetFocus(controls_[static_cast<int>(Control::cmdKilepesReStart)]);
+  ::SetFocus(Handle(Control::cmdKilepesReStart));
   ::UpdateWindow(restart_);
   restartModal_ = true;
+  restartPressed_ = false;
   MSG msg;
   while (restartModal_) {
     const BOOL got = ::GetMessageW(&msg, nullptr, 0, 0);
@@ -655,8 +882,10 @@ void Win32Windows::ShowRestartWindowModal() {
     ::DispatchMessageW(&msg);
   }
   restartModal_ = false;
+  if (restartPressed_) return true;  // the window stays until the program ends
   if (checkEnabled) ::EnableWindow(check_, TRUE);
   ::ShowWindow(restart_, SW_HIDE);
+  return false;
 }
 
 LRESULT CALLBACK Win32Windows::RestartProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -668,7 +897,7 @@ LRESULT CALLBACK Win32Windows::RestartProc(HWND hwnd, UINT msg, WPARAM wParam, L
     case WM_COMMAND:
       if (self && LOWORD(wParam) == IdOf(Control::cmdKilepesReStart) &&
           HIWORD(wParam) == BN_CLICKED) {
-        if (self->onRestartExit_) self->onRestartExit_();
+        self->restartPressed_ = true;
         self->restartModal_ = false;
         return 0;
       }
@@ -739,16 +968,26 @@ int32_t Win32Windows::ScreenWidth() { return ::GetSystemMetrics(SM_CXSCREEN); }
 
 int32_t Win32Windows::ScreenHeight() { return ::GetSystemMetrics(SM_CYSCREEN); }
 
+// The picture is read and drawn on the window thread.
 std::optional<PixelRect> Win32Windows::SplashPictureSize() {
-  if (!pictureTried_) {
-    pictureTried_ = true;
-    LoadSplashPicture();
-  }
-  if (!picture_) return std::nullopt;
-  return PixelRect{0, 0, pictureSize_.cx, pictureSize_.cy};
+  std::optional<PixelRect> size;
+  Call([this, &size] {
+    if (!pictureTried_) {
+      pictureTried_ = true;
+      LoadSplashPicture();
+    }
+    if (picture_) size = PixelRect{0, 0, pictureSize_.cx, pictureSize_.cy};
+  });
+  return size;
 }
 
+// Waits until the splash has painted: the user sees it before the run
+// goes on.
 void Win32Windows::ShowSplash(const SplashPlacement& placement) {
+  Call([this, &placement] { MakeSplash(placement); });
+}
+
+void Win32Windows::MakeSplash(const SplashPlacement& placement) {
   if (!splash_) {
     const PixelRect& w = placement.Window;
     const PixelRect& b = placement.Banner;
@@ -764,16 +1003,6 @@ void Win32Windows::ShowSplash(const SplashPlacement& placement) {
   }
   ::ShowWindow(splash_, SW_SHOWNOACTIVATE);
   ::UpdateWindow(splash_);
-  // Let it paint once: the run does not return to a message loop for a while.
-  MSG msg;
-  while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-    if (msg.message == WM_QUIT) {
-      ::PostQuitMessage(static_cast<int>(msg.wParam));
-      break;
-    }
-    ::TranslateMessage(&msg);
-    ::DispatchMessageW(&msg);
-  }
 }
 
 void Win32Windows::PaintSplash(HDC dc) {
@@ -812,30 +1041,20 @@ LRESULT CALLBACK Win32Windows::SplashProc(HWND hwnd, UINT msg, WPARAM wParam, LP
 
 // ---------------------------------------------------------- message boxes
 
+// Every message box of the program comes here, and is shown on the window
+// thread while the run waits for its answer.
 int32_t Win32Windows::MessageBox(const std::string& text, const std::string& caption,
                                  uint32_t flags) {
   const std::wstring title =
       caption.empty() ? FromUtf8(design_.ProgramTitle) : FromAnsi(caption);
-  // Modal to the whole program, as a message box of the program should be:
-  // its windows (and their exit buttons) stay disabled while it is up.
-  return ::MessageBoxW(nullptr, FromAnsi(text).c_str(), title.c_str(), flags | MB_TASKMODAL);
-}
-
-void Win32Windows::SetExitHandlers(std::function<void()> onCheckExit,
-                                   std::function<void()> onRestartExit) {
-  onCheckExit_ = std::move(onCheckExit);
-  onRestartExit_ = std::move(onRestartExit);
-}
-
-void Win32Windows::RunMessageLoop() {
-  MSG msg;
-  while (::GetMessageW(&msg, nullptr, 0, 0) > 0) {
-    // The dialog manager gives Enter to the default button and Alt+K to
-    // the exit button.
-    if (check_ && ::IsDialogMessageW(check_, &msg)) continue;
-    ::TranslateMessage(&msg);
-    ::DispatchMessageW(&msg);
-  }
+  const std::wstring body = FromAnsi(text);
+  int32_t answer = 0;
+  Call([&] {
+    // Modal to the whole program, as a message box of the program should
+    // be: its windows (and their exit buttons) stay disabled while it is up.
+    answer = ::MessageBoxW(nullptr, body.c_str(), title.c_str(), flags | MB_TASKMODAL);
+  });
+  return answer;
 }
 
 }  // namespace ordovan

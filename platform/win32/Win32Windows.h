@@ -1,13 +1,22 @@
 // The program's windows as real Win32 windows: the check window, the
 // restart window, the splash and the progress control. Texts arrive in the
 // ANSI code page and are drawn through the W APIs.
+//
+// Every window lives on a thread of its own (the window thread), which
+// does nothing but process their messages and carry out what the run asks
+// of them, in the order asked. The run's thread never waits for the window
+// system during its work, and the windows answer within a few milliseconds
+// whatever the run does: a copy of a large file, a slow network drive or a
+// DLL's registration. Calls that only change what the windows show are
+// queued; calls that need an answer or must be seen before the run goes on
+// (a message box, the restart window, showing a window) wait for it.
 #pragma once
 
 #include <windows.h>
 #include <ole2.h>
 #include <olectl.h>
 
-#include <atomic>
+#include <deque>
 #include <functional>
 #include <map>
 #include <optional>
@@ -53,8 +62,29 @@ class Win32Windows : public WindowsPort {
                        std::function<void()> onRestartExit) override;
   void RunMessageLoop() override;
 
+  // Carries out what is still queued and ends the window thread (its
+  // windows go with it). Called before the process ends, so that no thread
+  // is cut off in the middle of drawing.
+  void Close();
+
  private:
   static constexpr int kControls = static_cast<int>(Control::cmdKilepesReStart) + 1;
+
+  // ---- the run's side
+  bool StartWindowThread();
+  // Queued for the window thread, carried out in the order given.
+  void Post(std::function<void()> task);
+  // Carried out on the window thread; returns when done.
+  void Call(const std::function<void()>& task);
+  void RequestCheckWindow();
+  void RequestRestartWindow();
+  static bool IsRestartControl(Control control);
+
+  // ---- the window thread
+  static DWORD WINAPI WindowThread(void* self);
+  void WindowLoop();
+  bool RunQueuedTasks();
+  bool DropsInput(const MSG& msg) const;
 
   static LRESULT CALLBACK CheckProc(HWND, UINT, WPARAM, LPARAM);
   static LRESULT CALLBACK RestartProc(HWND, UINT, WPARAM, LPARAM);
@@ -62,57 +92,78 @@ class Win32Windows : public WindowsPort {
   static LRESULT CALLBACK ProgressProc(HWND, UINT, WPARAM, LPARAM);
 
   void RegisterClasses();
-  void EnsureCheckWindow();
-  void EnsureRestartWindow();
-  HWND Handle(Control control);
-  static bool IsRestartControl(Control control);
+  void MakeCheckWindow();
+  void MakeRestartWindow();
+  HWND Handle(Control control) const { return controls_[static_cast<int>(control)]; }
   HWND CreateChild(HWND parent, const wchar_t* cls, const std::wstring& text, DWORD style,
                    DWORD exStyle, Control id, HFONT font);
   RECT ToPixels(const TwipsRect& r) const;
 
+  void Place(Control control, const TwipsRect& rect);
+  void Enable(Control control, bool enabled);
+  void AddItems(Control list, const std::string& items);
+  void ShowProgress(const ProgressPaint& paint);
   bool ProgressChange(HWND hwnd, HDC dc, const ProgressPaint& before, const ProgressPaint& after,
                       RECT& changed);
-  static DWORD WINAPI ScreenThread(void* self);
-  void ShowDrawing();
-  void StopScreenThread();
   void PaintProgressControl(HWND hwnd, HDC dc, const RECT& area);
   void ReleaseProgressBuffer();
+  void SetRestartLabel(const std::string& text);
+  bool RestartModal();
+  void MakeSplash(const SplashPlacement& placement);
   void PaintSplash(HDC dc);
   void FitRestartText(HWND label, const std::wstring& text);
   bool LoadSplashPicture();
 
+  // Read by both threads, set before the window thread starts.
   HINSTANCE instance_;
   WindowDesign design_;
   int32_t twipsX_ = 15, twipsY_ = 15;
-  HWND check_ = nullptr, restart_ = nullptr, splash_ = nullptr, banner_ = nullptr;
-  HWND controls_[kControls] = {};
   HFONT formFont_ = nullptr, listFont_ = nullptr, restartFont_ = nullptr,
-        messageFont_ = nullptr, bannerFont_ = nullptr,
-        fittedFont_ = nullptr;
+        messageFont_ = nullptr, bannerFont_ = nullptr;
   HICON icon_ = nullptr, smallIcon_ = nullptr;
-  ProgressPaint progress_;
-  // What the run set on the check window before it was made.
+
+  // The run's side. A window is made when first shown; what the run set on
+  // the check window before is kept here until then.
   struct CheckState {
     std::optional<std::string> caption;
     std::map<Control, TwipsRect> places;
     std::map<Control, bool> shown, enabled;
-    std::map<Control, std::string> items;
+    std::map<Control, std::string> items;  // each item ended by a zero
+    std::optional<ProgressPaint> progress;
   } pending_;
-  std::optional<std::string> restartText_;
+  bool checkRequested_ = false, restartRequested_ = false;
+  std::string restartText_;
+  std::function<void()> onCheckExit_, onRestartExit_;
+
+  // Between the two threads.
+  HANDLE thread_ = nullptr;
+  DWORD threadId_ = 0;
+  HANDLE wake_ = nullptr;        // a task was queued
+  HANDLE done_ = nullptr;        // a waited-for task is done
+  HANDLE room_ = nullptr;        // the queue has room again
+  HANDLE exitPressed_ = nullptr; // the check window's exit button was pressed
+  CRITICAL_SECTION lock_;
+  std::deque<std::function<void()>> tasks_;
+  bool waitingForRoom_ = false;
+
+  // The window thread's side.
+  HWND check_ = nullptr, restart_ = nullptr, splash_ = nullptr, banner_ = nullptr;
+  HWND controls_[kControls] = {};
+  HFONT fittedFont_ = nullptr;
+  ProgressPaint progress_;
   // The progress control's off-screen picture, kept between paints.
   HDC progressDC_ = nullptr;
   HBITMAP progressBitmap_ = nullptr;
   HGDIOBJ progressOldBitmap_ = nullptr;
   SIZE progressSize_ = {0, 0};
-  // The thread that lets drawing reach the screen (ShowDrawing).
-  HANDLE screenThread_ = nullptr, screenWanted_ = nullptr;
-  std::atomic<bool> screenStop_{false}, screenAsleep_{false};
-  std::atomic<uint32_t> drawn_{0};
   IPicture* picture_ = nullptr;
   SIZE pictureSize_ = {0, 0};
   bool pictureTried_ = false;
-  bool restartModal_ = false;
-  std::function<void()> onCheckExit_, onRestartExit_;
+  bool restartModal_ = false, restartPressed_ = false;
+  // Until the finish enables the exit button the user may not act on the
+  // windows: their keyboard and mouse input is dropped.
+  bool acceptInput_ = false;
+  bool stopping_ = false;
 };
 
 }  // namespace ordovan

@@ -250,19 +250,67 @@ TEST_F(StartupRuns, WithoutComponentList) {
   EXPECT_TRUE(fm.started.empty());
 }
 
-TEST_F(StartupRuns, VerboseRunOfAnUnchangedInstallationEndsWithTheMessage) {
-  Lay();
-  RunProgram(m, "");
-  m.started.clear();
-  Outcome o = RunProgram(m, "V");
-  EXPECT_TRUE(o.ended);
-  EXPECT_EQ(o.code, 0);
-  ASSERT_EQ(m.messageBoxes.size(), 1u);
-  EXPECT_EQ(m.messageBoxes[0].Text, Cp1250("Hiba történt a komponensek ellenörzése során."));
-  EXPECT_EQ(m.messageBoxes[0].Caption, "ORDOVAN");
-  EXPECT_TRUE(m.started.empty());
-  EXPECT_FALSE(m.messageLoopEntered);
-  EXPECT_EQ(o.log.back(), "");  // the closing block's empty line
+// A visible run of an unchanged installation keeps its window up behind a
+// message until the user has seen the lists: the error message after an
+// error, otherwise the message that the check went without one; a file
+// staged for the next restart then brings the restart window, whether or
+// not there was an error (after one, by the exit button).
+TEST_F(StartupRuns, VisibleRunOfAnUnchangedInstallationEndsTruthfully) {
+  struct Case {
+    const char* switches;
+    bool error, inUse;
+  };
+  const Case cases[] = {{"V", false, false}, {"H", false, false}, {"V", true, false},
+                        {"V", false, true},  {"H", false, true},  {"H", true, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.switches) + (c.error ? " error" : "") + (c.inUse ? " in use" : ""));
+    FakeMachine fm;
+    fm.AddFolder("C:\\PROD\\APP\\install");
+    Product p = product;
+    p.installList = {"BUSY.DLL,$(WinSysPath),,,100,2.0.0.0,A"};
+    if (c.error) p.installList.push_back("GONE.DLL,$(WinSysPath),,,,1.0.0.0,A");
+    LayProduct(fm, p);
+    fm.AddVersionedFile("C:\\PROD\\APP\\INSTALL\\BUSY.DLL", 2, 0, 0, 0, "new");
+    fm.AddVersionedFile("C:\\WINDOWS\\system32\\BUSY.DLL", 2, 0, 0, 0, "new");
+    fm.AddVersionedFile("C:\\WINDOWS\\system32\\GONE.DLL", 1, 0, 0, 0);
+    RunProgram(fm, "R");  // settles the marker list
+    if (c.inUse) {
+      fm.AddVersionedFile("C:\\WINDOWS\\system32\\BUSY.DLL", 1, 0, 0, 0, "old");
+      fm.File("C:\\WINDOWS\\system32\\BUSY.DLL")->InUse = true;
+    }
+    fm.messageBoxes.clear();
+    fm.pressExitInLoop = true;
+    Outcome o = RunProgram(fm, c.switches);
+
+    // The finish's message comes last (a full check also tells of a stored
+    // copy it cannot compare).
+    ASSERT_FALSE(fm.messageBoxes.empty());
+    const MessageBoxRecord& box = fm.messageBoxes.back();
+    EXPECT_EQ(box.Caption, "ORDOVAN");
+    EXPECT_EQ(box.Text, c.error ? H("Hiba történt a komponensek ellenörzése során.")
+                                : H("A komponensek ellenőrzése hibátlanul lezajlott."));
+    EXPECT_EQ(box.Flags & 0xF0, c.error ? kMbIconError : kMbIconInformation);
+    if (!c.error) EXPECT_EQ(fm.messageBoxes.size(), 1u);
+    EXPECT_TRUE(fm.checkWindowShown);
+    EXPECT_TRUE(fm.enabled[Control::cmdKilepes]);
+    // Only after an error does the window wait for its exit button.
+    EXPECT_EQ(fm.messageLoopEntered, c.error);
+    EXPECT_TRUE(fm.started.empty());
+    EXPECT_TRUE(o.ended);
+    if (c.inUse) {
+      EXPECT_EQ(fm.restartShown, 1);
+      // the message first, then the restart window
+      EXPECT_EQ(fm.boxesBeforeRestart, fm.messageBoxes.size());
+      EXPECT_EQ(o.code, 100);
+      EXPECT_TRUE(fm.HasFile("C:\\Program Files\\Common Files\\velkor\\restart.lst"));
+      ASSERT_FALSE(o.log.empty());
+      EXPECT_EQ(o.log.back(), H("Kilépés Win NT - újraindítás"));
+    } else {
+      EXPECT_EQ(fm.restartShown, 0);
+      EXPECT_EQ(o.code, 0);
+      EXPECT_EQ(o.log.back(), "");  // the closing block's empty line
+    }
+  }
 }
 
 TEST_F(StartupRuns, ErrorInAnUnchangedInstallationKeepsTheWindowOpen) {

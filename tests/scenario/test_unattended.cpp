@@ -128,6 +128,8 @@ TEST(Unattended, WithoutRTheMainProgramStartsAndNeverSeesTheSwitch) {
   m.started.clear();
   o = RunProgram(m, "/ORDOVAN-UNATTENDED V");
   EXPECT_TRUE(o.ended);
+  EXPECT_EQ(o.code, 0);
+  EXPECT_TRUE(Logged(o, Cp1250("  A komponensek ellenőrzése hibátlanul lezajlott.")));
   ExpectNothingShown(m);
   EXPECT_TRUE(m.started.empty());
   // The switch only counts as the first word.

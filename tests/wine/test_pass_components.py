@@ -180,12 +180,13 @@ class FilesInUseUnderWine(PassTestCase):
             files={SYS + "\\BUSY.DLL": bytes(bad), INSTALL + "\\BUSY.DLL": good})
         self.m.run_ordovan("R")  # settles the marker list
         release = self.hold(SYS + "\\BUSY.DLL")
-        r = self.m.run_ordovan("H")
-        # A full check of an unchanged installation ends with the error
-        # message instead of the restart window; the move is scheduled.
-        self.assertEqual(r.code, 0)
+        r = self.m.run_ordovan("H", press_restart=True)
+        # A full check of an unchanged installation without error: its
+        # message, then the restart window (its button ends with 100).
+        self.assertEqual(r.code, 100)
         self.assertEqual(r.message_boxes,
-                         [("ORDOVAN", "Hiba történt a komponensek ellenörzése során.")])
+                         [("ORDOVAN", "A komponensek ellenőrzése hibátlanul lezajlott.")])
+        self.assertEqual(r.presses, ["Üzenet"])
         texts = self.texts()
         self.assertIn("  Újraindítás kell. File:BUSY.DLL", texts)
         self.assertIn("BUSY.DLL VER: ( 2.0.0.0 - 2.0.0.0) SIZE: ( %d - %d)" % (len(good), len(good)),

@@ -318,6 +318,37 @@ class WindowsUnderWine(WineTestCase):
         self.assertEqual(banner["text"], "  A program ellenőrzése folyik, türelmét kérem...")
         self.assertIn("splash", shots)
 
+    def test_information_box_of_a_run_without_error(self):
+        # A visible run of an unchanged installation that reported no error
+        # ends with the information box in front of the check window.
+        self.m.lay_product(install_lst=["TŰZFAL.TXT,$(Shared),,,10,,A"],
+                           files={INSTALL + "\\TŰZFAL.TXT": FIXTURES / "readme.txt"})
+        self.m.run_ordovan()  # the first run settles the marker list
+        starts = len(self.m.started(1))
+        seen = {}
+
+        def during(proc):
+            def box():
+                data = self.m.read("C:\\watch.txt") or b""
+                return [l for l in data.decode("utf-8").splitlines() if l.startswith("MSGBOX")]
+            lines = wait_for(box, 120, 0.1)
+            if lines:
+                time.sleep(0.5)  # painted
+                seen["shot"] = self.screenshot("information_box")
+                seen["icon"] = [int(v) for v in lines[0].split("\t")[3].split(",")]
+
+        r = self.m.run_ordovan("V", hold=4, while_running=during)
+        self.assertEqual(r.message_boxes, [("ORDOVAN", "A komponensek ellenőrzése hibátlanul lezajlott.")])
+        self.assertEqual(r.code, 0)
+        self.assertEqual(len(self.m.started()), starts)  # nothing started
+        # The information icon (blue), not the error icon (red).
+        x, y, w, h = seen["icon"]
+        mean = subprocess.run(["convert", str(seen["shot"]), "-crop", f"{w}x{h}+{x}+{y}",
+                               "-format", "%[fx:mean.r] %[fx:mean.b]", "info:"],
+                              capture_output=True, text=True, check=True).stdout.split()
+        red, blue = float(mean[0]), float(mean[1])
+        self.assertGreater(blue, red + 0.1, mean)
+
     def test_restart_window(self):
         self.m.lay_product(
             install_lst=["BUSY.DLL,$(WinSysPath),,,1000,2.0.0.0,A"],
