@@ -482,16 +482,20 @@ class WindowsPort {
   virtual int32_t ScreenWidth() = 0;
   virtual int32_t ScreenHeight() = 0;
   virtual std::optional<PixelRect> SplashPictureSize() = 0;
-  // The splash: shown modeless at its place, then pending messages
-  // processed once.
+  // The splash: shown modeless at its place; returns once it has painted.
   virtual void ShowSplash(const SplashPlacement& placement) = 0;
 
   // What the exit buttons do when clicked (set once by the logic).
   virtual void SetExitHandlers(std::function<void()> onCheckExit,
                                std::function<void()> onRestartExit) = 0;
 
-  // The message loop, entered when the check window stays open; the exit
-  // button's click calls back into the logic. Returns when the loop ends.
+  // Entered when the check window stays open: waits for the exit button,
+  // whose click calls back into the logic on the caller's thread. Returns
+  // when the windows are gone.
+  //
+  // The windows answer their messages during the whole run, whatever the
+  // logic does meanwhile; nothing the user does to them calls into the
+  // logic before the finish enables the exit button.
   virtual void RunMessageLoop() = 0;
 };
 
