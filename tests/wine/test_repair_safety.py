@@ -194,7 +194,13 @@ class TwoSessionsUnderWine(RepairTestCase):
         torn = [l for l in lines[:-1] if not LOG_LINE.match(l.decode("cp1250"))]
         self.assertEqual(torn, [])
         texts = self.texts()
-        self.assertEqual(texts.count("Másolási hibák                : 0"), 2, texts)
+        # Both runs log when they overlap; a second one that only starts
+        # after the first has finished finds an unchanged list and checks
+        # quietly. Either way: no error, and every copy made once.
+        closing = [t for t in texts if t.startswith("Másolási hibák")]
+        self.assertIn(len(closing), (1, 2), texts)
+        self.assertEqual(set(closing), {"Másolási hibák                : 0"}, texts)
+        self.assertEqual([t for t in texts if t.startswith("! ")], [])
         self.assertEqual(sum(t.startswith("  SIKERES MASOLAS:") for t in texts), 50)
 
 
