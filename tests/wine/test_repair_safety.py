@@ -193,8 +193,14 @@ class TwoSessionsUnderWine(RepairTestCase):
         self.assertEqual(lines[-1], b"")
         torn = [l for l in lines[:-1] if not LOG_LINE.match(l.decode("cp1250"))]
         self.assertEqual(torn, [])
+        # The one that repaired logged it; the other logs only if it began
+        # before the marker list was refreshed (a changed run): then with
+        # no copy of its own. No error line from either.
         texts = self.texts()
-        self.assertEqual(texts.count("Másolási hibák                : 0"), 2, texts)
+        counters = [t for t in texts if t.startswith("Másolási hibák")]
+        self.assertIn(len(counters), (1, 2), texts)
+        self.assertEqual(set(counters), {"Másolási hibák                : 0"}, texts)
+        self.assertEqual([t for t in texts if t.startswith("!")], [])
         self.assertEqual(sum(t.startswith("  SIKERES MASOLAS:") for t in texts), 50)
 
 
