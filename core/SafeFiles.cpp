@@ -138,8 +138,15 @@ Replacement ReplaceFromCopy(Run& run, const std::string& sSource, const std::str
     if (Present(run, temp)) RemoveQuietly(run, temp);
     return r;
   }
-  if (!files.FlushFile(temp)) {
-    r.error = files.LastError();
+  // A read-only stored copy gives a read-only copy, which cannot be opened
+  // to be flushed: writable for the flush, read-only again in its place.
+  const std::vector<FoundFile> made = files.Find(temp);
+  const uint32_t attributes = made.size() == 1 ? made[0].Attributes : 0;
+  if (attributes & kAttrReadOnly) files.SetAttributes(temp, attributes & ~kAttrReadOnly);
+  const bool flushed = files.FlushFile(temp);
+  r.error = flushed ? 0 : files.LastError();
+  if (attributes & kAttrReadOnly) files.SetAttributes(temp, attributes);
+  if (!flushed) {
     RemoveQuietly(run, temp);
     return r;
   }

@@ -565,6 +565,8 @@ bool FakeMachine::FlushFile(const std::string& path) {
   FakeFile* f = File(path);
   if (!f) return (lastError = 2), false;
   if (f->InUse || f->Locked) return (lastError = kErrorSharingViolation), false;
+  // Opened for writing: a read-only file refuses.
+  if (f->Attributes & kAttrReadOnly) return (lastError = kErrorAccessDenied), false;
   return true;
 }
 

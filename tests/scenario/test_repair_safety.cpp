@@ -199,6 +199,20 @@ TEST(RepairSafety, AFullDiskKeepsTheOldFileReportsTheErrorAndTheNextRunRepairs) 
   }
 }
 
+TEST(RepairSafety, AReadOnlyStoredCopyGoesInReadOnlyAsACopyWould) {
+  PassBench b;
+  b.m.AddVersionedFile(kSys + "X.DLL", 1, 0, 0, 0, "old");
+  b.m.AddVersionedFile(kInst + "X.DLL", 2, 0, 0, 0, "new");
+  b.m.File(kInst + "X.DLL")->Attributes = kAttrReadOnly | kAttrArchive;
+  b.List({"X.DLL,$(WinSysPath)\\,,,3,2.0.0.0,A"});
+  RunComponentPass(b.run);
+  EXPECT_EQ(b.m.Content(kSys + "X.DLL"), "new");
+  EXPECT_EQ(b.m.File(kSys + "X.DLL")->Attributes, kAttrReadOnly | kAttrArchive);
+  EXPECT_EQ(b.run.st.CopyErrorCount, 0);
+  EXPECT_FALSE(b.run.st.RestartNeeded);
+  EXPECT_EQ(OurTemps(b.m), Lines{});
+}
+
 TEST(RepairSafety, AStoredCopyThatCannotBeReadIsTheMissingFileCase) {
   PassBench b;
   b.run.st.Verbose = true;
