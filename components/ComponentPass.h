@@ -30,6 +30,9 @@ void RegisterComponent(Run& run, PassLine& line);
 // Verbose runs: registers type libraries and DLL/OCX servers again and
 // reports lines that have no report yet. Leaves bReported as it was.
 void VerifyRegistration(Run& run, PassLine& line);
+// True for the registration kinds that load or start the installed file
+// (a DLL/OCX or EXE server, a type library).
+bool LoadsTheInstalledFile(const std::string& sRegister);
 
 // A file in use: stage it under a free temporary name and schedule it for
 // the next Windows start. Folders without trailing "\". sStaged, when

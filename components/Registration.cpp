@@ -117,6 +117,10 @@ void VerifyRegistration(Run& run, PassLine& line) {
   }
 }
 
+bool LoadsTheInstalledFile(const std::string& sRegister) {
+  return sRegister == kExeSelfRegister || sRegister == kTlbRegister || sRegister == kDllSelfRegister;
+}
+
 bool cls_WFP::SfcIsFileProtectedVB(const std::string& ProtFileName) {
   uint32_t lastError = 0;
   if (protection_.SfcIsFileProtected(ProtFileName, lastError)) return true;

@@ -15,6 +15,8 @@
 #include <functional>
 #include <set>
 
+#include "components/ComponentPass.h"
+#include "components/PathMacros.h"
 #include "components/modUtility.h"
 #include "core/Paths.h"
 #include "core/Run.h"
@@ -47,50 +49,122 @@ namespace {
 
 using ChangeQuestion = std::function<Changeable(const std::string&)>;
 
-// The first of the files and folders that a run with raised rights reads or
-// executes which the question finds changeable; empty when there is none.
-// A folder that cannot be changed also keeps new files out of it, so files
-// that do not exist pass.
-std::string FirstChangeable(Run& run, const ChangeQuestion& mayChange) {
-  const std::string program = run.ProgramFolder();
-  const std::string install = JoinPath(program, "INSTALL");
-  const std::string list = JoinPath(install, "INSTALL.LST");
-  const std::string fixed[] = {program,
-                               run.pf.system.ModulePath(),
-                               JoinPath(program, "KOZPONT.DEF"),
-                               JoinPath(program, "TELEP.DEF"),
-                               install,
-                               list,
-                               JoinPath(install, "KOZPONT.DEF"),
-                               JoinPath(install, "TELEP.DEF"),
-                               JoinPath(install, "zorv.ver")};
-  for (const std::string& path : fixed)
-    if (mayChange(path) == Changeable::Yes) return path;
-  // Every stored copy that the pass would copy on this system.
-  std::unique_ptr<LineReader> reader = run.pf.files.OpenForReading(list);
-  if (!reader) return "";
-  std::set<std::string> asked;
+// The lines of INSTALL.LST meant for this system, each with the path of its
+// stored copy; stops early when `visit` returns true.
+void ForEachLineOfThisSystem(
+    Run& run, const std::function<bool(const ComponentLine&, const std::string&)>& visit) {
+  const std::string install = JoinPath(run.ProgramFolder(), "INSTALL");
+  std::unique_ptr<LineReader> reader = run.pf.files.OpenForReading(JoinPath(install, "INSTALL.LST"));
+  if (!reader) return;
   std::string text;
   while (reader->ReadLine(text) == ReadResult::Line) {
     if (text.empty() || text[0] == ';') continue;
     ComponentLine line;
     ParseListLine(text, line);
     if (!OsMatches(line.sOS, run.st.OsCode)) continue;
-    const std::string stored = JoinPath(install, line.sSourceName);
-    if (!asked.insert(UpperCp1250(stored)).second) continue;
-    if (mayChange(stored) == Changeable::Yes) return stored;
+    if (visit(line, JoinPath(install, line.sSourceName))) return;
   }
-  return "";
 }
 
-std::string FirstChangeableByTheUser(Run& run) {
-  return FirstChangeable(run,
-                         [&run](const std::string& p) { return run.pf.system.UserMayChange(p); });
+// A folder that does not exist yet is made in the nearest one that does:
+// that one decides who may put files there.
+std::string NearestExisting(const ChangeQuestion& mayChange, std::string folder, Changeable& answer) {
+  while (!folder.empty() && folder.back() == '\\') folder.pop_back();
+  answer = mayChange(folder);
+  while (answer == Changeable::Missing) {
+    const size_t cut = folder.find_last_of('\\');
+    if (cut == std::string::npos || cut < 2) break;
+    folder.resize(cut);
+    answer = mayChange(folder);
+  }
+  return folder;
 }
 
-std::string FirstChangeableByOthers(Run& run) {
-  return FirstChangeable(run,
-                         [&run](const std::string& p) { return run.pf.system.OthersMayChange(p); });
+bool FoldersKnown(Run& run) { return !run.st.SystemFolder.empty() && !run.st.BaseFolder.empty(); }
+
+// The first installed file that a run with raised rights would load or
+// start (a registered server or type library), or its folder, that the
+// question finds changeable; empty when there is none. Needs the run's
+// folders, so only after the preparation has set them.
+std::string FirstChangeableTarget(Run& run, const ChangeQuestion& mayChange) {
+  std::set<std::string> asked;
+  std::string found;
+  ForEachLineOfThisSystem(run, [&](const ComponentLine& line, const std::string&) {
+    if (!LoadsTheInstalledFile(line.sRegister)) return false;
+    const std::string folder = ExpandFolderMacros(run, line.sFolder);
+    if (folder.find("$(") != std::string::npos) return false;  // the pass reports it
+    if (asked.insert(UpperCp1250(folder)).second) {
+      Changeable answer = Changeable::No;
+      const std::string decides = NearestExisting(mayChange, folder, answer);
+      if (answer == Changeable::Yes) {
+        found = decides;
+        return true;
+      }
+    }
+    const std::string target = folder + line.sFileName;
+    if (asked.insert(UpperCp1250(target)).second && mayChange(target) == Changeable::Yes) {
+      found = target;
+      return true;
+    }
+    return false;
+  });
+  return found;
+}
+
+// The first of the files and folders that a run with raised rights reads or
+// executes which the question finds changeable; empty when there is none.
+// A folder that cannot be changed also keeps new files out of it, so files
+// that do not exist pass. The installed files it would load are known only
+// once the preparation has set the run's folders.
+std::string FirstChangeable(Run& run, const ChangeQuestion& mayChange) {
+  const std::string program = run.ProgramFolder();
+  const std::string install = JoinPath(program, "INSTALL");
+  const std::string fixed[] = {program,
+                               run.pf.system.ModulePath(),
+                               JoinPath(program, "KOZPONT.DEF"),
+                               JoinPath(program, "TELEP.DEF"),
+                               install,
+                               JoinPath(install, "INSTALL.LST"),
+                               JoinPath(install, "KOZPONT.DEF"),
+                               JoinPath(install, "TELEP.DEF"),
+                               JoinPath(install, "zorv.ver")};
+  for (const std::string& path : fixed)
+    if (mayChange(path) == Changeable::Yes) return path;
+  // Every stored copy that the pass would copy on this system.
+  std::set<std::string> asked;
+  std::string found;
+  ForEachLineOfThisSystem(run, [&](const ComponentLine&, const std::string& stored) {
+    if (!asked.insert(UpperCp1250(stored)).second) return false;
+    if (mayChange(stored) == Changeable::Yes) found = stored;
+    return !found.empty();
+  });
+  if (found.empty() && FoldersKnown(run)) found = FirstChangeableTarget(run, mayChange);
+  return found;
+}
+
+ChangeQuestion ByTheUser(Run& run) {
+  return [&run](const std::string& p) { return run.pf.system.UserMayChange(p); };
+}
+
+ChangeQuestion ByOthers(Run& run) {
+  return [&run](const std::string& p) { return run.pf.system.OthersMayChange(p); };
+}
+
+std::string FirstChangeableByTheUser(Run& run) { return FirstChangeable(run, ByTheUser(run)); }
+
+std::string FirstChangeableByOthers(Run& run) { return FirstChangeable(run, ByOthers(run)); }
+
+// No answer: the waiting instance goes on as without rights.
+[[noreturn]] void RefuseElevatedRun(Run& run, const std::string& changeable) {
+  run.pf.system.DebugTrace("ORDOVAN: elevated run refused: others than administrators may change " +
+                           changeable);
+  run.pf.processes.EndProcess(0);
+  std::abort();
+}
+
+void TraceRaisedRightsOver(Run& run, const std::string& changeable) {
+  run.pf.system.DebugTrace(
+      "ORDOVAN: running with administrator rights on files others may change: " + changeable);
 }
 
 void AskForRights(Run& run) {
@@ -161,13 +235,7 @@ void SetUpRightsRequest(Run& run) {
     // Checked before anything is read for the run or written: the files'
     // own security, since the token of the user who asked is not at hand.
     const std::string changeable = FirstChangeableByOthers(run);
-    if (!changeable.empty()) {
-      // No answer: the waiting instance goes on as without rights.
-      run.pf.system.DebugTrace(
-          "ORDOVAN: elevated run refused: others than administrators may change " + changeable);
-      run.pf.processes.EndProcess(0);
-      std::abort();
-    }
+    if (!changeable.empty()) RefuseElevatedRun(run, changeable);
     run.raisedRights = true;
     return;
   }
@@ -182,15 +250,21 @@ void SetUpRightsRequest(Run& run) {
       // An administrator's or a deployment tool's run: it goes on whatever
       // the files' security, as deployments rely on it, but says so.
       const std::string changeable = FirstChangeableByOthers(run);
-      if (!changeable.empty())
-        run.pf.system.DebugTrace(
-            "ORDOVAN: running with administrator rights on files others may change: " + changeable);
+      if (!changeable.empty()) TraceRaisedRightsOver(run, changeable);
       run.raisedRights = true;
       break;
     }
     case TokenKind::None:
       break;
   }
+}
+
+void CheckInstalledFilesForRaisedRights(Run& run) {
+  if (!run.raisedRights) return;
+  const std::string changeable = FirstChangeableTarget(run, ByOthers(run));
+  if (changeable.empty()) return;
+  if (run.elevatedInstance) RefuseElevatedRun(run, changeable);
+  TraceRaisedRightsOver(run, changeable);
 }
 
 }  // namespace ordovan

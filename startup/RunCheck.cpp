@@ -196,6 +196,9 @@ void RunCheck(Run& run) {
   st.SystemFolder = GetSystemFolder(run);
   st.BaseFolder = GetBaseFolder(run);
   st.CommonFilesFolder = GetCommonFilesFolder(run);
+  // Before the first write: with raised rights, no registered file may be
+  // one that others could have put there.
+  CheckInstalledFilesForRaisedRights(run);
 
   st.ListChanged = false;
   const std::string marker = MarkerList(run);

@@ -67,5 +67,11 @@ std::string ArgumentsOfRun(Run& run);
 // administrators may change a file it would use; it and a run with an
 // elevated or full token hold the stored copies while they use them.
 void SetUpRightsRequest(Run& run);
+// Once the run's folders are known, with raised rights: the installed files
+// that the pass would load or start (registered servers, type libraries)
+// and their folders must be beyond others' reach too. The elevated
+// instance ends without an answer when they are not; a run that had its
+// rights from the start goes on and says so.
+void CheckInstalledFilesForRaisedRights(Run& run);
 
 }  // namespace ordovan

@@ -4,6 +4,8 @@
 // waiting instance carries out its finish.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "core/Texts.h"
 #include "startup/Startup.h"
 #include "tests/support/Scenario.h"
@@ -188,6 +190,8 @@ TEST_F(Elevation, DeclinedOrFailedPromptGoesOnAsWithoutRights) {
   }
 
   // a DLL registration without rights: the rights message, nothing started
+  // (the DLL goes to the base folder, which the user may write, so no one
+  // is asked to run it with raised rights)
   FakeMachine fm;
   fm.SetOs(2, 6, 0);
   fm.limitedToken = true;
@@ -200,7 +204,10 @@ TEST_F(Elevation, DeclinedOrFailedPromptGoesOnAsWithoutRights) {
   LayProduct(fm, p);
   fm.AddVersionedFile("C:\\PROD\\APP\\INSTALL\\OWN.DLL", 2, 0, 0, 0, "new");
   Outcome o = RunProgram(fm, "");
-  EXPECT_EQ(fm.elevationRequests.size(), 1u);
+  EXPECT_TRUE(fm.elevationRequests.empty());
+  EXPECT_NE(std::find(fm.debugTraces.begin(), fm.debugTraces.end(),
+                      "ORDOVAN: no request for administrator rights: the user may change C:\\PROD"),
+            fm.debugTraces.end());
   ASSERT_FALSE(fm.messageBoxes.empty());
   EXPECT_EQ(fm.messageBoxes.back().Caption, Cp1250("Regisztrálási hiba"));
   EXPECT_EQ(fm.messageBoxes.back().Text,

@@ -261,6 +261,93 @@ TEST_F(Trust, NoOneSwapsAStoredCopyWhileARunWithRightsCopiesIt) {
   }
 }
 
+// A server or type library that the run registers is loaded or started
+// with the run's rights, so where it is installed counts as much as its
+// stored copy: a user who may put files into its folder (the base folder of
+// "$(AppPath)", or the nearest existing folder of one still to be made) or
+// change the installed file itself could have any code run. A file that is
+// only copied there runs nothing and asks as before.
+TEST_F(Trust, RegisteredFilesInFoldersUsersMayChangeAreWhatTheElevatedRunWouldUseToo) {
+  struct Case {
+    const char* name;
+    const char* line;        // a second line of INSTALL.LST, after the system DLL
+    const char* changeable;  // what the user may change, besides C:\PROD
+    const char* named;       // the path the trace names; empty: a request is made
+  };
+  const Case cases[] = {
+      {"DLL server in the base folder", "PLUG.DLL,$(AppPath),$(DLLSelfRegister),,3,1.0.0.0,A",
+       nullptr, "C:\\PROD"},
+      {"type library in a shared folder still to be made",
+       "PLUG.TLB,$(Shared),$(TLBRegister),,3,,A", nullptr, "C:\\PROD"},
+      {"EXE server replaced in a locked folder", "PLUG.EXE,$(WinSysPath),$(ExeSelfRegister),,3,,A",
+       "C:\\WINDOWS\\system32\\PLUG.EXE", "C:\\WINDOWS\\system32\\PLUG.EXE"},
+      {"a copied data file in the base folder", "PLUG.DAT,$(AppPath),,,3,,A", nullptr, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Reset();
+    Product product;
+    product.installList = {"NEW.DLL,$(WinSysPath),$(DLLSelfRegister),,3,2.0.0.0,A", c.line};
+    LayProduct(m, product);
+    const std::string name = std::string(c.line).substr(0, 8);
+    m.AddFile(std::string(kProgram) + "\\INSTALL\\" + name, "plug");
+    m.AddFile(std::string(kSys) + "PLUG.EXE", "old exe");
+    m.access = {{"C:\\PROD", Access::Users}};
+    if (c.changeable) m.access[c.changeable] = Access::Users;
+    RunProgram(m, "");
+
+    if (*c.named) {
+      EXPECT_TRUE(m.elevationRequests.empty());
+      EXPECT_EQ(elevatedRuns, 0);
+      EXPECT_EQ(dllCallsByElevated, 0u);
+      EXPECT_TRUE(Traced(
+          m, std::string("ORDOVAN: no request for administrator rights: the user may change ") +
+                 c.named));
+    } else {
+      EXPECT_EQ(m.elevationRequests.size(), 1u);
+      EXPECT_EQ(m.Content(kTarget), "new");
+    }
+  }
+}
+
+TEST_F(Trust, TheElevatedInstanceRefusesARegisteredFileOthersMayPutInPlace) {
+  // The waiting user cannot write the base folder, another user can: the
+  // elevated instance sees it once the run's folders are known, before it
+  // writes anything. A run with full rights goes on and says so.
+  Product product;
+  product.installList = {"NEW.DLL,$(WinSysPath),$(DLLSelfRegister),,3,2.0.0.0,A",
+                         "PLUG.DLL,$(AppPath),$(DLLSelfRegister),,3,1.0.0.0,A"};
+  LayProduct(m, product);
+  m.AddVersionedFile("C:\\PROD\\APP\\INSTALL\\PLUG.DLL", 1, 0, 0, 0, "plug");
+  m.access = {{"C:\\PROD", Access::OtherUser}};
+  Outcome o = RunProgram(m, "V");
+
+  EXPECT_EQ(m.elevationRequests.size(), 1u);
+  EXPECT_EQ(elevatedRuns, 1);
+  EXPECT_TRUE(elevated.ended);
+  int32_t code = 0;
+  Handover what{};
+  EXPECT_FALSE(DecodeHandover(elevated.code, what, code)) << elevated.code;
+  EXPECT_TRUE(Traced(
+      m, "ORDOVAN: elevated run refused: others than administrators may change C:\\PROD"));
+  EXPECT_EQ(dllCallsByElevated, 0u);
+  EXPECT_FALSE(m.HasFile("C:\\Program Files\\Common Files\\velkor\\TERMAPP.lst"));
+  ExpectRunWithoutRights(o);
+
+  Reset();
+  LayProduct(m, product);
+  m.AddVersionedFile("C:\\PROD\\APP\\INSTALL\\PLUG.DLL", 1, 0, 0, 0, "plug");
+  m.access = {{"C:\\PROD", Access::Users}};
+  m.tokenKind = TokenKind::Full;
+  m.limitedToken = false;
+  RunProgram(m, "R");
+  EXPECT_TRUE(Traced(
+      m, "ORDOVAN: running with administrator rights on files others may change: C:\\PROD"));
+  EXPECT_EQ(m.Content(kTarget), "new");
+  EXPECT_EQ(m.Content("C:\\PROD\\PLUG.DLL"), "plug");
+  EXPECT_EQ(m.dllCalls.back(), "C:\\PROD\\PLUG.DLL");
+}
+
 TEST(TrustFolderName, AppFolderNameThatLeavesItsFolderIsADamagedDefinition) {
   struct Case {
     std::string name;

@@ -45,11 +45,12 @@ def ordovan_processes(prefix):
 
 
 class ElevationUnderWine(WineTestCase):
-    def lay_standard_users_product(self, product_writable):
+    def lay_standard_users_product(self, product_writable, more_lines=()):
         """A product whose repair needs the system folder, run by a standard
         user who may or may not write the product's folder."""
         self.m.set_windows_version("win10")
-        self.m.lay_product(install_lst=["NEW.DLL,$(WinSysPath),,,,1.0.0.0,A,ver_1_0_0_0.dll"],
+        self.m.lay_product(install_lst=["NEW.DLL,$(WinSysPath),,,,1.0.0.0,A,ver_1_0_0_0.dll",
+                                        *more_lines],
                            files={INSTALL + "\\ver_1_0_0_0.dll": FIXTURES / "ver_1_0_0_0.dll"})
         self.m.copy_in(FIXTURES / "ORDLIMITED.EXE", PROGRAM + "\\ORDOVAN.EXE")
         if not self.m.hand_to_standard_user((SYS, "C:\\Program Files\\Common Files")):
@@ -124,6 +125,20 @@ class ElevationUnderWine(WineTestCase):
         self.assertIn(REFUSED + PROGRAM, r.traces)
         self.assertIn("ORDOVAN: no answer from the elevated instance (ignored)", r.traces)
         self.assert_run_without_rights(r)
+
+    def test_no_request_while_the_user_may_write_where_a_server_is_registered(self):
+        # The product's own folder is root's, but a DLL server goes to the
+        # base folder above it ($(AppPath)), which the user may write: the
+        # elevated run would register whatever the user put there.
+        self.lay_standard_users_product(
+            product_writable=False,
+            more_lines=["PLUG.DLL,$(AppPath),$(DLLSelfRegister),,,1.0.0.0,A,ver_1_0_0_0.dll"])
+        r, seen = self.run_watched()
+
+        self.assertNotIn(ASKING, r.traces)
+        self.assertIn(NO_REQUEST + "C:\\PROD", r.traces)
+        self.assertEqual(len({pid for pid, _ in seen}), 1, seen)
+        self.assertFalse(self.m.exists(SYS + "\\NEW.DLL"))
 
 
 
