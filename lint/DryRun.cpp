@@ -25,7 +25,7 @@ struct Marks {
 
 Marks Take(sim::FakeMachine& m, const std::string& target, const std::string& wininit) {
   Marks k;
-  for (Control c : {Control::lstVerzio, Control::lstMuveletek, Control::lstHibak})
+  for (Control c : {Control::CheckList, Control::OperationsList, Control::ErrorsList})
     k.items[c] = m.listItems[c].size();
   k.boxes = m.messageBoxes.size();
   k.moves = m.delayedMoves.size();
@@ -110,7 +110,7 @@ DryRunResult DryRun(const ProductFolder& product, const MachineDescription& mach
       step.Notes.push_back("message box: " + Cp1250ToUtf8(m.messageBoxes[i].Text));
     const char* lists[] = {"operations list", "error list"};
     int li = 0;
-    for (Control c : {Control::lstMuveletek, Control::lstHibak}) {
+    for (Control c : {Control::OperationsList, Control::ErrorsList}) {
       const auto& items = m.listItems[c];
       for (size_t i = before.items.at(c); i < items.size(); ++i)
         step.Notes.push_back(std::string(lists[li]) + ":" + Cp1250ToUtf8(items[i]));

@@ -385,19 +385,19 @@ constexpr uint32_t kMbIconInformation = 0x40;  // MB_ICONASTERISK / MB_ICONINFOR
 
 // Controls of the program's windows, addressed by the logic.
 enum class Control {
-  // frmVerzio
-  fraMutat,
-  lstVerzio,
-  fraMuveletek,
-  lstMuveletek,
-  fraHibak,
-  lstHibak,
-  ProgressIndicator,
-  cmdKilepes,
-  // frmReStart
-  frmKeret,
-  lblUzenet,
-  cmdKilepesReStart,
+  // the check window
+  CheckFrame,
+  CheckList,
+  OperationsFrame,
+  OperationsList,
+  ErrorsFrame,
+  ErrorsList,
+  Progress,
+  ExitButton,
+  // the restart window
+  RestartFrame,
+  RestartMessage,
+  RestartExitButton,
 };
 
 struct TwipsRect {

@@ -68,7 +68,7 @@ class Win32Windows : public WindowsPort {
   void Close();
 
  private:
-  static constexpr int kControls = static_cast<int>(Control::cmdKilepesReStart) + 1;
+  static constexpr int kControls = static_cast<int>(Control::RestartExitButton) + 1;
 
   // ---- the run's side
   bool StartWindowThread();
