@@ -380,7 +380,6 @@ class ShellLinksPort {
 // Message box flags (MessageBoxA).
 constexpr uint32_t kMbOk = 0x0;
 constexpr uint32_t kMbIconError = 0x10;     // MB_ICONHAND / MB_ICONERROR / critical
-constexpr uint32_t kMbIconCritical = 0x10;
 constexpr uint32_t kMbIconInformation = 0x40;  // MB_ICONASTERISK / MB_ICONINFORMATION
 
 // Controls of the program's windows, addressed by the logic.

@@ -167,7 +167,7 @@ TEST(ComponentPass, UnknownMacroShowsAMessageAndSkipsTheLine) {
     ASSERT_EQ(b.m.messageBoxes.size(), 2u);
     EXPECT_EQ(b.m.messageBoxes[0].Text, Cp1250("Nem értelmezhető a >$(winpath)\\<. Nincs ellenőrzés!"));
     EXPECT_EQ(b.m.messageBoxes[0].Caption, "Hiba");
-    EXPECT_EQ(b.m.messageBoxes[0].Flags & 0xF0, kMbIconCritical);
+    EXPECT_EQ(b.m.messageBoxes[0].Flags & 0xF0, kMbIconError);
     EXPECT_EQ(b.m.messageBoxes[1].Text, Cp1250("Nem értelmezhető a >$(Nope)X\\<. Nincs ellenőrzés!"));
     EXPECT_TRUE(b.m.listItems.empty());
     EXPECT_TRUE(b.Log().empty());

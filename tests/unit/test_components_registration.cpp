@@ -127,7 +127,7 @@ TEST(RegisterComponent, NoRightsEndsTheProgramAfterTheMessage) {
   EXPECT_EQ(b.m.messageBoxes[0].Text,
             Cp1250("Önnek nincs joga a DLL/OCX regisztrálásához!\r\n"
                    "Lépjen be rendszergazdaként és indítsa újra a programot."));
-  EXPECT_EQ(b.m.messageBoxes[0].Flags & 0xF0, kMbIconCritical);
+  EXPECT_EQ(b.m.messageBoxes[0].Flags & 0xF0, kMbIconError);
   EXPECT_TRUE(b.Log().empty());
   EXPECT_TRUE(b.Items(Control::OperationsList).empty());
 }
