@@ -339,7 +339,7 @@ class SetupToolkitPort {
   // parent is "$(Programs)", which stands for programsFolder: the caller
   // has read that folder for the private flag, the toolkit does not look it
   // up again.
-  virtual int32_t fCreateShellLink(const std::string& group, const std::string& name,
+  virtual int32_t CreateShellLink(const std::string& group, const std::string& name,
                                    const std::string& target, const std::string& arguments,
                                    bool privateGroup, const std::string& parent,
                                    const std::string& programsFolder) = 0;

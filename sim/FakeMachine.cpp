@@ -900,7 +900,7 @@ int16_t FakeMachine::RegisterTLB(const std::string& path) {
   return standardUser && Nt() ? 1 : 0;
 }
 
-int32_t FakeMachine::fCreateShellLink(const std::string& group, const std::string& name,
+int32_t FakeMachine::CreateShellLink(const std::string& group, const std::string& name,
                                       const std::string& target, const std::string& arguments,
                                       bool privateGroup, const std::string& parent,
                                       const std::string& programsFolder) {

@@ -60,7 +60,7 @@ int16_t Win32SetupToolkit::RegisterTLB(const std::string& path) {
   return kRegisterFailed;
 }
 
-int32_t Win32SetupToolkit::fCreateShellLink(const std::string& group, const std::string& name,
+int32_t Win32SetupToolkit::CreateShellLink(const std::string& group, const std::string& name,
                                             const std::string& target,
                                             const std::string& arguments, bool /*privateGroup*/,
                                             const std::string& /*parent*/,
