@@ -1,4 +1,4 @@
-#include "platform/win32/Win32SetupToolkit.h"
+#include "platform/win32/Win32ComSetup.h"
 
 #include <windows.h>
 #include <oleauto.h>
@@ -20,7 +20,7 @@ using DllRegisterServerFn = HRESULT(STDAPICALLTYPE*)();
 
 }  // namespace
 
-int16_t Win32SetupToolkit::DLLSelfRegister(const std::string& path) {
+int16_t Win32ComSetup::DLLSelfRegister(const std::string& path) {
   // No message box from the loader about a missing dependency.
   const UINT oldMode = ::SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
   // The server's own folder serves its imports, as with regsvr32: a server
@@ -46,7 +46,7 @@ int16_t Win32SetupToolkit::DLLSelfRegister(const std::string& path) {
   return result;
 }
 
-int16_t Win32SetupToolkit::RegisterTLB(const std::string& path) {
+int16_t Win32ComSetup::RegisterTLB(const std::string& path) {
   const std::wstring wide = ToWide(path);
   ITypeLib* lib = nullptr;
   // LoadTypeLibEx registers only when asked to.
@@ -60,7 +60,7 @@ int16_t Win32SetupToolkit::RegisterTLB(const std::string& path) {
   return kRegisterFailed;
 }
 
-int32_t Win32SetupToolkit::CreateShellLink(const std::string& group, const std::string& name,
+int32_t Win32ComSetup::CreateShellLink(const std::string& group, const std::string& name,
                                             const std::string& target,
                                             const std::string& arguments, bool /*privateGroup*/,
                                             const std::string& /*parent*/,

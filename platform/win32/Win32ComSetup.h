@@ -6,9 +6,9 @@
 
 namespace ordovan {
 
-class Win32SetupToolkit : public SetupToolkitPort {
+class Win32ComSetup : public SetupToolkitPort {
  public:
-  Win32SetupToolkit() = default;
+  Win32ComSetup() = default;
   // 0 success, 5 access denied, anything else failure.
   int16_t DLLSelfRegister(const std::string& path) override;
   // 0 success.
