@@ -12,7 +12,8 @@
 // (a message box, the restart window, showing a window) wait for it.
 #pragma once
 
-#include <windows.h>
+#include "platform/win32/WinHeaders.h"
+
 #include <ole2.h>
 #include <olectl.h>
 
@@ -21,9 +22,6 @@
 #include <map>
 #include <optional>
 #include <string>
-
-// The port's method is called MessageBox; keep the A/W macro off it.
-#undef MessageBox
 
 #include "platform/Ports.h"
 
