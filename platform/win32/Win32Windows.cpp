@@ -107,7 +107,7 @@ void WaitAnsweringSent(HANDLE object) {
 
 }  // namespace
 
-Win32Windows::Win32Windows(HINSTANCE hInstance) : instance_(hInstance) {
+Win32Windows::Win32Windows(HINSTANCE instance) : instance_(instance) {
   twipsX_ = TwipsPerPixel(LOGPIXELSX);
   twipsY_ = TwipsPerPixel(LOGPIXELSY);
   formFont_ = MakeFont(10.8, false);
@@ -115,9 +115,9 @@ Win32Windows::Win32Windows(HINSTANCE hInstance) : instance_(hInstance) {
   restartFont_ = MakeFont(10.2, false);
   messageFont_ = MakeFont(16.2, true);
   bannerFont_ = MakeFont(8.4, false);
-  icon_ = static_cast<HICON>(::LoadImageW(hInstance, MAKEINTRESOURCEW(kIconResource), IMAGE_ICON,
+  icon_ = static_cast<HICON>(::LoadImageW(instance, MAKEINTRESOURCEW(kIconResource), IMAGE_ICON,
                                           32, 32, LR_DEFAULTCOLOR));
-  smallIcon_ = static_cast<HICON>(::LoadImageW(hInstance, MAKEINTRESOURCEW(kIconResource),
+  smallIcon_ = static_cast<HICON>(::LoadImageW(instance, MAKEINTRESOURCEW(kIconResource),
                                                IMAGE_ICON, 16, 16, LR_DEFAULTCOLOR));
   ::InitializeCriticalSection(&lock_);
   RegisterClasses();

@@ -29,7 +29,7 @@ namespace ordovan {
 
 class Win32Windows : public WindowsPort {
  public:
-  explicit Win32Windows(HINSTANCE hInstance);
+  explicit Win32Windows(HINSTANCE instance);
   ~Win32Windows() override;
   Win32Windows(const Win32Windows&) = delete;
   Win32Windows& operator=(const Win32Windows&) = delete;
