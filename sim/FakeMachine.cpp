@@ -1,6 +1,7 @@
 #include "sim/FakeMachine.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <stdexcept>
 
@@ -178,8 +179,14 @@ class FakeBlockReader : public BlockReader {
 }  // namespace
 
 std::string Upper(const std::string& s) {
+  // Every name lookup folds: each byte's upper case is worked out once.
+  static const std::array<char, 256> upper = [] {
+    std::array<char, 256> table{};
+    for (int b = 0; b < 256; ++b) table[b] = UpperByte(static_cast<char>(b));
+    return table;
+  }();
   std::string out = s;
-  for (char& c : out) c = UpperByte(c);
+  for (char& c : out) c = upper[static_cast<unsigned char>(c)];
   return out;
 }
 
