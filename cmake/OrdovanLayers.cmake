@@ -13,7 +13,7 @@
 
 set(ORDOVAN_LAYER_ROOTS ${CMAKE_BINARY_DIR}/layer-roots)
 
-# ordovan_expose_headers(<target> <folder> [INTERFACE]): the headers
+# ordovan_expose_headers(<target> <folder>): the headers
 # <folder>/*.h of the source tree, as "<folder>/<name>.h", for <target> and
 # everything that links it.
 function(ordovan_expose_headers target folder)
