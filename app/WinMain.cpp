@@ -6,7 +6,7 @@
 #include "platform/win32/Win32Files.h"
 #include "platform/win32/Win32Processes.h"
 #include "platform/win32/Win32Registry.h"
-#include "platform/win32/Win32SetupToolkit.h"
+#include "platform/win32/Win32ComSetup.h"
 #include "platform/win32/SystemLibrary.h"
 #include "platform/win32/Win32ShellLinks.h"
 #include "platform/win32/Win32System.h"
@@ -48,7 +48,7 @@ int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE, LPSTR, int) {
   ordovan::Win32Registry registry;
   ordovan::Win32Versions versions;
   ordovan::Win32Processes processes;
-  ordovan::Win32SetupToolkit toolkit;
+  ordovan::Win32ComSetup toolkit;
   ordovan::Win32FileProtection protection;
   ordovan::Win32ShellLinks links;
   ordovan::Win32Windows windows(hInstance);

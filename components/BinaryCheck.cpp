@@ -107,7 +107,7 @@ int16_t BinaryCheck(Run& run, const std::string& sInputFile, const std::string& 
       if (!SameBytes(a.get() + at, b.get() + at, n)) result = 6;
     }
   }
-  verzio.RepaintList(Control::lstVerzio);
+  verzio.RepaintList(Control::CheckList);
   return result;
 }
 

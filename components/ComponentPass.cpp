@@ -145,7 +145,7 @@ bool ProcessComponent(Run& run, PassLine& line) {
 
   if (folder.find("$(") != std::string::npos) {
     run.pf.windows.MessageBox(run.A(tx::MacroUnknown1) + folder + run.A(tx::MacroUnknown2),
-                              run.A(tx::Hiba), kMbIconCritical);
+                              run.A(tx::Hiba), kMbIconError);
     return true;
   }
 
@@ -229,7 +229,7 @@ bool ProcessComponent(Run& run, PassLine& line) {
     // A copy that went wrong for a reason the user can act on: shown,
     // logged and counted.
     auto copyError = [&](const std::string& text, CopyResult outcome) {
-      run.pf.windows.MessageBox(text, run.A(tx::Hiba), kMbIconCritical);
+      run.pf.windows.MessageBox(text, run.A(tx::Hiba), kMbIconError);
       line.bReported = true;
       WriteLog(run, "! " + text);
       result = outcome;

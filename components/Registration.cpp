@@ -26,7 +26,7 @@ std::string WithVersion(const PassLine& line) {
 // The user may not register DLLs: nothing of the run makes sense after that.
 [[noreturn]] void RefuseForRights(Run& run) {
   run.pf.windows.MessageBox(run.A(tx::RightsLine1) + "\r\n" + run.A(tx::RightsLine2),
-                            run.A(tx::RightsCaption), kMbIconCritical);
+                            run.A(tx::RightsCaption), kMbIconError);
   EndProgram(run, 0);
 }
 

@@ -45,14 +45,95 @@ std::string Show(const std::string& ansi) {
   return Quote(s);
 }
 
+// What the author wrote: the text less its final line end, whatever it is.
+std::string WrittenText(const std::string& bytes) {
+  std::string written = bytes;
+  if (written.size() >= 2 && written.compare(written.size() - 2, 2, "\r\n") == 0)
+    written.resize(written.size() - 2);
+  else if (!written.empty() && (written.back() == '\n' || written.back() == '\r'))
+    written.pop_back();
+  return written;
+}
+
+// The program drops the last two characters whatever they are: without CR
+// LF the last field loses its own.
+void CheckLineEnd(const std::string& bytes, const std::vector<std::string>& intended,
+                  const LineFindings& add) {
+  const bool crlf = bytes.size() >= 2 && bytes.compare(bytes.size() - 2, 2, "\r\n") == 0;
+  if (crlf) return;
+  const int32_t count = static_cast<int32_t>(intended.size());
+  const std::string last = intended.back();
+  const std::string read = CentralFieldOf(bytes, count);
+  std::string msg = "the file does not end with CR LF: Ordovan drops its last two characters";
+  Severity level = Severity::Warning;
+  if (read != last) {
+    msg += ", so field " + std::to_string(count) + " reads " + Show(read) + " instead of " +
+           Show(last);
+    if (IsReadField(count)) level = Severity::Error;
+  }
+  add.Add(level, "central.line-end", msg);
+}
+
+// The 2048-character window: what each field gives with a proper line end.
+void CheckWindow(const std::string& written, const std::vector<std::string>& intended,
+                 const LineFindings& add) {
+  const std::string proper = written + "\r\n";
+  const int32_t count = static_cast<int32_t>(intended.size());
+  for (int32_t n = 1; n <= count; ++n) {
+    const std::string read = CentralFieldOf(proper, n);
+    if (read == intended[n - 1]) continue;
+    add.Add(IsReadField(n) ? Severity::Error : Severity::Warning, "central.window",
+            "field " + std::to_string(n) + " lies beyond the 2048-character window: it reads " +
+                Show(read) + " instead of " + Show(intended[n - 1]));
+  }
+}
+
+// The fields without which the program stops, and the product name.
+void CheckRequiredFields(const std::string& bytes, const LineFindings& add) {
+  for (int32_t n : {12, 20, 21}) {
+    if (!CentralFieldOf(bytes, n).empty()) continue;
+    std::string role;
+    for (const ReadField& f : kReadFields)
+      if (f.n == n) role = f.role;
+    add.Add(Severity::Error, "central.damaged",
+            "field " + std::to_string(n) + " (" + role + ") is empty: Ordovan stops with \"" +
+                std::string(tx::CentralDamaged) + "\" (exit status 201)");
+  }
+  const std::string appFolder = CentralFieldOf(bytes, 20);
+  if (!appFolder.empty() && !IsPlainFolderName(appFolder))
+    add.Add(Severity::Error, "central.damaged",
+            "field 20 (the application folder) reads " + Show(appFolder) +
+                ", not one plain folder name (it starts with \\ or holds .., /, : or a control "
+                "character): Ordovan stops with \"" + std::string(tx::CentralDamaged) +
+                "\" (exit status 201)");
+  if (CentralFieldOf(bytes, 10).empty())
+    add.Add(Severity::Warning, "central.no-uninstall",
+            "field 10 (the product name) is empty: the product gets no proper uninstall entry");
+}
+
+// The start-menu rebuild reads the folder names from the INSTALL copy.
+void CheckInstallCopy(const ProductFolder& product, const std::string& bytes,
+                      std::vector<Finding>& out) {
+  const std::optional<std::string> copy = product.Read("INSTALL\\KOZPONT.DEF");
+  if (!copy) {
+    out.push_back({"INSTALL/KOZPONT.DEF", 0, Severity::Warning, "central.install-copy",
+                   "INSTALL/KOZPONT.DEF is missing: start-menu entries expand $(AppPath) and "
+                   "$(Shared) with empty folder names"});
+    return;
+  }
+  for (int32_t n : {20, 21}) {
+    if (CentralFieldOf(*copy, n) == CentralFieldOf(bytes, n)) continue;
+    out.push_back({"INSTALL/KOZPONT.DEF", 1, Severity::Warning, "central.install-copy",
+                   "field " + std::to_string(n) + " reads " + Show(CentralFieldOf(*copy, n)) +
+                       " here but " + Show(CentralFieldOf(bytes, n)) +
+                       " in KOZPONT.DEF: start-menu entries use this copy"});
+  }
+}
+
 }  // namespace
 
 std::vector<Finding> CheckCentral(const ProductFolder& product) {
   std::vector<Finding> out;
-  auto add = [&out](Severity level, const std::string& code, const std::string& message) {
-    out.push_back({kCentralFile, 1, level, code, message});
-  };
-
   const std::optional<std::string> file = product.Read("KOZPONT.DEF");
   if (!file) {
     out.push_back({kCentralFile, 0, Severity::Error, "central.missing",
@@ -61,80 +142,16 @@ std::vector<Finding> CheckCentral(const ProductFolder& product) {
     return out;
   }
   const std::string& bytes = *file;
-
-  // What the author wrote: the text less its final line end, whatever it is.
-  std::string written = bytes;
-  if (written.size() >= 2 && written.compare(written.size() - 2, 2, "\r\n") == 0)
-    written.resize(written.size() - 2);
-  else if (!written.empty() && (written.back() == '\n' || written.back() == '\r'))
-    written.pop_back();
+  const LineFindings add(out, kCentralFile, 1);
+  const std::string written = WrittenText(bytes);
   const std::vector<std::string> intended = IntendedFields(written);
-  const int32_t count = static_cast<int32_t>(intended.size());
-
-  const bool crlf = bytes.size() >= 2 && bytes.compare(bytes.size() - 2, 2, "\r\n") == 0;
-  if (!crlf) {
-    // The program drops the last two characters whatever they are.
-    const std::string last = intended.back();
-    const std::string read = CentralFieldOf(bytes, count);
-    std::string msg = "the file does not end with CR LF: Ordovan drops its last two characters";
-    Severity level = Severity::Warning;
-    if (read != last) {
-      msg += ", so field " + std::to_string(count) + " reads " + Show(read) + " instead of " +
-             Show(last);
-      if (IsReadField(count)) level = Severity::Error;
-    }
-    add(level, "central.line-end", msg);
-  }
-
+  CheckLineEnd(bytes, intended, add);
   if (written.find_first_of("\r\n") != std::string::npos)
-    add(Severity::Warning, "central.line-break",
-        "the definition spans several lines: a line break is read as part of a field");
-
-  // The 2048-character window: what each field gives with a proper line end.
-  const std::string proper = written + "\r\n";
-  for (int32_t n = 1; n <= count; ++n) {
-    const std::string read = CentralFieldOf(proper, n);
-    if (read == intended[n - 1]) continue;
-    add(IsReadField(n) ? Severity::Error : Severity::Warning, "central.window",
-        "field " + std::to_string(n) + " lies beyond the 2048-character window: it reads " +
-            Show(read) + " instead of " + Show(intended[n - 1]));
-  }
-
-  for (int32_t n : {12, 20, 21}) {
-    if (!CentralFieldOf(bytes, n).empty()) continue;
-    std::string role;
-    for (const ReadField& f : kReadFields)
-      if (f.n == n) role = f.role;
-    add(Severity::Error, "central.damaged",
-        "field " + std::to_string(n) + " (" + role + ") is empty: Ordovan stops with \"" +
-            std::string(tx::CentralDamaged) + "\" (exit status 201)");
-  }
-  const std::string appFolder = CentralFieldOf(bytes, 20);
-  if (!appFolder.empty() && !IsPlainFolderName(appFolder))
-    add(Severity::Error, "central.damaged",
-        "field 20 (the application folder) reads " + Show(appFolder) +
-            ", not one plain folder name (it starts with \\ or holds .., /, : or a control "
-            "character): Ordovan stops with \"" + std::string(tx::CentralDamaged) +
-            "\" (exit status 201)");
-  if (CentralFieldOf(bytes, 10).empty())
-    add(Severity::Warning, "central.no-uninstall",
-        "field 10 (the product name) is empty: the product gets no proper uninstall entry");
-
-  // The start-menu rebuild reads the folder names from the INSTALL copy.
-  const std::optional<std::string> copy = product.Read("INSTALL\\KOZPONT.DEF");
-  if (!copy) {
-    out.push_back({"INSTALL/KOZPONT.DEF", 0, Severity::Warning, "central.install-copy",
-                   "INSTALL/KOZPONT.DEF is missing: start-menu entries expand $(AppPath) and "
-                   "$(Shared) with empty folder names"});
-  } else {
-    for (int32_t n : {20, 21}) {
-      if (CentralFieldOf(*copy, n) == CentralFieldOf(bytes, n)) continue;
-      out.push_back({"INSTALL/KOZPONT.DEF", 1, Severity::Warning, "central.install-copy",
-                     "field " + std::to_string(n) + " reads " + Show(CentralFieldOf(*copy, n)) +
-                         " here but " + Show(CentralFieldOf(bytes, n)) +
-                         " in KOZPONT.DEF: start-menu entries use this copy"});
-    }
-  }
+    add.Add(Severity::Warning, "central.line-break",
+            "the definition spans several lines: a line break is read as part of a field");
+  CheckWindow(written, intended, add);
+  CheckRequiredFields(bytes, add);
+  CheckInstallCopy(product, bytes, out);
   return out;
 }
 

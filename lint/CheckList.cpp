@@ -79,22 +79,19 @@ std::vector<std::string> DottedParts(const std::string& s) {
   return parts;
 }
 
-}  // namespace
-
-std::vector<Finding> CheckComponentList(const ProductFolder& product, Simulation& sim) {
-  std::vector<Finding> out;
+// The list's text as the program reads it; reports a missing list and a
+// byte order mark (which it drops, so that the lines read as meant).
+std::optional<std::string> ReadListText(const ProductFolder& product, std::vector<Finding>& out) {
   const std::optional<std::string> list = product.Read("INSTALL\\INSTALL.LST");
   if (!list) {
     out.push_back({kListFile, 0, Severity::Error, "list.missing",
                    "INSTALL.LST is missing: Ordovan checks no component and only starts the "
                    "main program"});
-    return out;
+    return std::nullopt;
   }
-
   // The encoding: the program reads the list in the ANSI code page.
   std::string content = *list;
-  const bool bom = content.compare(0, 3, "\xEF\xBB\xBF") == 0;
-  if (bom) {
+  if (content.compare(0, 3, "\xEF\xBB\xBF") == 0) {
     out.push_back({kListFile, 1, Severity::Error, "list.encoding",
                    "INSTALL.LST starts with a UTF-8 byte order mark: Ordovan reads it as the "
                    "characters \"ď»ż\" at the start of line 1 (" +
@@ -104,186 +101,247 @@ std::vector<Finding> CheckComponentList(const ProductFolder& product, Simulation
                        "); save as Windows-1250 (ANSI), without a byte order mark"});
     content.erase(0, 3);
   }
-  const bool utf8 = IsUtf8BeyondAscii(content);
-  bool utf8Named = false;
+  return content;
+}
 
-  // target (upper case) -> line, per system code
-  std::map<std::string, std::map<std::string, int>> targets;
-  int n = 0;
-  for (std::string text : SplitLines(content)) {
-    ++n;
-    auto add = [&out, n](Severity level, const std::string& code, const std::string& message) {
-      out.push_back({kListFile, n, level, code, message});
-    };
-    if (utf8 && IsUtf8BeyondAscii(text)) {
-      // Named once, at its first line; the checks below read the names as
-      // the author meant them.
-      const std::string intended = Utf8ToCp1250(text);
-      if (!utf8Named) {
-        utf8Named = true;
-        add(Severity::Error, "list.encoding",
+// A UTF-8 line of a UTF-8 list, as the author meant it (in the ANSI code
+// page). The encoding is named once, at its first line.
+std::string IntendedText(const std::string& text, bool& encodingNamed, const LineFindings& add) {
+  if (!encodingNamed) {
+    encodingNamed = true;
+    add.Add(Severity::Error, "list.encoding",
             "INSTALL.LST is UTF-8 text, not Windows-1250 (ANSI): Ordovan reads this line as " +
                 Quote(Cp1250ToUtf8(text)) + " instead of " + Quote(text) +
                 ", and cannot find such names; save as Windows-1250");
-      }
-      text = intended;
-    }
-    if (text.empty() || text[0] == ';') continue;
-    if (std::all_of(text.begin(), text.end(), [](char c) {
-          return static_cast<uint8_t>(c) <= 0x20 || static_cast<uint8_t>(c) == 0x7F;
-        })) {
-      add(Severity::Error, "list.blank-line",
+  }
+  return Utf8ToCp1250(text);
+}
+
+// True for a line of blanks and control characters only, which the program
+// takes for a component of that name.
+bool ReportBlankLine(const std::string& text, const LineFindings& add) {
+  if (!std::all_of(text.begin(), text.end(), [](char c) {
+        return static_cast<uint8_t>(c) <= 0x20 || static_cast<uint8_t>(c) == 0x7F;
+      }))
+    return false;
+  add.Add(Severity::Error, "list.blank-line",
           "the line holds only " + Quote(Cp1250ToUtf8(text)) +
               ", which is not an empty line: Ordovan takes it for a component of that name "
               "and reports its stored copy missing on every run; delete the line's characters "
               "(only an empty line or a \";\" comment is passed over)");
-      continue;
-    }
-    ComponentLine f;
-    ParseListLine(text, f);
-    const std::string name = U(f.sFileName);
+  return true;
+}
 
-    // Operating system.
-    std::vector<std::string> systems;
-    for (const char* code : kOsCodes)
-      if (OsMatches(f.sOS, code)) systems.push_back(code);
-    if (systems.empty()) {
-      std::string msg = "system field " + U(f.sOS) + " matches no system: the line is never processed";
-      std::string t = UpperCp1250(f.sOS);
-      t.erase(0, t.find_first_not_of(' '));
-      t.erase(t.find_last_not_of(' ') + 1);
-      if (t == "A" || (t.size() == 1 && t[0] >= '0' && t[0] <= '6'))
-        msg += " (the field is compared exactly: write \"" + t + "\")";
-      else
-        msg += " (use \"A\" for every system or a code 1 to 6)";
-      add(Severity::Error, "list.os", msg);
-    }
+// The system codes the line applies to; none is reported.
+std::vector<std::string> CheckSystems(const ComponentLine& f, const LineFindings& add) {
+  std::vector<std::string> systems;
+  for (const char* code : kOsCodes)
+    if (OsMatches(f.sOS, code)) systems.push_back(code);
+  if (!systems.empty()) return systems;
+  std::string msg = "system field " + U(f.sOS) + " matches no system: the line is never processed";
+  std::string t = UpperCp1250(f.sOS);
+  t.erase(0, t.find_first_not_of(' '));
+  t.erase(t.find_last_not_of(' ') + 1);
+  if (t == "A" || (t.size() == 1 && t[0] >= '0' && t[0] <= '6'))
+    msg += " (the field is compared exactly: write \"" + t + "\")";
+  else
+    msg += " (use \"A\" for every system or a code 1 to 6)";
+  add.Add(Severity::Error, "list.os", msg);
+  return systems;
+}
 
-    // Target folder.
-    const std::string folder = ExpandFolderMacros(sim.run, f.sFolder);
-    const bool macroLeft = folder.find("$(") != std::string::npos;
-    if (macroLeft) {
-      add(Severity::Error, "list.macro",
-          "folder " + U(f.sFolder) + " keeps a macro Ordovan does not know (macros are "
-          "case-sensitive): every run shows \"" + std::string(tx::MacroUnknown1) +
-              Escape(Cp1250ToUtf8(folder)) + tx::MacroUnknown2 + "\" and skips " + name);
-    }
+// The target folder through the program's macros; a macro it does not know
+// is reported.
+std::string CheckFolder(Simulation& sim, const ComponentLine& f, const std::string& name,
+                        const LineFindings& add) {
+  const std::string folder = ExpandFolderMacros(sim.run, f.sFolder);
+  if (folder.find("$(") != std::string::npos) {
+    add.Add(Severity::Error, "list.macro",
+            "folder " + U(f.sFolder) + " keeps a macro Ordovan does not know (macros are "
+            "case-sensitive): every run shows \"" + std::string(tx::MacroUnknown1) +
+                Escape(Cp1250ToUtf8(folder)) + tx::MacroUnknown2 + "\" and skips " + name);
+  }
+  return folder;
+}
 
-    // Registration.
-    if (!f.sRegister.empty()) {
-      bool known = false;
-      for (const char* kind : kRegisterKinds) known = known || f.sRegister == kind;
-      if (!known) {
-        if (const char* near = NearRegisterKind(f.sRegister))
-          add(Severity::Error, "list.register",
-              "registration " + U(f.sRegister) + " registers nothing (compared exactly): " + name +
-                  " is only copied; did you mean \"" + near + "\"?");
-        else
-          add(Severity::Warning, "list.register",
-              "registration " + U(f.sRegister) + " is no registration kind: " + name +
-                  " is only copied, and the copy is not reported");
-      }
-    }
+void CheckRegistration(const ComponentLine& f, const std::string& name, const LineFindings& add) {
+  if (f.sRegister.empty()) return;
+  for (const char* kind : kRegisterKinds)
+    if (f.sRegister == kind) return;
+  if (const char* near = NearRegisterKind(f.sRegister))
+    add.Add(Severity::Error, "list.register",
+            "registration " + U(f.sRegister) + " registers nothing (compared exactly): " + name +
+                " is only copied; did you mean \"" + near + "\"?");
+  else
+    add.Add(Severity::Warning, "list.register",
+            "registration " + U(f.sRegister) + " is no registration kind: " + name +
+                " is only copied, and the copy is not reported");
+}
 
-    // Version field.
-    std::optional<VersionInfo> required = ParseVersion(f.sVersion);
-    if (!required) {
-      add(Severity::Error, "list.version",
-          "version " + U(f.sVersion) + " has a part too large for a 32-bit number: Ordovan "
-          "skips the version comparison, so an installed " + name + " is never updated");
-    } else if (!f.sVersion.empty()) {
-      const std::vector<std::string> parts = DottedParts(f.sVersion);
-      bool plain = parts.size() == 4;
-      for (const std::string& p : parts) plain = plain && AllDigits(p);
-      if (!plain) {
-        std::string why = parts.size() < 4   ? "with fewer than four parts the last one is filled first"
+// A version written in four plain parts: a part above 65535 is an error.
+void CheckPlainVersionParts(const ComponentLine& f, const std::vector<std::string>& parts,
+                            const std::string& name, const LineFindings& add) {
+  for (const std::string& p : parts) {
+    if (p.size() > 5 || std::stol(p) > 65535) {
+      add.Add(Severity::Error, "list.version",
+              "version " + U(f.sVersion) + " has a part above 65535, which no file version "
+              "can reach: " + name + " is replaced on every run");
+      return;
+    }
+  }
+}
+
+// The required version as the program reads it (none when it overflows).
+std::optional<VersionInfo> CheckVersionField(const ComponentLine& f, const std::string& name,
+                                             const LineFindings& add) {
+  std::optional<VersionInfo> required = ParseVersion(f.sVersion);
+  if (!required) {
+    add.Add(Severity::Error, "list.version",
+            "version " + U(f.sVersion) + " has a part too large for a 32-bit number: Ordovan "
+            "skips the version comparison, so an installed " + name + " is never updated");
+    return required;
+  }
+  if (f.sVersion.empty()) return required;
+  const std::vector<std::string> parts = DottedParts(f.sVersion);
+  bool plain = parts.size() == 4;
+  for (const std::string& p : parts) plain = plain && AllDigits(p);
+  if (plain) {
+    CheckPlainVersionParts(f, parts, name, add);
+    return required;
+  }
+  const std::string why = parts.size() < 4   ? "with fewer than four parts the last one is filled first"
                           : parts.size() > 4 ? "parts after the fourth are not read"
                                              : "a part is not a plain number";
-        add(Severity::Warning, "list.version",
-            "version " + U(f.sVersion) + " is read as " + required->Text + " (" + why + ")");
-      } else {
-        for (const std::string& p : parts) {
-          if (p.size() > 5 || std::stol(p) > 65535) {
-            add(Severity::Error, "list.version",
-                "version " + U(f.sVersion) + " has a part above 65535, which no file version "
-                "can reach: " + name + " is replaced on every run");
-            break;
-          }
-        }
-      }
-    }
+  add.Add(Severity::Warning, "list.version",
+          "version " + U(f.sVersion) + " is read as " + required->Text + " (" + why + ")");
+  return required;
+}
 
-    // Size field.
-    std::optional<int32_t> size = WholeNumber(f.sSize);
-    if (!f.sSize.empty() && !size) {
-      add(Severity::Error, "list.size",
-          "size " + U(f.sSize) + " is too large for a 32-bit number: Ordovan then skips the "
-          "version comparison, so an installed " + name + " is never updated");
-    } else if (!f.sSize.empty() && !AllDigits(f.sSize)) {
-      add(Severity::Warning, "list.size",
-          "size " + U(f.sSize) + " is read as " + std::to_string(*size));
-    }
+// The size as the program reads it (none when empty or overflowing).
+std::optional<int32_t> CheckSizeField(const ComponentLine& f, const std::string& name,
+                                      const LineFindings& add) {
+  std::optional<int32_t> size = WholeNumber(f.sSize);
+  if (!f.sSize.empty() && !size) {
+    add.Add(Severity::Error, "list.size",
+            "size " + U(f.sSize) + " is too large for a 32-bit number: Ordovan then skips the "
+            "version comparison, so an installed " + name + " is never updated");
+  } else if (!f.sSize.empty() && !AllDigits(f.sSize)) {
+    add.Add(Severity::Warning, "list.size",
+            "size " + U(f.sSize) + " is read as " + std::to_string(*size));
+  }
+  return size;
+}
 
-    // The stored copy, found as Windows finds it; only its length (from the
-    // folder listing) and its version resource are read.
-    const std::string stored = "INSTALL\\" + f.sSourceName;
-    const auto where = f.sSourceName.empty() ? std::nullopt : product.Find(stored);
-    if (!where || !where->IsFile) {
-      add(Severity::Error, "list.stored",
-          "stored copy " + U("INSTALL\\" + f.sSourceName) +
-              (where ? " is a folder, not a file" : " is missing") + ": Ordovan reports \"" +
-              Escape(Cp1250ToUtf8(f.sSourceName)) + "  " + tx::NotFound + "\" and cannot install " + name);
-    } else {
-      const char last = f.sSourceName.back();
-      if (last == ' ' || last == '.') {
-        add(Severity::Warning, "list.stored-name",
-            "stored copy name " + U(f.sSourceName) + " ends in " +
-                (last == ' ' ? "a blank" : "a dot") + ": Windows trims the name and finds " +
-                Quote(where->Name) + "; write the name without it");
-      }
-      FileSource source(where->Path, where->Size);
-      const std::optional<PeFileVersion> own = ReadPeFileVersion(source);
-      const bool asksVersion = required && (required->Major || required->Minor ||
-                                            required->Build || required->Revision);
-      if (asksVersion && own) {
-        VersionInfo have;
-        have.Major = own->Major;
-        have.Minor = own->Minor;
-        have.Build = own->Build;
-        have.Revision = own->Revision;
-        if (IsOlderVersion(have, *required))
-          add(Severity::Error, "list.stored-version",
-              "stored copy " + U(f.sSourceName) + " has version " + own->Text() +
-                  ", older than the required " + required->Text +
-                  ": every run finds " + name + " out of date and copies it again");
-      } else if (asksVersion) {
-        add(Severity::Warning, "list.stored-version",
+// The stored copy's own version resource against the required version.
+void CheckStoredVersion(const ComponentLine& f, const FolderEntry& where,
+                        const std::optional<VersionInfo>& required, const std::string& name,
+                        const LineFindings& add) {
+  const bool asksVersion =
+      required && (required->Major || required->Minor || required->Build || required->Revision);
+  if (!asksVersion) return;
+  FileSource source(where.Path, where.Size);
+  const std::optional<PeFileVersion> own = ReadPeFileVersion(source);
+  if (!own) {
+    add.Add(Severity::Warning, "list.stored-version",
             "stored copy " + U(f.sSourceName) + " has no version resource that version.dll "
             "reads (it looks only for resource id 1) although the line asks for " +
                 required->Text + ": an installed " + name + " is compared by length only");
-      }
-      if (!f.sSize.empty() && size && static_cast<int64_t>(*size) != static_cast<int64_t>(where->Size))
-        add(Severity::Warning, "list.size",
+    return;
+  }
+  VersionInfo have;
+  have.Major = own->Major;
+  have.Minor = own->Minor;
+  have.Build = own->Build;
+  have.Revision = own->Revision;
+  if (IsOlderVersion(have, *required))
+    add.Add(Severity::Error, "list.stored-version",
+            "stored copy " + U(f.sSourceName) + " has version " + own->Text() +
+                ", older than the required " + required->Text +
+                ": every run finds " + name + " out of date and copies it again");
+}
+
+// The stored copy, found as Windows finds it; only its length (from the
+// folder listing) and its version resource are read.
+void CheckStoredCopy(const ProductFolder& product, const ComponentLine& f,
+                     const std::optional<VersionInfo>& required,
+                     const std::optional<int32_t>& size, const std::string& name,
+                     const LineFindings& add) {
+  const std::string stored = "INSTALL\\" + f.sSourceName;
+  const auto where = f.sSourceName.empty() ? std::nullopt : product.Find(stored);
+  if (!where || !where->IsFile) {
+    add.Add(Severity::Error, "list.stored",
+            "stored copy " + U("INSTALL\\" + f.sSourceName) +
+                (where ? " is a folder, not a file" : " is missing") + ": Ordovan reports \"" +
+                Escape(Cp1250ToUtf8(f.sSourceName)) + "  " + tx::NotFound + "\" and cannot install " + name);
+    return;
+  }
+  const char last = f.sSourceName.back();
+  if (last == ' ' || last == '.') {
+    add.Add(Severity::Warning, "list.stored-name",
+            "stored copy name " + U(f.sSourceName) + " ends in " +
+                (last == ' ' ? "a blank" : "a dot") + ": Windows trims the name and finds " +
+                Quote(where->Name) + "; write the name without it");
+  }
+  CheckStoredVersion(f, *where, required, name, add);
+  if (!f.sSize.empty() && size && static_cast<int64_t>(*size) != static_cast<int64_t>(where->Size))
+    add.Add(Severity::Warning, "list.size",
             "size field says " + std::to_string(*size) + " bytes, the stored copy " +
                 U(f.sSourceName) + " has " + std::to_string(where->Size));
-    }
+}
 
-    // The same target twice on one system.
-    if (!macroLeft) {
-      const std::string key = UpperCp1250(folder + f.sFileName);
-      std::map<int, std::vector<std::string>> earlier;  // line -> shared systems
-      for (const std::string& code : systems) {
-        auto [it, fresh] = targets[key].emplace(code, n);
-        if (!fresh) earlier[it->second].push_back(SystemName(code));
-      }
-      for (const auto& [line, names] : earlier) {
-        std::string list;
-        for (const std::string& s : names) list += (list.empty() ? "" : ", ") + s;
-        add(Severity::Warning, "list.duplicate",
-            "same target " + U(folder + f.sFileName) + " as line " + std::to_string(line) +
-                " on " + list + ": both lines are processed on every run");
-      }
-    }
+// target (upper case) -> the line that named it first, per system code
+using TargetLines = std::map<std::string, std::map<std::string, int>>;
+
+// The same target twice on one system.
+void CheckDuplicateTarget(TargetLines& targets, const std::string& target,
+                          const std::vector<std::string>& systems, const LineFindings& add) {
+  std::map<int, std::vector<std::string>> earlier;  // line -> shared systems
+  for (const std::string& code : systems) {
+    auto [it, fresh] = targets[UpperCp1250(target)].emplace(code, add.Line());
+    if (!fresh) earlier[it->second].push_back(SystemName(code));
+  }
+  for (const auto& [line, names] : earlier) {
+    std::string list;
+    for (const std::string& s : names) list += (list.empty() ? "" : ", ") + s;
+    add.Add(Severity::Warning, "list.duplicate",
+            "same target " + U(target) + " as line " + std::to_string(line) + " on " + list +
+                ": both lines are processed on every run");
+  }
+}
+
+// One component line, every field as the program reads it.
+void CheckComponentLine(const ProductFolder& product, Simulation& sim, const std::string& text,
+                        TargetLines& targets, const LineFindings& add) {
+  ComponentLine f;
+  ParseListLine(text, f);
+  const std::string name = U(f.sFileName);
+  const std::vector<std::string> systems = CheckSystems(f, add);
+  const std::string folder = CheckFolder(sim, f, name, add);
+  CheckRegistration(f, name, add);
+  const std::optional<VersionInfo> required = CheckVersionField(f, name, add);
+  const std::optional<int32_t> size = CheckSizeField(f, name, add);
+  CheckStoredCopy(product, f, required, size, name, add);
+  if (folder.find("$(") == std::string::npos)
+    CheckDuplicateTarget(targets, folder + f.sFileName, systems, add);
+}
+
+}  // namespace
+
+std::vector<Finding> CheckComponentList(const ProductFolder& product, Simulation& sim) {
+  std::vector<Finding> out;
+  const std::optional<std::string> content = ReadListText(product, out);
+  if (!content) return out;
+  const bool utf8 = IsUtf8BeyondAscii(*content);
+  bool encodingNamed = false;
+  TargetLines targets;
+  int n = 0;
+  for (std::string text : SplitLines(*content)) {
+    const LineFindings add(out, kListFile, ++n);
+    // The checks read the names as the author meant them.
+    if (utf8 && IsUtf8BeyondAscii(text)) text = IntendedText(text, encodingNamed, add);
+    if (text.empty() || text[0] == ';') continue;
+    if (ReportBlankLine(text, add)) continue;
+    CheckComponentLine(product, sim, text, targets, add);
   }
   return out;
 }

@@ -47,6 +47,254 @@ struct Opened {
 
 std::string U(const std::string& ansi) { return Quote(Cp1250ToUtf8(ansi)); }
 
+// Every finding of TELEP.DEF is a warning: the program goes on without the
+// entry.
+class TelepFindings {
+ public:
+  explicit TelepFindings(std::vector<Finding>& out) : out_(out) {}
+  void Add(int line, const std::string& code, const std::string& message) const {
+    out_.push_back({kTelepFile, line, Severity::Warning, code, message});
+  }
+
+ private:
+  std::vector<Finding>& out_;
+};
+
+// The values the reader's macros stand for, from the simulated run and the
+// INSTALL copy of KOZPONT.DEF.
+IconMacroValues MacroValuesOf(const ProductFolder& product, const Run& run) {
+  IconMacroValues values;
+  values.WindowsFolder = run.st.WindowsFolder;
+  values.SystemFolder = run.st.SystemFolder;
+  values.BaseFolder = run.st.BaseFolder;
+  const std::string copy = product.Read("INSTALL\\KOZPONT.DEF").value_or("");
+  values.AppFolderName = CentralFieldOf(copy, 20);
+  values.SharedFolderName = CentralFieldOf(copy, 21);
+  return values;
+}
+
+// What the program's reader creates, and on which line each entry ends; for
+// every line of an icon section, the note of the entry its keys counted for.
+struct ReaderOutcome {
+  std::vector<Completed> completed;
+  std::map<int, IconLineNote> notes;
+};
+
+ReaderOutcome ReadAsTheProgram(const std::vector<std::string>& lines,
+                               const IconMacroValues& values) {
+  ReaderOutcome outcome;
+  CountingReader reader(lines);
+  ScanIconGroups(
+      reader, values, true,
+      [&](const IconGroupEntry& e) { outcome.completed.push_back({reader.LineNumber(), e}); },
+      [&](const IconLineNote& n) { outcome.notes[reader.LineNumber()] = n; });
+  return outcome;
+}
+
+// Where the line walk stands: inside an [IconGroups] section or not, the
+// entries opened in the current section, and those of the sections before.
+struct SectionWalk {
+  bool inIcons = false;
+  std::vector<Opened> opened;
+  std::vector<Opened> all;
+};
+
+// An [IconGroups] or [GeneralIni] line: it ends the current section, and an
+// entry that the reader has not completed at this line is lost.
+void CloseSection(SectionWalk& walk, int ln, bool opensIcons,
+                  const std::vector<Completed>& completed, const TelepFindings& add) {
+  if (walk.inIcons && !walk.opened.empty()) {
+    bool done = false;
+    for (const Completed& c : completed) done = done || c.line == ln;
+    if (!done) {
+      add.Add(walk.opened.back().line, "telep.lost-entry",
+              "entry " + std::to_string(walk.opened.back().number) + " is never created: the " +
+                  (opensIcons ? "[IconGroups]" : "[GeneralIni]") + " line " + std::to_string(ln) +
+                  " ends its section before the entry is completed");
+      walk.opened.pop_back();
+    }
+  }
+  if (walk.inIcons) walk.all.insert(walk.all.end(), walk.opened.begin(), walk.opened.end());
+  walk.opened.clear();
+  walk.inIcons = opensIcons;
+}
+
+// A key the reader recognises: its word, its number and its value.
+struct IconKey {
+  std::string word, digits, value;
+  std::string Name() const { return word + digits; }
+};
+
+// The key of an icon-section line as the reader sees it; the near misses
+// that it passes over are reported, and give none.
+std::optional<IconKey> RecognisedKey(const std::string& line, int ln, const TelepFindings& add) {
+  static const std::regex keyRe(R"(^(Name|Icon|Title|Argument|Link)(\d*)\s*=)", std::regex::icase);
+  std::smatch m;
+  if (!std::regex_search(line, m, keyRe)) {
+    // A key that does not begin its line is still found, but its value
+    // comes from the wrong place.
+    static const std::regex inner(R"((Name|Icon\d+|Title\d+|Argument\d+|Link\d+)=)");
+    std::smatch k2;
+    if (!line.empty() && std::regex_search(line, k2, inner))
+      add.Add(ln, "telep.key-position",
+              "key " + U(k2[1].str()) + " does not begin its line: the reader takes its value "
+              "from the wrong position");
+    return std::nullopt;
+  }
+  IconKey key{m[1].str(), m[2].str(), line.substr(m[0].length())};
+  static const char* kExact[] = {"Name", "Icon", "Title", "Argument", "Link"};
+  bool exactCase = false;
+  for (const char* e : kExact) exactCase = exactCase || key.word == e;
+  if (!exactCase) {
+    add.Add(ln, "telep.key-case", "key " + U(key.Name()) + " is not recognised: keys are case-sensitive");
+    return std::nullopt;
+  }
+  if ((key.word == "Name") != key.digits.empty()) return std::nullopt;  // "Name1=", "Icon=": no key at all
+  if (m[0].str().back() == '=' && m[0].str().find(' ') != std::string::npos) {
+    add.Add(ln, "telep.key-case", "key " + U(key.Name()) + " has a blank before its \"=\": not recognised");
+    return std::nullopt;
+  }
+  if (key.word != "Link" && (key.value.empty() || key.value[0] != '"')) {
+    add.Add(ln, "telep.quote",
+            "the value of " + U(key.Name()) + " does not open with a double quote: the key is not "
+            "recognised");
+    return std::nullopt;
+  }
+  return key;
+}
+
+// What the reader did with a numbered key: an IconN key that named the
+// entry opens it; other keys count only with the entry's own number.
+void FollowEntryKey(SectionWalk& walk, int ln, const IconKey& key, const IconLineNote& note,
+                    const TelepFindings& add) {
+  const int current = note.nEntry;
+  const int number = key.digits.size() > 6 ? 999999 : std::stoi(key.digits);
+  if (note.bNamesEntry) {
+    if (walk.opened.empty() || walk.opened.back().number != current)
+      walk.opened.push_back({ln, current});
+  } else if (number == current) {
+    // a key of the entry being read
+  } else if (key.word == "Icon" && number > current + 1) {
+    add.Add(ln, "telep.gap",
+            "Icon" + std::to_string(number) + " is never read: entries are numbered without gaps "
+            "and the reader expects Icon" + std::to_string(current + 1));
+  } else {
+    add.Add(ln, "telep.number",
+            U(key.Name()) + " is ignored: it does not belong to entry " + std::to_string(current) +
+                ", the one being read");
+  }
+}
+
+// One line of an icon section.
+void CheckIconLine(SectionWalk& walk, int ln, const std::string& line,
+                   const IconMacroValues& values, const ReaderOutcome& reader,
+                   const TelepFindings& add) {
+  const std::optional<IconKey> key = RecognisedKey(line, ln, add);
+  if (!key) return;
+  if (key->word == "Name") {
+    const std::string name = ExpandIconValue(values, key->value);
+    if (!IsValidGroupName(name))
+      add.Add(ln, "telep.group-name",
+              "group name " + U(name) + " holds one of : \\ . ~ < > : every rebuild shows a "
+              "diagnostic message box");
+    return;
+  }
+  const auto note = reader.notes.find(ln);
+  FollowEntryKey(walk, ln, *key, note != reader.notes.end() ? note->second : IconLineNote{}, add);
+}
+
+// The near misses, line by line; gives the entries opened, in file order.
+std::vector<Opened> WalkLines(const std::vector<std::string>& lines,
+                              const IconMacroValues& values, const ReaderOutcome& reader,
+                              const TelepFindings& add) {
+  SectionWalk walk;
+  for (size_t k = 0; k < lines.size(); ++k) {
+    const int ln = static_cast<int>(k) + 1;
+    const std::string line = Trim(lines[k]);
+    const bool opensIcons = Contains(line, "[IconGroups]");
+    if (opensIcons || Contains(line, "[GeneralIni]"))
+      CloseSection(walk, ln, opensIcons, reader.completed, add);
+    else if (walk.inIcons)
+      CheckIconLine(walk, ln, line, values, reader, add);
+  }
+  if (walk.inIcons) walk.all.insert(walk.all.end(), walk.opened.begin(), walk.opened.end());
+  return walk.all;
+}
+
+// Targets the component list puts somewhere (upper case): a shortcut may
+// point there.
+std::vector<std::string> InstalledTargets(const ProductFolder& product, Run& run) {
+  std::vector<std::string> installed;
+  const std::string list = product.Read("INSTALL\\INSTALL.LST").value_or("");
+  for (const std::string& l : SplitLines(list)) {
+    if (l.empty() || l[0] == ';') continue;
+    ComponentLine f;
+    ParseListLine(l, f);
+    installed.push_back(UpperCp1250(ExpandFolderMacros(run, f.sFolder) + f.sFileName));
+  }
+  return installed;
+}
+
+// True when the shortcut's target lies in the product's folders or is
+// installed by the component list.
+bool TargetExists(const std::string& target, const std::vector<std::string>& installed,
+                  const ProductFolder& product, Simulation& sim) {
+  const std::string prog = UpperCp1250(sim.ProgramFolder() + "\\");
+  const std::string base = UpperCp1250(sim.run.st.BaseFolder + "\\");
+  const std::string up = UpperCp1250(target);
+  bool exists = false;
+  if (up.rfind(prog, 0) == 0)
+    exists = product.Locate(target.substr(prog.size())).has_value();
+  else if (up.rfind(base, 0) == 0)
+    exists = product.Locate("..\\" + target.substr(base.size())).has_value();
+  for (const std::string& t : installed) exists = exists || t == up;
+  return exists;
+}
+
+// One entry the reader completes, reported at the line that opened it.
+void CheckCompletedEntry(const IconGroupEntry& e, int line, const std::string& which,
+                         const std::vector<std::string>& installed,
+                         const ProductFolder& product, Simulation& sim, const TelepFindings& add) {
+  if (e.sStrTitle.empty()) {
+    add.Add(line, "telep.no-title", which + " " + U(e.sStrIcon) + " has no Title: nothing is created");
+    return;
+  }
+  if (e.sStrName.empty()) {
+    add.Add(line, "telep.no-name",
+            which + " " + U(e.sStrIcon) + " has no group Name: nothing is created");
+    return;
+  }
+  // The shortcut's target: the program folder, "\" and the title.
+  const std::string target = ResolveDotDot(sim.ProgramFolder() + "\\" + e.sStrTitle);
+  if (!TargetExists(target, installed, product, sim))
+    add.Add(line, "telep.target",
+            which + " " + U(e.sStrIcon) + " points to " + U(target) +
+                ", which is neither in the program folder nor installed by INSTALL.LST");
+}
+
+// The entries the reader completes: the k-th completion is the k-th opened
+// entry.
+void CheckCompletedEntries(const std::vector<Completed>& completed,
+                           const std::vector<Opened>& opened, const ProductFolder& product,
+                           Simulation& sim, const TelepFindings& add) {
+  const std::vector<std::string> installed = InstalledTargets(product, sim.run);
+  size_t next = 0;  // the opened entry the next completion belongs to
+  for (const Completed& c : completed) {
+    const IconGroupEntry& e = c.entry;
+    // Only an IconN line fills the shortcut's name, so entries without
+    // one were never opened.
+    if (e.sStrIcon.empty()) continue;
+    int line = c.line;
+    std::string which = "an entry";
+    if (next < opened.size()) {
+      line = opened[next].line;
+      which = "entry " + std::to_string(opened[next].number);
+      ++next;
+    }
+    CheckCompletedEntry(e, line, which, installed, product, sim, add);
+  }
+}
+
 }  // namespace
 
 std::vector<Finding> CheckStartMenu(const ProductFolder& product, Simulation& sim) {
@@ -57,178 +305,12 @@ std::vector<Finding> CheckStartMenu(const ProductFolder& product, Simulation& si
                    "TELEP.DEF is missing: Ordovan creates no start-menu group"});
     return out;
   }
+  const TelepFindings add(out);
   const std::vector<std::string> lines = SplitLines(*file);
-  auto add = [&out](int line, const std::string& code, const std::string& message) {
-    out.push_back({kTelepFile, line, Severity::Warning, code, message});
-  };
-
-  // What the program's reader creates, and on which line each entry ends.
-  Run& run = sim.run;
-  IconMacroValues values;
-  values.WindowsFolder = run.st.WindowsFolder;
-  values.SystemFolder = run.st.SystemFolder;
-  values.BaseFolder = run.st.BaseFolder;
-  const std::string copy = product.Read("INSTALL\\KOZPONT.DEF").value_or("");
-  values.AppFolderName = CentralFieldOf(copy, 20);
-  values.SharedFolderName = CentralFieldOf(copy, 21);
-  // The entry numbering is the reader's own: for every line of an icon
-  // section, the entry its keys counted for.
-  std::vector<Completed> completed;
-  std::map<int, IconLineNote> notes;
-  {
-    CountingReader reader(lines);
-    ScanIconGroups(
-        reader, values, true,
-        [&](const IconGroupEntry& e) { completed.push_back({reader.LineNumber(), e}); },
-        [&](const IconLineNote& n) { notes[reader.LineNumber()] = n; });
-  }
-
-  // The near misses, line by line.
-  static const std::regex keyRe(R"(^(Name|Icon|Title|Argument|Link)(\d*)\s*=)", std::regex::icase);
-  bool icon = false;
-  std::vector<Opened> opened;        // entries of the current section
-  std::vector<std::pair<int, std::vector<Opened>>> sections;  // start line, entries
-  for (size_t k = 0; k < lines.size(); ++k) {
-    const int ln = static_cast<int>(k) + 1;
-    const std::string line = Trim(lines[k]);
-    const bool openSec = Contains(line, "[IconGroups]");
-    const bool closeSec = Contains(line, "[GeneralIni]");
-    if (openSec || closeSec) {
-      if (icon && !opened.empty()) {
-        // Does the reader complete the pending entry at this line?
-        bool done = false;
-        for (const Completed& c : completed) done = done || c.line == ln;
-        if (!done) {
-          add(opened.back().line, "telep.lost-entry",
-              "entry " + std::to_string(opened.back().number) + " is never created: the " +
-                  (openSec ? "[IconGroups]" : "[GeneralIni]") + " line " + std::to_string(ln) +
-                  " ends its section before the entry is completed");
-          opened.pop_back();
-        }
-      }
-      if (icon) sections.push_back({0, opened});
-      opened.clear();
-      icon = openSec;
-      continue;
-    }
-    if (!icon) continue;
-
-    std::smatch m;
-    if (!std::regex_search(line, m, keyRe)) {
-      // A key that does not begin its line is still found, but its value
-      // comes from the wrong place.
-      static const std::regex inner(R"((Name|Icon\d+|Title\d+|Argument\d+|Link\d+)=)");
-      std::smatch k2;
-      if (!line.empty() && std::regex_search(line, k2, inner))
-        add(ln, "telep.key-position",
-            "key " + U(k2[1].str()) + " does not begin its line: the reader takes its value "
-            "from the wrong position");
-      continue;
-    }
-    const std::string word = m[1].str(), digits = m[2].str();
-    const std::string key = word + digits;
-    static const char* kExact[] = {"Name", "Icon", "Title", "Argument", "Link"};
-    bool exactCase = false;
-    for (const char* e : kExact) exactCase = exactCase || word == e;
-    if (!exactCase) {
-      add(ln, "telep.key-case", "key " + U(key) + " is not recognised: keys are case-sensitive");
-      continue;
-    }
-    if ((word == "Name") != digits.empty()) continue;  // "Name1=", "Icon=": no key at all
-    if (m[0].str().back() == '=' && m[0].str().find(' ') != std::string::npos) {
-      add(ln, "telep.key-case", "key " + U(key) + " has a blank before its \"=\": not recognised");
-      continue;
-    }
-    const std::string value = line.substr(m[0].length());
-    if (word != "Link" && (value.empty() || value[0] != '"')) {
-      add(ln, "telep.quote",
-          "the value of " + U(key) + " does not open with a double quote: the key is not "
-          "recognised");
-      continue;
-    }
-    if (word == "Name") {
-      const std::string name = ExpandIconValue(values, value);
-      if (!IsValidGroupName(name))
-        add(ln, "telep.group-name",
-            "group name " + U(name) + " holds one of : \\ . ~ < > : every rebuild shows a "
-            "diagnostic message box");
-      continue;
-    }
-    // What the reader did with the line: an IconN key that named the entry
-    // opens it; other keys count only with the entry's own number.
-    const IconLineNote note = notes.count(ln) ? notes[ln] : IconLineNote{};
-    const int current = note.nEntry;
-    const int number = digits.size() > 6 ? 999999 : std::stoi(digits);
-    if (note.bNamesEntry) {
-      if (opened.empty() || opened.back().number != current) opened.push_back({ln, current});
-    } else if (number == current) {
-      // a key of the entry being read
-    } else if (word == "Icon" && number > current + 1) {
-      add(ln, "telep.gap",
-          "Icon" + std::to_string(number) + " is never read: entries are numbered without gaps "
-          "and the reader expects Icon" + std::to_string(current + 1));
-    } else {
-      add(ln, "telep.number",
-          U(key) + " is ignored: it does not belong to entry " + std::to_string(current) +
-              ", the one being read");
-    }
-  }
-  if (icon) sections.push_back({0, opened});
-
-  // The entries the reader completes: the k-th completion of a section is
-  // its k-th opened entry.
-  std::vector<Opened> all;
-  for (const auto& s : sections) all.insert(all.end(), s.second.begin(), s.second.end());
-  size_t next = 0;  // the opened entry the next completion belongs to
-  std::vector<std::string> installed;
-  {
-    // Targets the component list puts somewhere: a shortcut may point there.
-    const std::string list = product.Read("INSTALL\\INSTALL.LST").value_or("");
-    for (const std::string& l : SplitLines(list)) {
-      if (l.empty() || l[0] == ';') continue;
-      ComponentLine f;
-      ParseListLine(l, f);
-      installed.push_back(UpperCp1250(ExpandFolderMacros(run, f.sFolder) + f.sFileName));
-    }
-  }
-  for (const Completed& c : completed) {
-    const IconGroupEntry& e = c.entry;
-    if (e.sStrIcon.empty() && e.sStrTitle.empty() && e.sStrName.empty()) continue;
-    // Only an IconN line fills the shortcut's name, so entries without
-    // one were never opened.
-    if (e.sStrIcon.empty()) continue;
-    int line = c.line;
-    std::string which = "an entry";
-    if (next < all.size()) {
-      line = all[next].line;
-      which = "entry " + std::to_string(all[next].number);
-      ++next;
-    }
-    if (e.sStrTitle.empty()) {
-      add(line, "telep.no-title", which + " " + U(e.sStrIcon) + " has no Title: nothing is created");
-      continue;
-    }
-    if (e.sStrName.empty()) {
-      add(line, "telep.no-name",
-          which + " " + U(e.sStrIcon) + " has no group Name: nothing is created");
-      continue;
-    }
-    // The shortcut's target: the program folder, "\" and the title.
-    const std::string target = ResolveDotDot(sim.ProgramFolder() + "\\" + e.sStrTitle);
-    bool exists = false;
-    const std::string prog = UpperCp1250(sim.ProgramFolder() + "\\");
-    const std::string base = UpperCp1250(run.st.BaseFolder + "\\");
-    const std::string up = UpperCp1250(target);
-    if (up.rfind(prog, 0) == 0)
-      exists = product.Locate(target.substr(prog.size())).has_value();
-    else if (up.rfind(base, 0) == 0)
-      exists = product.Locate("..\\" + target.substr(base.size())).has_value();
-    for (const std::string& t : installed) exists = exists || t == up;
-    if (!exists)
-      add(line, "telep.target",
-          which + " " + U(e.sStrIcon) + " points to " + U(target) +
-              ", which is neither in the program folder nor installed by INSTALL.LST");
-  }
+  const IconMacroValues values = MacroValuesOf(product, sim.run);
+  const ReaderOutcome reader = ReadAsTheProgram(lines, values);
+  const std::vector<Opened> opened = WalkLines(lines, values, reader, add);
+  CheckCompletedEntries(reader.completed, opened, product, sim, add);
   return out;
 }
 

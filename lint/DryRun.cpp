@@ -25,7 +25,7 @@ struct Marks {
 
 Marks Take(sim::FakeMachine& m, const std::string& target, const std::string& wininit) {
   Marks k;
-  for (Control c : {Control::lstVerzio, Control::lstMuveletek, Control::lstHibak})
+  for (Control c : {Control::CheckList, Control::OperationsList, Control::ErrorsList})
     k.items[c] = m.listItems[c].size();
   k.boxes = m.messageBoxes.size();
   k.moves = m.delayedMoves.size();
@@ -50,6 +50,106 @@ std::string Describe(Run& run, const std::string& path, bool exists) {
   return "no version resource, " + std::to_string(len.value_or(0)) + " bytes";
 }
 
+// A line for another system: the pass skips it.
+bool SkipsOtherSystem(Run& run, const ComponentLine& f, DryRunStep& step) {
+  if (OsMatches(f.sOS, run.st.OsCode)) return false;
+  step.Action = "skip other system";
+  step.Notes.push_back("system field " + Quote(Cp1250ToUtf8(f.sOS)) + ", this machine " +
+                       Quote(run.st.OsCode));
+  return true;
+}
+
+// The real pass over a list of this one line; the machine keeps what
+// earlier lines did to it. True when the pass found the file out of date.
+bool RunPassOnLine(Simulation& sim, const std::string& listPath, const std::string& text,
+                   DryRunStep& step) {
+  sim.m.AddFile(listPath, text + "\r\n");
+  sim.run.st.ExitCode = 0;
+  try {
+    RunComponentPass(sim.run);
+  } catch (const ProgramEnded& e) {
+    step.Notes.push_back("Ordovan ends here with exit status " + std::to_string(e.code));
+  } catch (const std::exception& e) {
+    step.Notes.push_back(std::string("the pass stops here: ") + e.what());
+  }
+  return sim.run.st.ExitCode != 0;
+}
+
+// The message boxes and list entries the line made.
+void NoteWindowOutput(sim::FakeMachine& m, const Marks& before, DryRunStep& step) {
+  for (size_t i = before.boxes; i < m.messageBoxes.size(); ++i)
+    step.Notes.push_back("message box: " + Cp1250ToUtf8(m.messageBoxes[i].Text));
+  const char* lists[] = {"operations list", "error list"};
+  int li = 0;
+  for (Control c : {Control::OperationsList, Control::ErrorsList}) {
+    const auto& items = m.listItems[c];
+    for (size_t i = before.items.at(c); i < items.size(); ++i)
+      step.Notes.push_back(std::string(lists[li]) + ":" + Cp1250ToUtf8(items[i]));
+    ++li;
+  }
+}
+
+// What the pass did with the target, told by what changed on the machine.
+std::string ActionOf(Simulation& sim, const Marks& before, const std::string& target,
+                     const std::string& wininit, bool needsUpdate) {
+  sim::FakeMachine& m = sim.m;
+  Run& run = sim.run;
+  const bool copied = !SameFile(before.target, m.File(target));
+  const bool scheduled = m.delayedMoves.size() > before.moves ||
+                         (m.File(wininit) && m.File(wininit)->Content != before.wininit);
+  bool macroBox = false;
+  for (size_t i = before.boxes; i < m.messageBoxes.size(); ++i)
+    macroBox = macroBox || m.messageBoxes[i].Text.find(run.A(tx::MacroUnknown1)) == 0;
+  if (macroBox) return "unreplaced macro";
+  if (!needsUpdate)
+    return copied ? "overwrite quietly (no version resource, other length)" : "up to date";
+  if (scheduled) return "replace at restart";
+  if (copied) return "copy";
+  if (run.st.AlreadyRestarted) return "stays old (restart already made)";
+  if (FileExtension(target) == "BMP" && !run.st.Verbose) return "skip bitmap (quick run)";
+  return "not replaced";
+}
+
+// The registrations the line made, as notes; the action says there were.
+void NoteRegistrations(sim::FakeMachine& m, const Marks& before, DryRunStep& step) {
+  std::vector<std::string> regs;
+  for (size_t i = before.dlls; i < m.dllCalls.size(); ++i)
+    regs.push_back("DLLSelfRegister " + Cp1250ToUtf8(m.dllCalls[i]));
+  for (size_t i = before.tlbs; i < m.tlbCalls.size(); ++i)
+    regs.push_back("RegisterTLB " + Cp1250ToUtf8(m.tlbCalls[i]));
+  for (size_t i = before.started; i < m.started.size(); ++i)
+    regs.push_back("start " + Cp1250ToUtf8(m.started[i].CommandLine));
+  if (!regs.empty()) step.Action += " + register";
+  for (const std::string& r : regs) step.Notes.push_back("register: " + r);
+}
+
+// One component line through the pass on the simulated machine.
+DryRunStep SimulateLine(Simulation& sim, const std::string& listPath, const std::string& wininit,
+                        const std::string& text, int n, DryRunResult& result) {
+  Run& run = sim.run;
+  ComponentLine f;
+  ParseListLine(text, f);
+  DryRunStep step;
+  step.Line = n;
+  step.FileName = Cp1250ToUtf8(f.sFileName);
+  if (SkipsOtherSystem(run, f, step)) return step;
+  const std::string folder = ExpandFolderMacros(run, f.sFolder);
+  const std::string target = folder + f.sFileName;
+  step.Target = Cp1250ToUtf8(target);
+  if (folder.find("$(") == std::string::npos) {
+    const std::optional<VersionInfo> want = ParseVersion(f.sVersion);
+    step.Notes.push_back("installed: " + Describe(run, target, FileExists(run, target)) +
+                         "; required: " + (want ? want->Text : "(unreadable)"));
+  }
+  const Marks before = Take(sim.m, target, wininit);
+  const bool needsUpdate = RunPassOnLine(sim, listPath, text, step);
+  if (needsUpdate) result.ExitCode = run.st.ExitCode;
+  NoteWindowOutput(sim.m, before, step);
+  step.Action = ActionOf(sim, before, target, wininit, needsUpdate);
+  NoteRegistrations(sim.m, before, step);
+  return step;
+}
+
 }  // namespace
 
 DryRunResult DryRun(const ProductFolder& product, const MachineDescription& machine) {
@@ -59,100 +159,16 @@ DryRunResult DryRun(const ProductFolder& product, const MachineDescription& mach
   result.HasList = true;
 
   Simulation sim(machine, product);
-  sim::FakeMachine& m = sim.m;
-  Run& run = sim.run;
   const std::string listPath = sim.ProgramFolder() + "\\INSTALL\\INSTALL.LST";
-  const std::string wininit = run.st.WindowsFolder + "WININIT.INI";
-
+  const std::string wininit = sim.run.st.WindowsFolder + "WININIT.INI";
   int n = 0;
   for (const std::string& text : SplitLines(*list)) {
     ++n;
     if (text.empty() || text[0] == ';') continue;
-    ComponentLine f;
-    ParseListLine(text, f);
-    DryRunStep step;
-    step.Line = n;
-    step.FileName = Cp1250ToUtf8(f.sFileName);
-    if (!OsMatches(f.sOS, run.st.OsCode)) {
-      step.Action = "skip other system";
-      step.Notes.push_back("system field " + Quote(Cp1250ToUtf8(f.sOS)) + ", this machine " +
-                           Quote(run.st.OsCode));
-      result.Steps.push_back(step);
-      continue;
-    }
-    const std::string folder = ExpandFolderMacros(run, f.sFolder);
-    const std::string target = folder + f.sFileName;
-    step.Target = Cp1250ToUtf8(target);
-
-    const bool macroLeft = folder.find("$(") != std::string::npos;
-    if (!macroLeft) {
-      const std::optional<VersionInfo> want = ParseVersion(f.sVersion);
-      step.Notes.push_back("installed: " + Describe(run, target, FileExists(run, target)) +
-                           "; required: " + (want ? want->Text : "(unreadable)"));
-    }
-
-    // The real pass over a list of this one line; the machine keeps what
-    // earlier lines did to it.
-    m.AddFile(listPath, text + "\r\n");
-    run.st.ExitCode = 0;
-    const Marks before = Take(m, target, wininit);
-    try {
-      RunComponentPass(run);
-    } catch (const ProgramEnded& e) {
-      step.Notes.push_back("Ordovan ends here with exit status " + std::to_string(e.code));
-    } catch (const std::exception& e) {
-      step.Notes.push_back(std::string("the pass stops here: ") + e.what());
-    }
-    const bool needsUpdate = run.st.ExitCode != 0;
-    if (needsUpdate) result.ExitCode = run.st.ExitCode;
-
-    for (size_t i = before.boxes; i < m.messageBoxes.size(); ++i)
-      step.Notes.push_back("message box: " + Cp1250ToUtf8(m.messageBoxes[i].Text));
-    const char* lists[] = {"operations list", "error list"};
-    int li = 0;
-    for (Control c : {Control::lstMuveletek, Control::lstHibak}) {
-      const auto& items = m.listItems[c];
-      for (size_t i = before.items.at(c); i < items.size(); ++i)
-        step.Notes.push_back(std::string(lists[li]) + ":" + Cp1250ToUtf8(items[i]));
-      ++li;
-    }
-
-    const bool copied = !SameFile(before.target, m.File(target));
-    const bool scheduled = m.delayedMoves.size() > before.moves ||
-                           (m.File(wininit) && m.File(wininit)->Content != before.wininit);
-    std::string action;
-    bool macroBox = false;
-    for (size_t i = before.boxes; i < m.messageBoxes.size(); ++i)
-      macroBox = macroBox || m.messageBoxes[i].Text.find(run.A(tx::MacroUnknown1)) == 0;
-    if (macroBox) {
-      action = "unreplaced macro";
-    } else if (!needsUpdate) {
-      action = copied ? "overwrite quietly (no version resource, other length)" : "up to date";
-    } else if (scheduled) {
-      action = "replace at restart";
-    } else if (copied) {
-      action = "copy";
-    } else if (run.st.AlreadyRestarted) {
-      action = "stays old (restart already made)";
-    } else if (FileExtension(target) == "BMP" && !run.st.Verbose) {
-      action = "skip bitmap (quick run)";
-    } else {
-      action = "not replaced";
-    }
-    std::vector<std::string> regs;
-    for (size_t i = before.dlls; i < m.dllCalls.size(); ++i)
-      regs.push_back("DLLSelfRegister " + Cp1250ToUtf8(m.dllCalls[i]));
-    for (size_t i = before.tlbs; i < m.tlbCalls.size(); ++i)
-      regs.push_back("RegisterTLB " + Cp1250ToUtf8(m.tlbCalls[i]));
-    for (size_t i = before.started; i < m.started.size(); ++i)
-      regs.push_back("start " + Cp1250ToUtf8(m.started[i].CommandLine));
-    if (!regs.empty()) action += " + register";
-    for (const std::string& r : regs) step.Notes.push_back("register: " + r);
-    step.Action = action;
-    result.Steps.push_back(step);
+    result.Steps.push_back(SimulateLine(sim, listPath, wininit, text, n, result));
   }
-  m.AddFile(listPath, *list);
-  result.RestartNeeded = run.st.RestartNeeded;
+  sim.m.AddFile(listPath, *list);
+  result.RestartNeeded = sim.run.st.RestartNeeded;
   return result;
 }
 

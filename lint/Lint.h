@@ -20,6 +20,22 @@ struct Finding {
   std::string Message;  // plain English (UTF-8)
 };
 
+// Where the findings of one line of one file go.
+class LineFindings {
+ public:
+  LineFindings(std::vector<Finding>& out, const char* file, int line)
+      : out_(out), file_(file), line_(line) {}
+  void Add(Severity level, const std::string& code, const std::string& message) const {
+    out_.push_back({file_, line_, level, code, message});
+  }
+  int Line() const { return line_; }
+
+ private:
+  std::vector<Finding>& out_;
+  const char* file_;
+  int line_;
+};
+
 inline constexpr const char* kCentralFile = "KOZPONT.DEF";
 inline constexpr const char* kListFile = "INSTALL/INSTALL.LST";
 inline constexpr const char* kTelepFile = "INSTALL/TELEP.DEF";

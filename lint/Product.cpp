@@ -30,7 +30,7 @@ std::optional<std::string> ReadBytes(const fs::path& p) {
 }
 
 // The system's version record for an OS code.
-void SetOsCode(sim::FakeMachine& m, const std::string& sCode) {
+void SetOsCode(sim::FakeMachine& m, const std::string& code) {
   struct Row {
     char code;
     int32_t platform, major, minor;
@@ -41,7 +41,7 @@ void SetOsCode(sim::FakeMachine& m, const std::string& sCode) {
                              {'5', 2, 5, 0, "Service Pack 4"}, {'6', 2, 5, 1, "Service Pack 3"},
                              {'0', 2, 6, 1, "Service Pack 1"}};
   for (const Row& r : rows)
-    if (sCode.size() == 1 && sCode[0] == r.code) m.SetOs(r.platform, r.major, r.minor, r.csd);
+    if (code.size() == 1 && code[0] == r.code) m.SetOs(r.platform, r.major, r.minor, r.csd);
 }
 
 }  // namespace
@@ -63,8 +63,8 @@ const std::vector<FolderEntry>& ProductFolder::List(const fs::path& folder) cons
   return listings_.emplace(folder, std::move(entries)).first->second;
 }
 
-std::optional<FolderEntry> ProductFolder::Find(const std::string& sRelative) const {
-  std::string rest = Cp1250ToUtf8(sRelative);
+std::optional<FolderEntry> ProductFolder::Find(const std::string& relative) const {
+  std::string rest = Cp1250ToUtf8(relative);
   for (char& c : rest)
     if (c == '/') c = '\\';
   std::vector<std::string> parts;
@@ -109,14 +109,14 @@ std::optional<FolderEntry> ProductFolder::Find(const std::string& sRelative) con
   return at;
 }
 
-std::optional<fs::path> ProductFolder::Locate(const std::string& sRelative) const {
-  const auto e = Find(sRelative);
+std::optional<fs::path> ProductFolder::Locate(const std::string& relative) const {
+  const auto e = Find(relative);
   if (!e) return std::nullopt;
   return e->Path;
 }
 
-std::optional<std::string> ProductFolder::Read(const std::string& sRelative) const {
-  const auto e = Find(sRelative);
+std::optional<std::string> ProductFolder::Read(const std::string& relative) const {
+  const auto e = Find(relative);
   if (!e || !e->IsFile) return std::nullopt;
   return ReadBytes(e->Path);
 }

@@ -36,10 +36,10 @@ class ProductFolder {
   const std::filesystem::path& Root() const { return root_; }
   // The entry (file or folder) at a relative Windows path ("INSTALL\X.DLL",
   // ".." allowed).
-  std::optional<std::filesystem::path> Locate(const std::string& sRelative) const;
-  std::optional<FolderEntry> Find(const std::string& sRelative) const;
+  std::optional<std::filesystem::path> Locate(const std::string& relative) const;
+  std::optional<FolderEntry> Find(const std::string& relative) const;
   // A regular file's bytes (for the small text files only).
-  std::optional<std::string> Read(const std::string& sRelative) const;
+  std::optional<std::string> Read(const std::string& relative) const;
   // The folder's entries, listed on first use.
   const std::vector<FolderEntry>& List(const std::filesystem::path& folder) const;
 

@@ -122,19 +122,19 @@ std::string UriOf(const std::string& s) {
 
 }  // namespace
 
-int ExitStatus(const std::vector<Finding>& findings, bool bStrict) {
+int ExitStatus(const std::vector<Finding>& findings, bool strict) {
   bool warn = false;
   for (const Finding& f : findings) {
     if (f.Level == Severity::Error) return 2;
     warn = true;
   }
-  return warn && bStrict ? 1 : 0;
+  return warn && strict ? 1 : 0;
 }
 
-std::string FormatText(const Report& r, bool bColour) {
-  const std::string red = bColour ? "\x1b[31m" : "", yellow = bColour ? "\x1b[33m" : "",
-                    green = bColour ? "\x1b[32m" : "", dim = bColour ? "\x1b[2m" : "",
-                    bold = bColour ? "\x1b[1m" : "", off = bColour ? "\x1b[0m" : "";
+std::string FormatText(const Report& r, bool withColour) {
+  const std::string red = withColour ? "\x1b[31m" : "", yellow = withColour ? "\x1b[33m" : "",
+                    green = withColour ? "\x1b[32m" : "", dim = withColour ? "\x1b[2m" : "",
+                    bold = withColour ? "\x1b[1m" : "", off = withColour ? "\x1b[0m" : "";
   std::string out;
   size_t placeWidth = 0, codeWidth = 0;
   int errors = 0, warnings = 0;

@@ -17,7 +17,7 @@ struct Report {
   const MachineDescription* Machine = nullptr;
 };
 
-std::string FormatText(const Report& r, bool bColour);
+std::string FormatText(const Report& r, bool withColour);
 std::string FormatJson(const Report& r);
 // SARIF 2.1.0: one result per finding, on the file and line it concerns
 // (relative to the program folder, uriBaseId PROGRAMFOLDER); every finding
@@ -25,6 +25,6 @@ std::string FormatJson(const Report& r);
 std::string FormatSarif(const Report& r);
 
 // 2 with an error, 1 with warnings when strict, else 0.
-int ExitStatus(const std::vector<Finding>& findings, bool bStrict);
+int ExitStatus(const std::vector<Finding>& findings, bool strict);
 
 }  // namespace ordovan::lint

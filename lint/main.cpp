@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <optional>
 #include <string>
 
 #ifdef _WIN32
@@ -53,71 +54,88 @@ int PrintVersions(const char* listFile) {
   return 0;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  using namespace ordovan::lint;
-  bool json = false, sarif = false, strict = false, colour = ORDOVAN_ISATTY() && !std::getenv("NO_COLOR");
+// What the command line asks for.
+struct Options {
+  bool json = false, sarif = false, strict = false;
+  bool colour = ORDOVAN_ISATTY() && !std::getenv("NO_COLOR");
   std::string folder, machineFile;
+};
+
+// Reads the arguments; an exit status when the command is already done
+// (--versions, --help) or wrong.
+std::optional<int> ParseArguments(int argc, char** argv, Options& o) {
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     if (a == "--json") {
-      json = true;
+      o.json = true;
     } else if (a == "--sarif") {
-      sarif = true;
+      o.sarif = true;
     } else if (a == "--strict") {
-      strict = true;
+      o.strict = true;
     } else if (a == "--no-color") {
-      colour = false;
+      o.colour = false;
     } else if (a == "--machine" && i + 1 < argc) {
-      machineFile = argv[++i];
+      o.machineFile = argv[++i];
     } else if (a == "--versions" && i + 1 < argc) {
       return PrintVersions(argv[++i]);
     } else if (a == "--help" || a == "-h") {
       std::cout << kUsage;
       return 0;
-    } else if (!a.empty() && a[0] != '-' && folder.empty()) {
-      folder = a;
+    } else if (!a.empty() && a[0] != '-' && o.folder.empty()) {
+      o.folder = a;
     } else {
       std::cerr << kUsage;
       return 2;
     }
   }
-  if (folder.empty()) {
+  if (o.folder.empty()) {
     std::cerr << kUsage;
     return 2;
   }
   std::error_code ec;
-  if (!std::filesystem::is_directory(folder, ec)) {
-    std::cerr << "ordovan-lint: " << folder << " is not a folder\n";
+  if (!std::filesystem::is_directory(o.folder, ec)) {
+    std::cerr << "ordovan-lint: " << o.folder << " is not a folder\n";
     return 2;
   }
+  return std::nullopt;
+}
 
-  MachineDescription machine;
-  if (!machineFile.empty()) {
-    std::ifstream in(machineFile, std::ios::binary);
-    if (!in) {
-      std::cerr << "ordovan-lint: cannot read " << machineFile << "\n";
-      return 2;
-    }
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::vector<MachineError> errors;
-    machine = ParseMachineDescription(text, errors);
-    for (const MachineError& e : errors)
-      std::cerr << machineFile << ":" << e.Line << ": " << e.Message << "\n";
-    if (!errors.empty()) return 2;
+// The machine of --machine FILE; false (with the reasons on stderr) when
+// the file cannot be read or is wrong.
+bool ReadMachine(const std::string& machineFile, ordovan::lint::MachineDescription& machine) {
+  using namespace ordovan::lint;
+  std::ifstream in(machineFile, std::ios::binary);
+  if (!in) {
+    std::cerr << "ordovan-lint: cannot read " << machineFile << "\n";
+    return false;
   }
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::vector<MachineError> errors;
+  machine = ParseMachineDescription(text, errors);
+  for (const MachineError& e : errors)
+    std::cerr << machineFile << ":" << e.Line << ": " << e.Message << "\n";
+  return errors.empty();
+}
 
-  const ProductFolder product(folder);
+}  // namespace
+
+int main(int argc, char** argv) {
+  using namespace ordovan::lint;
+  Options o;
+  if (const std::optional<int> done = ParseArguments(argc, argv, o)) return *done;
+  MachineDescription machine;
+  if (!o.machineFile.empty() && !ReadMachine(o.machineFile, machine)) return 2;
+
+  const ProductFolder product(o.folder);
   Report report;
-  report.Folder = folder;
+  report.Folder = o.folder;
   report.Findings = LintProgramFolder(product, machine);
   DryRunResult dry;
-  if (!machineFile.empty()) {
+  if (!o.machineFile.empty()) {
     dry = DryRun(product, machine);
     report.Dry = &dry;
     report.Machine = &machine;
   }
-  std::cout << (sarif ? FormatSarif(report) : json ? FormatJson(report) : FormatText(report, colour));
-  return ExitStatus(report.Findings, strict);
+  std::cout << (o.sarif ? FormatSarif(report) : o.json ? FormatJson(report) : FormatText(report, o.colour));
+  return ExitStatus(report.Findings, o.strict);
 }

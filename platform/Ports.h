@@ -143,7 +143,8 @@ class LineWriter {
   virtual ~LineWriter() = default;
   // Writes the text and CR LF; false when the write failed.
   virtual bool WriteLine(const std::string& text) = 0;
-  // Flushes and closes; false when that failed.
+  // Flushes what was written to the disk and closes: the file is complete
+  // there before anyone renames it into place. False when either failed.
   virtual bool Close() = 0;
 };
 
@@ -243,9 +244,15 @@ constexpr uint32_t kMoveFileWriteThrough = 0x8;
 
 // -------------------------------------------------------------- registry
 
-using RegKey = uint32_t;
-constexpr RegKey kHkeyCurrentUser = 0x80000001u;
-constexpr RegKey kHkeyLocalMachine = 0x80000002u;
+// A registry key: as wide as the system's HKEY handle.
+using RegKey = uintptr_t;
+// The predefined keys as <winreg.h> makes them: a 32-bit value, sign-extended
+// to the width of a handle.
+constexpr RegKey PredefinedKey(uint32_t value) {
+  return static_cast<RegKey>(static_cast<intptr_t>(static_cast<int32_t>(value)));
+}
+constexpr RegKey kHkeyCurrentUser = PredefinedKey(0x80000001u);
+constexpr RegKey kHkeyLocalMachine = PredefinedKey(0x80000002u);
 constexpr uint32_t kRegSz = 1;
 constexpr uint32_t kRegExpandSz = 2;
 constexpr uint32_t kRegBinary = 3;
@@ -328,18 +335,23 @@ class ProcessesPort {
 class SetupToolkitPort {
  public:
   virtual ~SetupToolkitPort() = default;
-  // DllRegisterServer through LoadLibrary: 0 success, 5 access denied
+  // DllRegisterServer through LoadLibrary: 0 success, kErrorAccessDenied
   // (a standard user on the NT family: the server's keys live below
   // HKEY_LOCAL_MACHINE), anything else failure.
   virtual int16_t DLLSelfRegister(const std::string& path) = 0;
-  // Registers a type library: 0 success, 5 access denied, anything else
+  // Registers a type library: 0 success, kErrorAccessDenied, anything else
   // failure.
   virtual int16_t RegisterTLB(const std::string& path) = 0;
-  // Creates <programsFolder>\<group>\<name>.lnk; non-zero on success.
-  // parent is "$(Programs)", which stands for programsFolder: the caller
-  // has read that folder for the private flag, the toolkit does not look it
-  // up again.
-  virtual int32_t fCreateShellLink(const std::string& group, const std::string& name,
+  // Creates programsFolder\<group>\<name>.lnk for the target and its
+  // arguments (the caller has made the group's folder). Non-zero on success.
+  //
+  // privateGroup and parent ("$(Programs)") are the toolkit's own way of
+  // naming that folder: the per-user Programs folder for a private group,
+  // the common one otherwise. The caller has already looked the folder up
+  // for the same flag and passes it as programsFolder, which is where the
+  // link goes; the Win32 side does not read privateGroup or parent (the
+  // in-memory machine records them).
+  virtual int32_t CreateShellLink(const std::string& group, const std::string& name,
                                    const std::string& target, const std::string& arguments,
                                    bool privateGroup, const std::string& parent,
                                    const std::string& programsFolder) = 0;
@@ -380,24 +392,23 @@ class ShellLinksPort {
 // Message box flags (MessageBoxA).
 constexpr uint32_t kMbOk = 0x0;
 constexpr uint32_t kMbIconError = 0x10;     // MB_ICONHAND / MB_ICONERROR / critical
-constexpr uint32_t kMbIconCritical = 0x10;
 constexpr uint32_t kMbIconInformation = 0x40;  // MB_ICONASTERISK / MB_ICONINFORMATION
 
 // Controls of the program's windows, addressed by the logic.
 enum class Control {
-  // frmVerzio
-  fraMutat,
-  lstVerzio,
-  fraMuveletek,
-  lstMuveletek,
-  fraHibak,
-  lstHibak,
-  ProgressIndicator,
-  cmdKilepes,
-  // frmReStart
-  frmKeret,
-  lblUzenet,
-  cmdKilepesReStart,
+  // the check window
+  CheckFrame,
+  CheckList,
+  OperationsFrame,
+  OperationsList,
+  ErrorsFrame,
+  ErrorsList,
+  Progress,
+  ExitButton,
+  // the restart window
+  RestartFrame,
+  RestartMessage,
+  RestartExitButton,
 };
 
 struct TwipsRect {

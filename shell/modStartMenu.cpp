@@ -176,7 +176,7 @@ bool CreateStartMenuShortcut(Run& run, const IconGroupEntry& entry) {
   if (!run.pf.files.CreateFolder(sGroupFolder)) RightsFailureIfDenied(run);
 
   const int32_t nResult =
-      run.pf.toolkit.fCreateShellLink(entry.sStrName, entry.sStrIcon, entry.sStrTitle,
+      run.pf.toolkit.CreateShellLink(entry.sStrName, entry.sStrIcon, entry.sStrTitle,
                                       entry.sArguments, IsWin9x(run), "$(Programs)", sPrograms);
 
   std::string sDesktop;

@@ -1,10 +1,9 @@
 #include "sim/FakeMachine.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <stdexcept>
-
-#include "core/Text.h"
 
 namespace ordovan::sim {
 
@@ -17,8 +16,6 @@ bool NextLine(const std::string& text, size_t& pos, std::string& line) {
   if (e < text.size() && text[e] == '\r' && pos < text.size() && text[pos] == '\n') ++pos;
   return true;
 }
-
-std::string Upper(const std::string& s) { return UpperCp1250(s); }
 
 namespace {
 
@@ -60,10 +57,9 @@ bool WildMatch(const char* pat, const char* s) {
   return false;
 }
 
-// Unicode code point -> code page 1250 byte (0 when not representable).
-unsigned char ToCp1250(uint32_t cp) {
-  if (cp < 0x80) return static_cast<unsigned char>(cp);
-  static const uint16_t table[128] = {
+// Code page 1250: the Unicode code point of each byte from 0x80 on (0 where
+// the byte has none).
+constexpr uint16_t kCp1250High[128] = {
       0x20AC, 0,      0x201A, 0,      0x201E, 0x2026, 0x2020, 0x2021, 0,      0x2030, 0x0160,
       0x2039, 0x015A, 0x0164, 0x017D, 0x0179, 0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
       0x2013, 0x2014, 0,      0x2122, 0x0161, 0x203A, 0x015B, 0x0165, 0x017E, 0x017A, 0x00A0,
@@ -76,9 +72,54 @@ unsigned char ToCp1250(uint32_t cp) {
       0x0103, 0x00E4, 0x013A, 0x0107, 0x00E7, 0x010D, 0x00E9, 0x0119, 0x00EB, 0x011B, 0x00ED,
       0x00EE, 0x010F, 0x0111, 0x0144, 0x0148, 0x00F3, 0x00F4, 0x0151, 0x00F6, 0x00F7, 0x0159,
       0x016F, 0x00FA, 0x0171, 0x00FC, 0x00FD, 0x0163, 0x02D9};
+
+// Unicode code point -> code page 1250 byte; false when the code page has
+// no byte for it.
+bool FindCp1250Byte(uint32_t cp, unsigned char& byte) {
+  if (cp < 0x80) {
+    byte = static_cast<unsigned char>(cp);
+    return true;
+  }
   for (int i = 0; i < 128; ++i)
-    if (table[i] == cp) return static_cast<unsigned char>(0x80 + i);
-  return '?';
+    if (kCp1250High[i] == cp) {
+      byte = static_cast<unsigned char>(0x80 + i);
+      return true;
+    }
+  return false;
+}
+
+// Unicode code point -> code page 1250 byte, '?' when not representable
+// (WideCharToMultiByte's default character).
+unsigned char ToCp1250(uint32_t cp) {
+  unsigned char byte = 0;
+  return FindCp1250Byte(cp, byte) ? byte : '?';
+}
+
+// Upper case of a letter of the Latin-1 and Latin Extended-A blocks, the
+// letters that code page 1250 holds; other code points stay.
+uint32_t UnicodeUpper(uint32_t cp) {
+  if (cp >= 'a' && cp <= 'z') return cp - 0x20;
+  if (cp >= 0xE0 && cp <= 0xFE && cp != 0xF7) return cp - 0x20;
+  // Latin Extended-A pairs its letters upper, lower, except in the runs
+  // U+0139..U+0148 and U+0179..U+017E, which start with a lone letter.
+  const bool lowerIsOdd = (cp >= 0x100 && cp <= 0x137) || (cp >= 0x14A && cp <= 0x177);
+  const bool lowerIsEven = (cp >= 0x139 && cp <= 0x148) || (cp >= 0x179 && cp <= 0x17E);
+  if (lowerIsOdd && cp % 2 == 1) return cp - 1;
+  if (lowerIsEven && cp % 2 == 0) return cp - 1;
+  return cp;
+}
+
+// One byte upper-cased as Windows does for an ANSI text (CharUpperBuffA):
+// through the code page to Unicode, the letter's upper case, and back; a
+// byte whose upper case the code page lacks stays.
+char UpperByte(char c) {
+  const auto byte = static_cast<unsigned char>(c);
+  const uint32_t cp = byte < 0x80 ? byte : kCp1250High[byte - 0x80];
+  if (cp == 0) return c;
+  const uint32_t upper = UnicodeUpper(cp);
+  if (upper == cp) return c;
+  unsigned char back = 0;
+  return FindCp1250Byte(upper, back) ? static_cast<char>(back) : c;
 }
 
 class FakeLineReader : public LineReader {
@@ -136,6 +177,18 @@ class FakeBlockReader : public BlockReader {
 };
 
 }  // namespace
+
+std::string Upper(const std::string& s) {
+  // Every name lookup folds: each byte's upper case is worked out once.
+  static const std::array<char, 256> upper = [] {
+    std::array<char, 256> table{};
+    for (int b = 0; b < 256; ++b) table[b] = UpperByte(static_cast<char>(b));
+    return table;
+  }();
+  std::string out = s;
+  for (char& c : out) c = upper[static_cast<unsigned char>(c)];
+  return out;
+}
 
 std::vector<std::string> ReaderLines(const std::string& content) {
   std::vector<std::string> out;
@@ -900,7 +953,7 @@ int16_t FakeMachine::RegisterTLB(const std::string& path) {
   return standardUser && Nt() ? 1 : 0;
 }
 
-int32_t FakeMachine::fCreateShellLink(const std::string& group, const std::string& name,
+int32_t FakeMachine::CreateShellLink(const std::string& group, const std::string& name,
                                       const std::string& target, const std::string& arguments,
                                       bool privateGroup, const std::string& parent,
                                       const std::string& programsFolder) {

@@ -308,7 +308,7 @@ class FakeMachine : public SystemPort,
   // ---- SetupToolkitPort
   int16_t DLLSelfRegister(const std::string& path) override;
   int16_t RegisterTLB(const std::string& path) override;
-  int32_t fCreateShellLink(const std::string& group, const std::string& name,
+  int32_t CreateShellLink(const std::string& group, const std::string& name,
                            const std::string& target, const std::string& arguments,
                            bool privateGroup, const std::string& parent,
                            const std::string& programsFolder) override;

@@ -21,10 +21,10 @@ WindowDesign DesignWindows(int32_t nTwipsX, int32_t nTwipsY) {
   d.ListTabStop = kListTabStopTwips;
   const CheckLayout l = ComputeCheckLayout(true, true, nTwipsX, nTwipsY);
   d.CheckPlaces = {
-      {Control::fraMutat, l.fraMutat},         {Control::lstVerzio, l.lstVerzio},
-      {Control::fraMuveletek, l.fraMuveletek}, {Control::lstMuveletek, l.lstMuveletek},
-      {Control::fraHibak, l.fraHibak},         {Control::lstHibak, l.lstHibak},
-      {Control::ProgressIndicator, l.Progress}, {Control::cmdKilepes, l.cmdKilepes},
+      {Control::CheckFrame, l.fraMutat},         {Control::CheckList, l.lstVerzio},
+      {Control::OperationsFrame, l.fraMuveletek}, {Control::OperationsList, l.lstMuveletek},
+      {Control::ErrorsFrame, l.fraHibak},         {Control::ErrorsList, l.lstHibak},
+      {Control::Progress, l.Progress}, {Control::ExitButton, l.cmdKilepes},
   };
 
   d.RestartClientWidth = kRestartClientWidth;

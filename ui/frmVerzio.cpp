@@ -30,26 +30,26 @@ void frmVerzio::ArrangeControls() {
   const CheckLayout l = ComputeCheckLayout(st.Verbose, st.FullCheck, st.ScreenTwipsX,
                                            st.ScreenTwipsY);
   if (l.ShowMutat) {
-    w.PlaceControl(Control::fraMutat, l.fraMutat);
-    w.PlaceControl(Control::lstVerzio, l.lstVerzio);
+    w.PlaceControl(Control::CheckFrame, l.fraMutat);
+    w.PlaceControl(Control::CheckList, l.lstVerzio);
   }
   if (l.ShowMuveletek) {
-    w.PlaceControl(Control::fraMuveletek, l.fraMuveletek);
-    w.PlaceControl(Control::lstMuveletek, l.lstMuveletek);
+    w.PlaceControl(Control::OperationsFrame, l.fraMuveletek);
+    w.PlaceControl(Control::OperationsList, l.lstMuveletek);
   }
-  w.PlaceControl(Control::fraHibak, l.fraHibak);
-  w.PlaceControl(Control::lstHibak, l.lstHibak);
-  w.ShowControl(Control::fraMutat, l.ShowMutat);
-  w.ShowControl(Control::fraMuveletek, l.ShowMuveletek);
+  w.PlaceControl(Control::ErrorsFrame, l.fraHibak);
+  w.PlaceControl(Control::ErrorsList, l.lstHibak);
+  w.ShowControl(Control::CheckFrame, l.ShowMutat);
+  w.ShowControl(Control::OperationsFrame, l.ShowMuveletek);
   if (l.ShowProgress) {
-    w.PlaceControl(Control::ProgressIndicator, l.Progress);
-    w.ShowControl(Control::ProgressIndicator, true);
+    w.PlaceControl(Control::Progress, l.Progress);
+    w.ShowControl(Control::Progress, true);
     progress_.Resize(l.Progress.Width, l.Progress.Height);
   } else {
-    w.ShowControl(Control::ProgressIndicator, false);
+    w.ShowControl(Control::Progress, false);
   }
-  w.PlaceControl(Control::cmdKilepes, l.cmdKilepes);
-  w.EnableControl(Control::cmdKilepes, false);
+  w.PlaceControl(Control::ExitButton, l.cmdKilepes);
+  w.EnableControl(Control::ExitButton, false);
 }
 
 void frmVerzio::SendMessage(const std::string& sMessage, const std::string& sMuvelet,
@@ -57,22 +57,22 @@ void frmVerzio::SendMessage(const std::string& sMessage, const std::string& sMuv
   WindowsPort& w = run_.pf.windows;
   RunState& st = run_.st;
   if (!sMessage.empty() && st.Verbose && !st.FullCheck) {
-    w.AddListItem(Control::lstVerzio, " " + sMessage);
-    w.RepaintControl(Control::lstVerzio);
+    w.AddListItem(Control::CheckList, " " + sMessage);
+    w.RepaintControl(Control::CheckList);
   }
   if (!sMuvelet.empty()) {
-    w.AddListItem(Control::lstMuveletek, " " + sMuvelet);
-    w.RepaintControl(Control::lstMuveletek);
+    w.AddListItem(Control::OperationsList, " " + sMuvelet);
+    w.RepaintControl(Control::OperationsList);
   }
   if (!sError.empty()) {
     // Shown at the window's next repaint, not now.
-    w.AddListItem(Control::lstHibak, " " + sError);
+    w.AddListItem(Control::ErrorsList, " " + sError);
     st.ErrorReported = true;
   }
 }
 
 void frmVerzio::AddCheckEntry(const std::string& sName) {
-  run_.pf.windows.AddListItem(Control::lstVerzio, " " + sName);
+  run_.pf.windows.AddListItem(Control::CheckList, " " + sName);
   Repaint();
 }
 
@@ -80,10 +80,10 @@ void frmVerzio::RepaintList(Control list) { run_.pf.windows.RepaintControl(list)
 
 void frmVerzio::Repaint() { run_.pf.windows.RepaintCheckWindow(); }
 
-void frmVerzio::EnableExit() { run_.pf.windows.EnableControl(Control::cmdKilepes, true); }
+void frmVerzio::EnableExit() { run_.pf.windows.EnableControl(Control::ExitButton, true); }
 
 void frmVerzio::Show() { run_.pf.windows.ShowCheckWindow(); }
 
-void frmVerzio::ShowErrorList() { run_.pf.windows.ShowControl(Control::lstHibak, true); }
+void frmVerzio::ShowErrorList() { run_.pf.windows.ShowControl(Control::ErrorsList, true); }
 
 }  // namespace ordovan::ui

@@ -1,21 +1,19 @@
 // RegistryPort on advapi32: each call is passed through, its code returned.
 #include "platform/win32/Win32Registry.h"
 
-#include <windows.h>
+#include "platform/win32/WinHeaders.h"
 
 namespace ordovan {
 
 namespace {
 
-// Predefined keys are sign-extended on 64-bit builds; handles fit 32 bits
-// in the 32-bit program.
-HKEY ToHkey(RegKey key) {
-  return reinterpret_cast<HKEY>(static_cast<INT_PTR>(static_cast<int32_t>(key)));
-}
+static_assert(sizeof(RegKey) == sizeof(HKEY), "a RegKey carries a whole handle");
 
-RegKey FromHkey(HKEY key) {
-  return static_cast<RegKey>(reinterpret_cast<UINT_PTR>(key));
-}
+// The port's predefined keys are already sign-extended as <winreg.h> makes
+// them, so a key passes through unchanged.
+HKEY ToHkey(RegKey key) { return reinterpret_cast<HKEY>(key); }
+
+RegKey FromHkey(HKEY key) { return reinterpret_cast<RegKey>(key); }
 
 }  // namespace
 

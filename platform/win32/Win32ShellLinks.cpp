@@ -2,7 +2,8 @@
 // the first failure ends the operation, and the object is always released.
 #include "platform/win32/Win32ShellLinks.h"
 
-#include <windows.h>
+#include "platform/win32/WinHeaders.h"
+
 #include <objbase.h>
 #include <shlobj.h>
 

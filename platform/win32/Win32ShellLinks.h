@@ -17,7 +17,7 @@ class Win32ShellLinks : public ShellLinksPort {
 };
 
 // Creates <programsFolder>\<group>\<name>.lnk (and the group's folder when
-// it is missing). Non-zero on success. The setup toolkit's fCreateShellLink.
+// it is missing). Non-zero on success.
 int32_t CreateShellLinkIn(const std::string& programsFolder, const std::string& group,
                           const std::string& name, const std::string& target,
                           const std::string& arguments);

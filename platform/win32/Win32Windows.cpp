@@ -12,7 +12,7 @@ namespace {
 constexpr wchar_t kCheckClass[] = L"ORDOVAN_frmVerzio";
 constexpr wchar_t kRestartClass[] = L"ORDOVAN_frmReStart";
 constexpr wchar_t kSplashClass[] = L"ORDOVAN_frmStart";
-constexpr wchar_t kProgressClass[] = L"VK_ProgressIndicator";
+constexpr wchar_t kProgressClass[] = L"OrdovanProgressBar";
 constexpr int kFirstId = 100;
 constexpr int kSplashResource = 101;
 constexpr int kIconResource = 1;
@@ -107,7 +107,7 @@ void WaitAnsweringSent(HANDLE object) {
 
 }  // namespace
 
-Win32Windows::Win32Windows(HINSTANCE hInstance) : instance_(hInstance) {
+Win32Windows::Win32Windows(HINSTANCE instance) : instance_(instance) {
   twipsX_ = TwipsPerPixel(LOGPIXELSX);
   twipsY_ = TwipsPerPixel(LOGPIXELSY);
   formFont_ = MakeFont(10.8, false);
@@ -115,9 +115,9 @@ Win32Windows::Win32Windows(HINSTANCE hInstance) : instance_(hInstance) {
   restartFont_ = MakeFont(10.2, false);
   messageFont_ = MakeFont(16.2, true);
   bannerFont_ = MakeFont(8.4, false);
-  icon_ = static_cast<HICON>(::LoadImageW(hInstance, MAKEINTRESOURCEW(kIconResource), IMAGE_ICON,
+  icon_ = static_cast<HICON>(::LoadImageW(instance, MAKEINTRESOURCEW(kIconResource), IMAGE_ICON,
                                           32, 32, LR_DEFAULTCOLOR));
-  smallIcon_ = static_cast<HICON>(::LoadImageW(hInstance, MAKEINTRESOURCEW(kIconResource),
+  smallIcon_ = static_cast<HICON>(::LoadImageW(instance, MAKEINTRESOURCEW(kIconResource),
                                                IMAGE_ICON, 16, 16, LR_DEFAULTCOLOR));
   ::InitializeCriticalSection(&lock_);
   RegisterClasses();
@@ -335,7 +335,7 @@ RECT Win32Windows::ToPixels(const TwipsRect& r) const {
 // ------------------------------------------------------------ check window
 
 bool Win32Windows::IsRestartControl(Control c) {
-  return c == Control::frmKeret || c == Control::lblUzenet || c == Control::cmdKilepesReStart;
+  return c == Control::RestartFrame || c == Control::RestartMessage || c == Control::RestartExitButton;
 }
 
 // Each window is made when it is first to be seen, as making the two of
@@ -371,7 +371,7 @@ void Win32Windows::RequestCheckWindow() {
   if (state.progress) {
     Post([this, paint = *state.progress] {
       progress_ = paint;
-      if (HWND bar = Handle(Control::ProgressIndicator))
+      if (HWND bar = Handle(Control::Progress))
         ::SetWindowTextW(bar, FromAnsi(progress_.Text).c_str());
     });
   }
@@ -394,9 +394,9 @@ void Win32Windows::MakeCheckWindow() {
     const std::string& caption;
   };
   const FrameAndList parts[] = {
-      {Control::fraMutat, Control::lstVerzio, design_.FrameCheck},
-      {Control::fraMuveletek, Control::lstMuveletek, design_.FrameOperations},
-      {Control::fraHibak, Control::lstHibak, design_.FrameErrors},
+      {Control::CheckFrame, Control::CheckList, design_.FrameCheck},
+      {Control::OperationsFrame, Control::OperationsList, design_.FrameOperations},
+      {Control::ErrorsFrame, Control::ErrorsList, design_.FrameErrors},
   };
   for (const auto& p : parts) {
     HWND f = CreateChild(check_, L"BUTTON", FromUtf8(p.caption), frame, 0, p.frame, formFont_);
@@ -407,9 +407,9 @@ void Win32Windows::MakeCheckWindow() {
     INT stop = ::MulDiv(design_.ListTabStop, 4, twipsX_ * AverageCharWidth(l, listFont_));
     ::SendMessageW(l, LB_SETTABSTOPS, 1, reinterpret_cast<LPARAM>(&stop));
   }
-  CreateChild(check_, kProgressClass, L"", 0, 0, Control::ProgressIndicator, formFont_);
+  CreateChild(check_, kProgressClass, L"", 0, 0, Control::Progress, formFont_);
   CreateChild(check_, L"BUTTON", FromUtf8(design_.ExitButton), BS_DEFPUSHBUTTON | WS_TABSTOP, 0,
-              Control::cmdKilepes, formFont_);
+              Control::ExitButton, formFont_);
 
   for (const auto& [control, place] : design_.CheckPlaces) Place(control, place);
 }
@@ -441,10 +441,10 @@ void Win32Windows::Place(Control control, const TwipsRect& rect) {
   HWND h = Handle(control);
   if (!h) return;
   RECT r = ToPixels(rect);
-  if (control == Control::lblUzenet) {
+  if (control == Control::RestartMessage) {
     // The label sits in its frame; both are children of the window.
     RECT frame = ToPixels(design_.RestartFrame);
-    if (HWND fh = Handle(Control::frmKeret)) {
+    if (HWND fh = Handle(Control::RestartFrame)) {
       ::GetWindowRect(fh, &frame);
       ::MapWindowPoints(nullptr, restart_, reinterpret_cast<POINT*>(&frame), 2);
     }
@@ -486,7 +486,7 @@ void Win32Windows::Enable(Control control, bool enabled) {
   HWND h = Handle(control);
   if (!h) return;
   ::EnableWindow(h, enabled ? TRUE : FALSE);
-  if (control != Control::cmdKilepes) return;
+  if (control != Control::ExitButton) return;
   // The exit button is enabled at the finish: from then on the user may
   // act on the windows.
   acceptInput_ = enabled;
@@ -550,7 +550,7 @@ void Win32Windows::ShowCheckWindow() {
     if (!check_) return;
     ::ShowWindow(check_, SW_SHOW);
     ::UpdateWindow(check_);
-    HWND button = Handle(Control::cmdKilepes);
+    HWND button = Handle(Control::ExitButton);
     if (button && ::IsWindowEnabled(button)) ::SetFocus(button);
   });
 }
@@ -562,14 +562,14 @@ LRESULT CALLBACK Win32Windows::CheckProc(HWND hwnd, UINT msg, WPARAM wParam, LPA
       StoreSelf(hwnd, lParam);
       break;
     case WM_COMMAND:
-      if (self && LOWORD(wParam) == IdOf(Control::cmdKilepes) && HIWORD(wParam) == BN_CLICKED) {
+      if (self && LOWORD(wParam) == IdOf(Control::ExitButton) && HIWORD(wParam) == BN_CLICKED) {
         // Carried out by the run's thread, which waits for it.
         if (self->exitPressed_) ::SetEvent(self->exitPressed_);
         return 0;
       }
       break;
     case DM_GETDEFID:
-      return MAKELRESULT(IdOf(Control::cmdKilepes), DC_HASDEFID);
+      return MAKELRESULT(IdOf(Control::ExitButton), DC_HASDEFID);
     case WM_CLOSE:
       // No close box: Alt+F4 or the taskbar's "Close window" change nothing
       // during the run or after it; the exit button is the way out.
@@ -595,7 +595,7 @@ void Win32Windows::PaintProgress(const ProgressPaint& paint) {
 void Win32Windows::ShowProgress(const ProgressPaint& paint) {
   const ProgressPaint before = progress_;
   progress_ = paint;
-  HWND h = Handle(Control::ProgressIndicator);
+  HWND h = Handle(Control::Progress);
   if (!h) return;
   // The window text carries the percentage for readers of the window.
   if (paint.Text != before.Text) ::SetWindowTextW(h, FromAnsi(paint.Text).c_str());
@@ -800,14 +800,14 @@ void Win32Windows::MakeRestartWindow() {
                                r.left, r.top, r.right - r.left, r.bottom - r.top, nullptr,
                                nullptr, instance_, this);
   if (!restart_) return;
-  CreateChild(restart_, L"STATIC", L"", SS_LEFT, 0, Control::frmKeret, restartFont_);
-  CreateChild(restart_, L"STATIC", L"", SS_CENTER | SS_NOPREFIX, 0, Control::lblUzenet,
+  CreateChild(restart_, L"STATIC", L"", SS_LEFT, 0, Control::RestartFrame, restartFont_);
+  CreateChild(restart_, L"STATIC", L"", SS_CENTER | SS_NOPREFIX, 0, Control::RestartMessage,
               messageFont_);
   CreateChild(restart_, L"BUTTON", FromUtf8(design_.ExitButton), BS_DEFPUSHBUTTON | WS_TABSTOP, 0,
-              Control::cmdKilepesReStart, restartFont_);
-  Place(Control::frmKeret, design_.RestartFrame);
-  Place(Control::lblUzenet, design_.RestartLabel);
-  Place(Control::cmdKilepesReStart, design_.RestartButton);
+              Control::RestartExitButton, restartFont_);
+  Place(Control::RestartFrame, design_.RestartFrame);
+  Place(Control::RestartMessage, design_.RestartLabel);
+  Place(Control::RestartExitButton, design_.RestartButton);
 }
 
 void Win32Windows::SetRestartText(const std::string& text) {
@@ -816,7 +816,7 @@ void Win32Windows::SetRestartText(const std::string& text) {
 }
 
 void Win32Windows::SetRestartLabel(const std::string& text) {
-  HWND h = Handle(Control::lblUzenet);
+  HWND h = Handle(Control::RestartMessage);
   if (!h) return;
   const std::wstring w = FromAnsi(text);
   ::SetWindowTextW(h, w.c_str());
@@ -866,7 +866,7 @@ bool Win32Windows::RestartModal() {
   if (checkEnabled) ::EnableWindow(check_, FALSE);
   ::ShowWindow(restart_, SW_SHOW);
   ::SetForegroundWindow(restart_);
-  ::SetFocus(Handle(Control::cmdKilepesReStart));
+  ::SetFocus(Handle(Control::RestartExitButton));
   ::UpdateWindow(restart_);
   restartModal_ = true;
   restartPressed_ = false;
@@ -895,7 +895,7 @@ LRESULT CALLBACK Win32Windows::RestartProc(HWND hwnd, UINT msg, WPARAM wParam, L
       StoreSelf(hwnd, lParam);
       break;
     case WM_COMMAND:
-      if (self && LOWORD(wParam) == IdOf(Control::cmdKilepesReStart) &&
+      if (self && LOWORD(wParam) == IdOf(Control::RestartExitButton) &&
           HIWORD(wParam) == BN_CLICKED) {
         self->restartPressed_ = true;
         self->restartModal_ = false;
@@ -910,7 +910,7 @@ LRESULT CALLBACK Win32Windows::RestartProc(HWND hwnd, UINT msg, WPARAM wParam, L
       return reinterpret_cast<LRESULT>(::GetSysColorBrush(COLOR_HIGHLIGHTTEXT));
     }
     case DM_GETDEFID:
-      return MAKELRESULT(IdOf(Control::cmdKilepesReStart), DC_HASDEFID);
+      return MAKELRESULT(IdOf(Control::RestartExitButton), DC_HASDEFID);
     case WM_CLOSE:
       // Closed some other way than by its button: the caller goes on.
       if (self) self->restartModal_ = false;

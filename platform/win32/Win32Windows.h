@@ -12,7 +12,8 @@
 // (a message box, the restart window, showing a window) wait for it.
 #pragma once
 
-#include <windows.h>
+#include "platform/win32/WinHeaders.h"
+
 #include <ole2.h>
 #include <olectl.h>
 
@@ -22,16 +23,13 @@
 #include <optional>
 #include <string>
 
-// The port's method is called MessageBox; keep the A/W macro off it.
-#undef MessageBox
-
 #include "platform/Ports.h"
 
 namespace ordovan {
 
 class Win32Windows : public WindowsPort {
  public:
-  explicit Win32Windows(HINSTANCE hInstance);
+  explicit Win32Windows(HINSTANCE instance);
   ~Win32Windows() override;
   Win32Windows(const Win32Windows&) = delete;
   Win32Windows& operator=(const Win32Windows&) = delete;
@@ -68,7 +66,7 @@ class Win32Windows : public WindowsPort {
   void Close();
 
  private:
-  static constexpr int kControls = static_cast<int>(Control::cmdKilepesReStart) + 1;
+  static constexpr int kControls = static_cast<int>(Control::RestartExitButton) + 1;
 
   // ---- the run's side
   bool StartWindowThread();

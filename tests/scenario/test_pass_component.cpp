@@ -50,9 +50,9 @@ TEST(ComponentPass, UpToDateComponentOnlyInTheCheckList) {
   b.m.AddVersionedFile(kInst + "X.DLL", 2, 0, 0, 0, "stored!");
   b.List({"X.DLL,$(WinSysPath)\\,,,7,2.0.0.0"});
   RunComponentPass(b.run);
-  EXPECT_EQ(b.Items(Control::lstVerzio), Lines{" X.DLL"});
-  EXPECT_TRUE(b.Items(Control::lstMuveletek).empty());
-  EXPECT_TRUE(b.Items(Control::lstHibak).empty());
+  EXPECT_EQ(b.Items(Control::CheckList), Lines{" X.DLL"});
+  EXPECT_TRUE(b.Items(Control::OperationsList).empty());
+  EXPECT_TRUE(b.Items(Control::ErrorsList).empty());
   EXPECT_TRUE(b.Log().empty());
   EXPECT_EQ(b.m.Content(kSys + "X.DLL"), "installed");
   EXPECT_EQ(b.run.st.ExitCode, 0);
@@ -83,10 +83,10 @@ TEST(ComponentPass, MissingOrOlderFileIsReplacedAndReported) {
     EXPECT_EQ(b.run.st.ExitCode, c.replaced ? 1 : 0);
     if (c.replaced) {
       EXPECT_EQ(b.Log(), Lines{"  SIKERES MASOLAS:X.DLL"});
-      EXPECT_EQ(b.Items(Control::lstMuveletek), Ansi({" X.DLL\tMásolás rendben"}));
+      EXPECT_EQ(b.Items(Control::OperationsList), Ansi({" X.DLL\tMásolás rendben"}));
     } else {
       EXPECT_TRUE(b.Log().empty());
-      EXPECT_TRUE(b.Items(Control::lstMuveletek).empty());
+      EXPECT_TRUE(b.Items(Control::OperationsList).empty());
     }
   }
 }
@@ -108,8 +108,8 @@ TEST(ComponentPass, UpToDateWithStoredCopyMissingIsAnErrorButNotReplaced) {
   b.List({"X.DLL,$(WinSysPath)\\,,,3,2.0.0.0,A,X.DL_"});
   RunComponentPass(b.run);
   EXPECT_EQ(b.Log(), Ansi({"! FÁJL HIÁNYZIK:X.DL_"}));
-  EXPECT_EQ(b.Items(Control::lstHibak), Ansi({" X.DL_  \tNem található!"}));
-  EXPECT_EQ(b.Items(Control::lstVerzio), Lines{" X.DLL"});
+  EXPECT_EQ(b.Items(Control::ErrorsList), Ansi({" X.DL_  \tNem található!"}));
+  EXPECT_EQ(b.Items(Control::CheckList), Lines{" X.DLL"});
   EXPECT_TRUE(b.run.st.ErrorReported);
   EXPECT_EQ(b.m.Content(kSys + "X.DLL"), "installed");
 }
@@ -135,8 +135,8 @@ TEST(ComponentPass, UnversionedFileOfAnotherLengthIsOverwrittenSilently) {
     b.List({"R.TXT,$(WinSysPath)\\,,,15,1.0"});
     RunComponentPass(b.run);
     EXPECT_EQ(b.m.Content(kSys + "R.TXT"), c.after);
-    EXPECT_EQ(b.Items(Control::lstVerzio), Lines{" R.TXT"});
-    EXPECT_TRUE(b.Items(Control::lstMuveletek).empty());
+    EXPECT_EQ(b.Items(Control::CheckList), Lines{" R.TXT"});
+    EXPECT_TRUE(b.Items(Control::OperationsList).empty());
     EXPECT_TRUE(b.Log().empty());
     EXPECT_EQ(b.run.st.ExitCode, 0);
   }
@@ -151,7 +151,7 @@ TEST(ComponentPass, BitmapInAQuietRunIsNotCopiedButReportedAsCopied) {
     b.List({"LOGO.bmp,$(AppPath)\\,,,7,1.0"});
     RunComponentPass(b.run);
     EXPECT_EQ(b.m.HasFile("C:\\PROD\\LOGO.bmp"), verbose);
-    EXPECT_EQ(b.Items(Control::lstMuveletek), Ansi({" LOGO.bmp\tMásolás rendben"}));
+    EXPECT_EQ(b.Items(Control::OperationsList), Ansi({" LOGO.bmp\tMásolás rendben"}));
     EXPECT_EQ(b.run.st.ExitCode, 1);
     EXPECT_EQ(b.run.st.CopyErrorCount, 0);
   }
@@ -167,7 +167,7 @@ TEST(ComponentPass, UnknownMacroShowsAMessageAndSkipsTheLine) {
     ASSERT_EQ(b.m.messageBoxes.size(), 2u);
     EXPECT_EQ(b.m.messageBoxes[0].Text, Cp1250("Nem értelmezhető a >$(winpath)\\<. Nincs ellenőrzés!"));
     EXPECT_EQ(b.m.messageBoxes[0].Caption, "Hiba");
-    EXPECT_EQ(b.m.messageBoxes[0].Flags & 0xF0, kMbIconCritical);
+    EXPECT_EQ(b.m.messageBoxes[0].Flags & 0xF0, kMbIconError);
     EXPECT_EQ(b.m.messageBoxes[1].Text, Cp1250("Nem értelmezhető a >$(Nope)X\\<. Nincs ellenőrzés!"));
     EXPECT_TRUE(b.m.listItems.empty());
     EXPECT_TRUE(b.Log().empty());
@@ -189,7 +189,7 @@ TEST(ComponentPass, NoTargetFolderIsReportedAndNotRegistered) {
   // The verification still registers it, but the line already has its report.
   EXPECT_EQ(b.Log(), Lines{"! " + text});
   EXPECT_EQ(b.m.dllCalls.size(), 1u);
-  EXPECT_TRUE(b.Items(Control::lstMuveletek).empty());
+  EXPECT_TRUE(b.Items(Control::OperationsList).empty());
   EXPECT_TRUE(b.m.delayedMoves.empty());
   EXPECT_EQ(b.run.st.CopyErrorCount, 1);
 }
@@ -224,7 +224,7 @@ TEST(ComponentPass, StoredCopyMissingWhileReplacingLeavesTheFileAndIsNeverACopy)
     EXPECT_EQ(b.m.messageBoxes[0].Text, Cp1250("Nincs ilyen fájl (X.DLL). Nem ellenőrizhető."));
     EXPECT_EQ(b.Log(), c.log);
     EXPECT_EQ(b.run.st.CopyErrorCount, 1);
-    EXPECT_TRUE(b.Items(Control::lstMuveletek).empty());
+    EXPECT_TRUE(b.Items(Control::OperationsList).empty());
     EXPECT_EQ(b.run.st.ExitCode, 1);
     if (c.installed) {
       EXPECT_EQ(b.m.Content(kSys + "X.DLL"), "installed");
@@ -271,7 +271,7 @@ TEST(ComponentPass, FullCheckReplacesAFileWhoseBytesDiffer) {
     EXPECT_EQ(b.m.Content(kSys + "X.DLL"), "0123456789");
     EXPECT_EQ(b.run.st.ExitCode, c.replaced ? 1 : 0);
     // Only the byte comparison writes into the check list of a full check.
-    EXPECT_EQ(b.Items(Control::lstVerzio), c.installed.size() == 10 ? Lines{" X.DLL"} : Lines{});
+    EXPECT_EQ(b.Items(Control::CheckList), c.installed.size() == 10 ? Lines{" X.DLL"} : Lines{});
   }
 }
 
@@ -282,7 +282,7 @@ TEST(ComponentPass, FullCheckSkipsTheComparisonForAMissingFile) {
   b.m.AddFile(kInst + "X.DLL", "0123456789");
   b.List({"X.DLL,$(WinSysPath)\\,,,10,2.0.0.0"});
   RunComponentPass(b.run);
-  EXPECT_TRUE(b.Items(Control::lstVerzio).empty());
+  EXPECT_TRUE(b.Items(Control::CheckList).empty());
   EXPECT_EQ(b.m.Content(kSys + "X.DLL"), "0123456789");
 }
 

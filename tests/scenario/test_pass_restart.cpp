@@ -48,8 +48,8 @@ TEST(ComponentPassInUse, NtSchedulesTheReplacementAndAsksForARestart) {
                   "BOOTSTRAP NT MÁSOLÁS CEL    = C:\\WINDOWS\\system32\\xx0.bak",
                   "NT MOVEFILEEX(C:\\WINDOWS\\system32\\xx0.bak,C:\\WINDOWS\\system32\\X.DLL"}));
   EXPECT_EQ(b.m.dllCalls.size(), 1u);
-  EXPECT_TRUE(b.Items(Control::lstMuveletek).empty());
-  EXPECT_TRUE(b.Items(Control::lstHibak).empty());
+  EXPECT_TRUE(b.Items(Control::OperationsList).empty());
+  EXPECT_TRUE(b.Items(Control::ErrorsList).empty());
   EXPECT_EQ(b.run.st.CopyErrorCount, 0);
 }
 
@@ -76,7 +76,7 @@ TEST(ComponentPassInUse, FullCheckStagesALoadedDllOfTheSameVersionWithOtherBytes
   ASSERT_GE(log.size(), 2u);
   EXPECT_EQ(log[0], Ansi({"  Újraindítás kell. File:X.DLL"})[0]);
   EXPECT_EQ(log[1], "X.DLL VER: ( 2.0.0.0 - 2.0.0.0) SIZE: ( 9 - 9)");
-  EXPECT_TRUE(b.Items(Control::lstHibak).empty());
+  EXPECT_TRUE(b.Items(Control::ErrorsList).empty());
 }
 
 TEST(ComponentPassInUse, AfterARestartItIsOnlyLogged) {
@@ -137,8 +137,8 @@ TEST(ComponentPassRegistration, VerboseRunRegistersUpToDateComponentsAgain) {
   RunComponentPass(b.run);
   EXPECT_EQ(b.Log(), (Lines{"  'V' TLBRegister - OK     :X.TLB",
                             "  'V' DLLRegister - OK         :Y.DLL(2.0.0.0 - 2.0.0.0)"}));
-  EXPECT_EQ(b.Items(Control::lstMuveletek), (Lines{" X.TLB\tTLB Self", " Y.DLL\tDLL Self OK"}));
-  EXPECT_EQ(b.Items(Control::lstVerzio), (Lines{" X.TLB", " X.TLB", " Y.DLL", " Y.DLL"}));
+  EXPECT_EQ(b.Items(Control::OperationsList), (Lines{" X.TLB\tTLB Self", " Y.DLL\tDLL Self OK"}));
+  EXPECT_EQ(b.Items(Control::CheckList), (Lines{" X.TLB", " X.TLB", " Y.DLL", " Y.DLL"}));
 }
 
 TEST(ComponentPassRegistration, QuietRunLeavesUpToDateComponentsAlone) {
@@ -148,7 +148,7 @@ TEST(ComponentPassRegistration, QuietRunLeavesUpToDateComponentsAlone) {
   b.List({"X.TLB,$(WinSysPath)\\,$(TLBRegister),,3,2.0.0.0"});
   RunComponentPass(b.run);
   EXPECT_TRUE(b.m.tlbCalls.empty());
-  EXPECT_TRUE(b.m.listItems[Control::lstMuveletek].empty());
+  EXPECT_TRUE(b.m.listItems[Control::OperationsList].empty());
 }
 
 TEST(ComponentPassRegistration, CopiedDllIsRegisteredTwiceButReportedOnce) {
@@ -159,7 +159,7 @@ TEST(ComponentPassRegistration, CopiedDllIsRegisteredTwiceButReportedOnce) {
   RunComponentPass(b.run);
   EXPECT_EQ(b.m.dllCalls, (Lines{kSys + "Y.DLL", kSys + "Y.DLL"}));
   EXPECT_EQ(b.Log(), Lines{"  SIKERES    $(DllSelfRegister):Y.DLL(-)"});
-  EXPECT_EQ(b.Items(Control::lstMuveletek), Lines{" Y.DLL\tDLL Self OK"});
+  EXPECT_EQ(b.Items(Control::OperationsList), Lines{" Y.DLL\tDLL Self OK"});
 }
 
 TEST(ComponentPassRegistration, FailedTlbCountsOnceAcrossVerification) {
@@ -171,7 +171,7 @@ TEST(ComponentPassRegistration, FailedTlbCountsOnceAcrossVerification) {
   RunComponentPass(b.run);
   EXPECT_EQ(b.m.tlbCalls.size(), 2u);
   EXPECT_EQ(b.run.st.TlbErrorCount, 1);
-  EXPECT_EQ(b.Items(Control::lstHibak), Lines{" X.TLB\tTLB Self Hiba"});
+  EXPECT_EQ(b.Items(Control::ErrorsList), Lines{" X.TLB\tTLB Self Hiba"});
   EXPECT_EQ(b.Log(), Lines{"! SIKERTELEN $(TLBRegister):X.TLB"});
 }
 
@@ -184,7 +184,7 @@ TEST(ComponentPassRegistration, MisspeltKindIsCopiedSilently) {
   EXPECT_EQ(b.m.Content(kSys + "Y.DLL"), "dll");
   EXPECT_TRUE(b.m.dllCalls.empty());
   EXPECT_TRUE(b.Log().empty());
-  EXPECT_TRUE(b.Items(Control::lstMuveletek).empty());
+  EXPECT_TRUE(b.Items(Control::OperationsList).empty());
 }
 
 TEST(ComponentPassRegistration, RefusedRegistrationEndsThePassAtOnce) {

@@ -73,7 +73,7 @@ TEST(StandardUser, DllRegistrationEndsWithTheRightsMessage) {
   EXPECT_EQ(m.messageBoxes[0].Text,
             Cp1250("Önnek nincs joga a DLL/OCX regisztrálásához!\r\n"
                    "Lépjen be rendszergazdaként és indítsa újra a programot."));
-  EXPECT_EQ(m.messageBoxes[0].Flags & kMbIconCritical, kMbIconCritical);
+  EXPECT_EQ(m.messageBoxes[0].Flags & kMbIconError, kMbIconError);
   EXPECT_FALSE(m.HasFile("C:\\PROD\\LATER.DAT"));  // the pass ended there
   EXPECT_TRUE(m.started.empty());
   EXPECT_EQ(m.restartShown, 0);

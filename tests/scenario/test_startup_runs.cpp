@@ -292,7 +292,7 @@ TEST_F(StartupRuns, VisibleRunOfAnUnchangedInstallationEndsTruthfully) {
     EXPECT_EQ(box.Flags & 0xF0, c.error ? kMbIconError : kMbIconInformation);
     if (!c.error) EXPECT_EQ(fm.messageBoxes.size(), 1u);
     EXPECT_TRUE(fm.checkWindowShown);
-    EXPECT_TRUE(fm.enabled[Control::cmdKilepes]);
+    EXPECT_TRUE(fm.enabled[Control::ExitButton]);
     // Only after an error does the window wait for its exit button.
     EXPECT_EQ(fm.messageLoopEntered, c.error);
     EXPECT_TRUE(fm.started.empty());
@@ -324,7 +324,7 @@ TEST_F(StartupRuns, ErrorInAnUnchangedInstallationKeepsTheWindowOpen) {
   Outcome o = RunProgram(m, "");
   EXPECT_TRUE(m.messageLoopEntered);
   EXPECT_TRUE(m.checkWindowShown);
-  ASSERT_FALSE(m.listItems[Control::lstHibak].empty());
+  ASSERT_FALSE(m.listItems[Control::ErrorsList].empty());
   EXPECT_TRUE(m.started.empty());  // the exit button starts nothing
   EXPECT_TRUE(o.ended);
   EXPECT_EQ(o.code, 0);

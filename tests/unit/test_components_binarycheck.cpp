@@ -68,9 +68,9 @@ TEST(BinaryCheck, ComparesInBlocksAndShowsProgress) {
     auto& bar = b.run.Window().Progress();
     EXPECT_EQ(bar.Max(), c.max);
     EXPECT_EQ(bar.Value(), c.value);
-    EXPECT_EQ(b.Items(Control::lstVerzio), std::vector<std::string>{" X.DLL"});
+    EXPECT_EQ(b.Items(Control::CheckList), std::vector<std::string>{" X.DLL"});
     EXPECT_GE(b.m.windowRepaints, 1);
-    EXPECT_EQ(b.m.repaints[Control::lstVerzio], 1);
+    EXPECT_EQ(b.m.repaints[Control::CheckList], 1);
   }
 }
 
@@ -144,7 +144,7 @@ TEST(BinaryCheck, EarlyResultsReadNothingAndListNothing) {
     EXPECT_EQ(BinaryCheck(b.run, "X.DLL", kInstalled, kStored), c.result);
     EXPECT_EQ(bar.Value(), 0);
     EXPECT_EQ(bar.Max(), 500);
-    EXPECT_TRUE(b.Items(Control::lstVerzio).empty());
+    EXPECT_TRUE(b.Items(Control::CheckList).empty());
   }
 }
 
@@ -165,7 +165,7 @@ TEST(BinaryCheck, AFileHeldWithoutSharingGivesMinusOne) {
   b.m.AddFile(kInstalled, Bytes(9000)).Locked = true;
   b.m.AddFile(kStored, Bytes(9000));
   EXPECT_EQ(BinaryCheck(b.run, "X.DLL", kInstalled, kStored), -1);
-  EXPECT_EQ(b.Items(Control::lstVerzio), std::vector<std::string>{" X.DLL"});
+  EXPECT_EQ(b.Items(Control::CheckList), std::vector<std::string>{" X.DLL"});
 }
 
 TEST(BinaryCheck, LengthThatCannotBeReadGoesToTheCaller) {

@@ -36,8 +36,8 @@ struct Expect {
 
 void Check(PassBench& b, const PassLine& line, const Expect& e) {
   EXPECT_EQ(b.Log(), e.log);
-  EXPECT_EQ(b.Items(Control::lstMuveletek), e.muveletek);
-  EXPECT_EQ(b.Items(Control::lstHibak), e.hibak);
+  EXPECT_EQ(b.Items(Control::OperationsList), e.muveletek);
+  EXPECT_EQ(b.Items(Control::ErrorsList), e.hibak);
   EXPECT_EQ(b.run.st.TlbErrorCount, e.tlbErrors);
   EXPECT_EQ(b.run.st.DllErrorCount, e.dllErrors);
   EXPECT_EQ(line.bReported, e.reported);
@@ -98,7 +98,7 @@ TEST(RegisterComponent, CallsTheRightRegistration) {
   EXPECT_EQ(b.m.started.size(), 1u);
   // A quiet run writes no log, but the lists are filled all the same.
   EXPECT_TRUE(b.Log().empty());
-  EXPECT_EQ(b.Items(Control::lstMuveletek).size(), 4u);
+  EXPECT_EQ(b.Items(Control::OperationsList).size(), 4u);
 }
 
 TEST(RegisterComponent, ExeServerThatCannotStartStillCountsAsStarted) {
@@ -107,7 +107,7 @@ TEST(RegisterComponent, ExeServerThatCannotStartStillCountsAsStarted) {
   PassLine exe = Line("$(ExeSelfRegister)");
   RegisterComponent(b.run, exe);
   EXPECT_TRUE(b.m.started.empty());
-  EXPECT_EQ(b.Items(Control::lstMuveletek),
+  EXPECT_EQ(b.Items(Control::OperationsList),
             std::vector<std::string>{" X.DLL\tEXE SelfReg rendben"});
 }
 
@@ -127,9 +127,9 @@ TEST(RegisterComponent, NoRightsEndsTheProgramAfterTheMessage) {
   EXPECT_EQ(b.m.messageBoxes[0].Text,
             Cp1250("Önnek nincs joga a DLL/OCX regisztrálásához!\r\n"
                    "Lépjen be rendszergazdaként és indítsa újra a programot."));
-  EXPECT_EQ(b.m.messageBoxes[0].Flags & 0xF0, kMbIconCritical);
+  EXPECT_EQ(b.m.messageBoxes[0].Flags & 0xF0, kMbIconError);
   EXPECT_TRUE(b.Log().empty());
-  EXPECT_TRUE(b.Items(Control::lstMuveletek).empty());
+  EXPECT_TRUE(b.Items(Control::OperationsList).empty());
 }
 
 TEST(VerifyRegistration, ReportsOnlyLinesWithoutAReport) {

@@ -54,14 +54,14 @@ TEST(CheckWindow, ArrangeControlsByMode) {
     SCOPED_TRACE(c.name);
     Window w(c.verbose, c.full);
     EXPECT_EQ(w.m.checkCaption, Cp1250(c.caption));
-    EXPECT_EQ(w.m.visible[Control::fraMutat], c.mutat);
-    EXPECT_EQ(w.m.visible[Control::fraMuveletek], c.muveletek);
-    EXPECT_EQ(w.m.visible[Control::ProgressIndicator], c.progress);
-    EXPECT_EQ(w.m.placed[Control::cmdKilepes], c.cmd);
-    EXPECT_FALSE(w.m.enabled.at(Control::cmdKilepes));
+    EXPECT_EQ(w.m.visible[Control::CheckFrame], c.mutat);
+    EXPECT_EQ(w.m.visible[Control::OperationsFrame], c.muveletek);
+    EXPECT_EQ(w.m.visible[Control::Progress], c.progress);
+    EXPECT_EQ(w.m.placed[Control::ExitButton], c.cmd);
+    EXPECT_FALSE(w.m.enabled.at(Control::ExitButton));
     EXPECT_FALSE(w.m.checkWindowShown);  // showing is the caller's business
     if (c.progress) {
-      EXPECT_EQ(w.m.placed[Control::ProgressIndicator], (TwipsRect{180, 4206, 1646, 444}));
+      EXPECT_EQ(w.m.placed[Control::Progress], (TwipsRect{180, 4206, 1646, 444}));
       ASSERT_FALSE(w.m.progressPaints.empty());
       const ProgressPaint& p = w.m.progressPaints.back();
       EXPECT_EQ(p.Text, "0 %");
@@ -90,23 +90,23 @@ TEST(CheckWindow, SendMessageFillsTheNamedListsIndependently) {
     SCOPED_TRACE(c.name);
     Window w(c.verbose, c.full);
     w.f.SendMessage(c.msg, c.muv, c.err);
-    EXPECT_EQ(w.Items(Control::lstVerzio).size(), c.verzio);
-    EXPECT_EQ(w.Items(Control::lstMuveletek).size(), c.muveletek);
-    EXPECT_EQ(w.Items(Control::lstHibak).size(), c.hibak);
+    EXPECT_EQ(w.Items(Control::CheckList).size(), c.verzio);
+    EXPECT_EQ(w.Items(Control::OperationsList).size(), c.muveletek);
+    EXPECT_EQ(w.Items(Control::ErrorsList).size(), c.hibak);
     EXPECT_EQ(w.run.st.ErrorReported, c.error);
     // Each list shown at once is repainted once per entry; lstHibak never.
-    EXPECT_EQ(w.m.repaints[Control::lstVerzio], static_cast<int32_t>(c.verzio));
-    EXPECT_EQ(w.m.repaints[Control::lstMuveletek], static_cast<int32_t>(c.muveletek));
-    EXPECT_EQ(w.m.repaints[Control::lstHibak], 0);
+    EXPECT_EQ(w.m.repaints[Control::CheckList], static_cast<int32_t>(c.verzio));
+    EXPECT_EQ(w.m.repaints[Control::OperationsList], static_cast<int32_t>(c.muveletek));
+    EXPECT_EQ(w.m.repaints[Control::ErrorsList], 0);
   }
 }
 
 TEST(CheckWindow, EntriesStartWithOneBlankAndKeepTheirTab) {
   Window w(true, false);
   w.f.SendMessage("MSVBVM60.DLL", "MSVBVM60.DLL\tDLL Self OK", "B.OCX\tDLL Self Hiba");
-  EXPECT_EQ(w.Items(Control::lstVerzio), std::vector<std::string>{" MSVBVM60.DLL"});
-  EXPECT_EQ(w.Items(Control::lstMuveletek), std::vector<std::string>{" MSVBVM60.DLL\tDLL Self OK"});
-  EXPECT_EQ(w.Items(Control::lstHibak), std::vector<std::string>{" B.OCX\tDLL Self Hiba"});
+  EXPECT_EQ(w.Items(Control::CheckList), std::vector<std::string>{" MSVBVM60.DLL"});
+  EXPECT_EQ(w.Items(Control::OperationsList), std::vector<std::string>{" MSVBVM60.DLL\tDLL Self OK"});
+  EXPECT_EQ(w.Items(Control::ErrorsList), std::vector<std::string>{" B.OCX\tDLL Self Hiba"});
 }
 
 TEST(CheckWindow, ErrorReportedStaysSet) {
@@ -121,14 +121,14 @@ TEST(CheckWindow, VerboseSetAfterAHiddenLayoutFillsTheHiddenCheckList) {
   Window w(false, false);
   w.run.st.Verbose = true;  // the installation changed
   w.f.SendMessage("A.DLL", "", "");
-  EXPECT_EQ(w.Items(Control::lstVerzio), std::vector<std::string>{" A.DLL"});
-  EXPECT_FALSE(w.m.visible[Control::fraMutat]);
+  EXPECT_EQ(w.Items(Control::CheckList), std::vector<std::string>{" A.DLL"});
+  EXPECT_FALSE(w.m.visible[Control::CheckFrame]);
 }
 
 TEST(CheckWindow, ByteCheckEntryRepaintsTheWholeWindow) {
   Window w(true, true);
   w.f.AddCheckEntry("A.DLL");
-  EXPECT_EQ(w.Items(Control::lstVerzio), std::vector<std::string>{" A.DLL"});
+  EXPECT_EQ(w.Items(Control::CheckList), std::vector<std::string>{" A.DLL"});
   EXPECT_EQ(w.m.windowRepaints, 1);
 }
 
@@ -152,9 +152,9 @@ TEST(CheckWindow, FinishEnablesExitAndShowsTheErrorList) {
   w.f.EnableExit();
   w.f.Show();
   w.f.ShowErrorList();
-  EXPECT_TRUE(w.m.enabled[Control::cmdKilepes]);
+  EXPECT_TRUE(w.m.enabled[Control::ExitButton]);
   EXPECT_TRUE(w.m.checkWindowShown);
-  EXPECT_TRUE(w.m.visible[Control::lstHibak]);
+  EXPECT_TRUE(w.m.visible[Control::ErrorsList]);
 }
 
 }  // namespace

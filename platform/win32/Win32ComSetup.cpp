@@ -1,6 +1,7 @@
-#include "platform/win32/Win32SetupToolkit.h"
+#include "platform/win32/Win32ComSetup.h"
 
-#include <windows.h>
+#include "platform/win32/WinHeaders.h"
+
 #include <oleauto.h>
 
 #include "platform/win32/Win32ShellLinks.h"
@@ -11,7 +12,7 @@ namespace ordovan {
 namespace {
 
 constexpr int16_t kOk = 0;
-constexpr int16_t kAccessDenied = 5;
+constexpr auto kAccessDenied = static_cast<int16_t>(kErrorAccessDenied);
 constexpr int16_t kLoadFailed = 1;
 constexpr int16_t kNoEntryPoint = 2;
 constexpr int16_t kRegisterFailed = 3;
@@ -20,7 +21,7 @@ using DllRegisterServerFn = HRESULT(STDAPICALLTYPE*)();
 
 }  // namespace
 
-int16_t Win32SetupToolkit::DLLSelfRegister(const std::string& path) {
+int16_t Win32ComSetup::DLLSelfRegister(const std::string& path) {
   // No message box from the loader about a missing dependency.
   const UINT oldMode = ::SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
   // The server's own folder serves its imports, as with regsvr32: a server
@@ -46,7 +47,7 @@ int16_t Win32SetupToolkit::DLLSelfRegister(const std::string& path) {
   return result;
 }
 
-int16_t Win32SetupToolkit::RegisterTLB(const std::string& path) {
+int16_t Win32ComSetup::RegisterTLB(const std::string& path) {
   const std::wstring wide = ToWide(path);
   ITypeLib* lib = nullptr;
   // LoadTypeLibEx registers only when asked to.
@@ -60,11 +61,12 @@ int16_t Win32SetupToolkit::RegisterTLB(const std::string& path) {
   return kRegisterFailed;
 }
 
-int32_t Win32SetupToolkit::fCreateShellLink(const std::string& group, const std::string& name,
-                                            const std::string& target,
-                                            const std::string& arguments, bool /*privateGroup*/,
-                                            const std::string& /*parent*/,
-                                            const std::string& programsFolder) {
+// The folder is the caller's programsFolder; privateGroup and parent only
+// name it the toolkit's way (see the port).
+int32_t Win32ComSetup::CreateShellLink(const std::string& group, const std::string& name,
+                                       const std::string& target, const std::string& arguments,
+                                       bool /*privateGroup*/, const std::string& /*parent*/,
+                                       const std::string& programsFolder) {
   return CreateShellLinkIn(programsFolder, group, name, target, arguments);
 }
 
