@@ -12,7 +12,7 @@ namespace {
 constexpr wchar_t kCheckClass[] = L"ORDOVAN_frmVerzio";
 constexpr wchar_t kRestartClass[] = L"ORDOVAN_frmReStart";
 constexpr wchar_t kSplashClass[] = L"ORDOVAN_frmStart";
-constexpr wchar_t kProgressClass[] = L"OrdovanProgressBar";
+constexpr wchar_t kProgressClass[] = L"VK_ProgressIndicator";
 constexpr int kFirstId = 100;
 constexpr int kSplashResource = 101;
 constexpr int kIconResource = 1;
