@@ -14,7 +14,7 @@ constexpr const char* kExeSelfRegister = "$(ExeSelfRegister)";
 constexpr const char* kTlbRegister = "$(TLBRegister)";
 constexpr const char* kDllSelfRegister = "$(DLLSelfRegister)";
 
-std::string WithTab(Run& run, const std::string& name, const char* text) {
+std::string WithTab(Run& run, const std::string& name, tx::Id text) {
   return name + "\t" + run.Text(text);
 }
 
@@ -32,7 +32,7 @@ bool IsAccessDenied(int16_t result) { return result == static_cast<int16_t>(kErr
   EndProgram(run, 0);
 }
 
-void ReportTlb(Run& run, PassLine& line, bool ok, const char* logOk, const char* logFailed) {
+void ReportTlb(Run& run, PassLine& line, bool ok, tx::Id logOk, tx::Id logFailed) {
   const std::string& name = line.fields.sFileName;
   CheckWindow& verzio = run.Window();
   if (ok) {
@@ -46,7 +46,7 @@ void ReportTlb(Run& run, PassLine& line, bool ok, const char* logOk, const char*
   }
 }
 
-void ReportDll(Run& run, PassLine& line, bool ok, const char* logOk, const char* logFailed) {
+void ReportDll(Run& run, PassLine& line, bool ok, tx::Id logOk, tx::Id logFailed) {
   const std::string& name = line.fields.sFileName;
   CheckWindow& verzio = run.Window();
   if (ok) {

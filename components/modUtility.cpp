@@ -34,11 +34,11 @@ bool OsMatches(const std::string& sOS, OsCode code) { return OsMatches(sOS, OsCo
 
 std::string OsName(const std::string& sCode) {
   const std::string code = UpperCp1250(Trim(sCode));
-  if (code == "A") return tx::OsAll;
+  if (code == "A") return tx::Utf8(tx::OsAll);
   static const char* const kNames[] = {"WIN95OSR2", "WIN98", "WINME", "WINNT4", "WIN2K", "WINXP"};
   std::optional<int32_t> n = ReadWholeNumber(code);
   if (n && *n >= 1 && *n <= 6) return kNames[*n - 1];
-  return tx::OsUnknown;
+  return tx::Utf8(tx::OsUnknown);
 }
 
 std::string OsName(OsCode code) { return OsName(OsCodeText(code)); }

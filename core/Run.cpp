@@ -9,10 +9,10 @@
 
 namespace ordovan {
 
-const std::string& Run::Text(const char* utf8) {
-  auto it = converted_.find(utf8);
-  if (it == converted_.end()) it = converted_.emplace(utf8, platform.system.Utf8ToAnsi(utf8)).first;
-  return it->second;
+const std::string& Run::Text(tx::Id id) {
+  std::optional<std::string>& text = converted_[id];
+  if (!text) text = platform.system.Utf8ToAnsi(tx::Utf8(id));
+  return *text;
 }
 
 std::string Run::ProgramFolder() {

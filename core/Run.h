@@ -2,14 +2,16 @@
 // window it reports into.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
-#include <map>
-#include <set>
 #include <memory>
+#include <optional>
+#include <set>
 #include <string>
 
 #include "core/OsCode.h"
+#include "core/Texts.h"
 #include "platform/Ports.h"
 
 namespace ordovan {
@@ -104,9 +106,9 @@ class Run {
   Platform& platform;
   RunState state;
 
-  // A program text (UTF-8, core/Texts.h) in the machine's ANSI code page.
-  // Each text is converted once.
-  const std::string& Text(const char* utf8);
+  // A program text (core/Texts.h) in the machine's ANSI code page. Each
+  // text is converted once.
+  const std::string& Text(tx::Id id);
 
   // The folder of the running program: no trailing "\" except for a drive
   // root such as C:\ .
@@ -137,7 +139,7 @@ class Run {
   std::set<std::string> foldersSwept;
 
  private:
-  std::map<const char*, std::string> converted_;
+  std::array<std::optional<std::string>, tx::Count> converted_;
   CheckWindow* window_ = nullptr;
 };
 

@@ -166,8 +166,8 @@ std::vector<Finding> CheckComponentList(const ProductFolder& product, Simulation
     if (macroLeft) {
       add(Severity::Error, "list.macro",
           "folder " + U(f.sFolder) + " keeps a macro Ordovan does not know (macros are "
-          "case-sensitive): every run shows \"" + std::string(tx::MacroUnknown1) +
-              Escape(Cp1250ToUtf8(folder)) + tx::MacroUnknown2 + "\" and skips " + name);
+          "case-sensitive): every run shows \"" + std::string(tx::Utf8(tx::MacroUnknown1)) +
+              Escape(Cp1250ToUtf8(folder)) + tx::Utf8(tx::MacroUnknown2) + "\" and skips " + name);
     }
 
     // Registration.
@@ -233,7 +233,7 @@ std::vector<Finding> CheckComponentList(const ProductFolder& product, Simulation
       add(Severity::Error, "list.stored",
           "stored copy " + U("INSTALL\\" + f.sSourceName) +
               (where ? " is a folder, not a file" : " is missing") + ": Ordovan reports \"" +
-              Escape(Cp1250ToUtf8(f.sSourceName)) + "  " + tx::NotFound + "\" and cannot install " + name);
+              Escape(Cp1250ToUtf8(f.sSourceName)) + "  " + tx::Utf8(tx::NotFound) + "\" and cannot install " + name);
     } else {
       const char last = f.sSourceName.back();
       if (last == ' ' || last == '.') {
