@@ -5,8 +5,8 @@
 
 namespace ordovan {
 
-std::string ResolveDotDot(const std::string& sPath) {
-  std::string text = sPath;
+std::string ResolveDotDot(const std::string& path) {
+  std::string text = path;
   for (;;) {
     size_t p = text.rfind("..");
     if (p == std::string::npos) break;
@@ -38,10 +38,10 @@ MacroTable ComponentPassMacros(Run& run) {
   };
 }
 
-std::string ExpandFolderMacros(Run& run, const std::string& sFolder) {
-  std::string folder = ExpandMacros(sFolder, ComponentPassMacros(run));
-  if (folder.empty() || folder.back() != '\\') folder += "\\";
-  return folder;
+std::string ExpandFolderMacros(Run& run, const std::string& folder) {
+  std::string expanded = ExpandMacros(folder, ComponentPassMacros(run));
+  if (expanded.empty() || expanded.back() != '\\') expanded += "\\";
+  return expanded;
 }
 
 }  // namespace ordovan

@@ -1,27 +1,28 @@
 #include "core/Paths.h"
 
 #include "core/Run.h"
+#include "core/Text.h"
 
 namespace ordovan {
 
-std::string JoinPath(const std::string& sFolder, const std::string& sName) {
-  if (!sFolder.empty() && sFolder.back() == '\\') return sFolder + sName;
-  return sFolder + "\\" + sName;
+std::string JoinPath(const std::string& folder, const std::string& name) {
+  if (!folder.empty() && folder.back() == '\\') return folder + name;
+  return folder + "\\" + name;
 }
 
-std::string CutAtNul(const std::string& sText) {
-  size_t nul = sText.find('\0');
-  return nul == std::string::npos ? sText : sText.substr(0, nul);
+std::string CutAtNul(const std::string& text) {
+  size_t nul = text.find('\0');
+  return nul == std::string::npos ? text : text.substr(0, nul);
 }
 
-void AddDirSep(std::string& sText) {
-  size_t b = sText.find_first_not_of(' ');
-  size_t e = sText.find_last_not_of(' ');
+void AddDirSep(std::string& text) {
+  size_t b = text.find_first_not_of(' ');
+  size_t e = text.find_last_not_of(' ');
   if (b != std::string::npos) {
-    char last = sText[e];
+    char last = text[e];
     if (last == '\\' || last == '/') return;
   }
-  sText = (e == std::string::npos ? std::string() : sText.substr(0, e + 1)) + "\\";
+  text = (e == std::string::npos ? std::string() : text.substr(0, e + 1)) + "\\";
 }
 
 namespace {
@@ -49,19 +50,29 @@ std::string GetSystemFolder(Run& run) {
   return FolderFromBuffer(n, buffer);
 }
 
-std::string BaseFolderOf(const std::string& sProgramFolder) {
-  size_t sep = sProgramFolder.find_last_of('\\');
-  return sep == std::string::npos ? std::string() : sProgramFolder.substr(0, sep);
+std::string BaseFolderOf(const std::string& programFolder) {
+  size_t sep = programFolder.find_last_of('\\');
+  return sep == std::string::npos ? std::string() : programFolder.substr(0, sep);
 }
 
 std::string GetBaseFolder(Run& run) { return BaseFolderOf(run.ProgramFolder()); }
 
-bool FileExists(FilesPort& files, const std::string& sPath) {
-  for (const FoundFile& f : files.Find(sPath))
+bool FileExists(FilesPort& files, const std::string& path) {
+  for (const FoundFile& f : files.Find(path))
     if ((f.Attributes & (kAttrHidden | kAttrSystem | kAttrDirectory)) == 0) return true;
   return false;
 }
 
-bool FileExists(Run& run, const std::string& sPath) { return FileExists(run.platform.files, sPath); }
+bool FileExists(Run& run, const std::string& path) { return FileExists(run.platform.files, path); }
+
+std::string FileExtension(const std::string& path) {
+  // Only the last part of the path can carry the extension: a dot in a
+  // folder name must not make "X\FILE" an extension.
+  size_t dot = path.find_last_of('.');
+  if (dot == std::string::npos) return "";
+  size_t sep = path.find_last_of("\\/");
+  if (sep != std::string::npos && sep > dot) return "";
+  return UpperCp1250(path.substr(dot + 1));
+}
 
 }  // namespace ordovan

@@ -24,22 +24,22 @@ std::string Run::ProgramFolder() {
   return folder;
 }
 
-int32_t UnattendedExitStatus(const RunState& st, int32_t nCode) {
+int32_t UnattendedExitStatus(const RunState& st, int32_t code) {
   if (st.RepairLockTimedOut) return kExitAnotherRepairRunning;
-  if (nCode >= 200 || st.ErrorReported || st.UnattendedError || st.CopyErrorCount > 0 ||
+  if (code >= 200 || st.ErrorReported || st.UnattendedError || st.CopyErrorCount > 0 ||
       st.TlbErrorCount > 0 || st.DllErrorCount > 0)
     return kExitFatalError;
   if (st.RestartNeeded) return kExitRestartRequired;
   return 0;
 }
 
-void EndProgram(Run& run, int32_t nCode) {
-  if (run.elevatedInstance) EndWithHandover(run, Handover::End, nCode);
+void EndProgram(Run& run, int32_t code) {
+  if (run.elevatedInstance) EndWithHandover(run, Handover::End, code);
   if (run.state.Unattended) {
-    nCode = UnattendedExitStatus(run.state, nCode);
-    WriteLog(run, run.Text(tx::ExitStatus) + std::to_string(nCode));
+    code = UnattendedExitStatus(run.state, code);
+    WriteLog(run, run.Text(tx::ExitStatus) + std::to_string(code));
   }
-  run.platform.processes.EndProcess(nCode);
+  run.platform.processes.EndProcess(code);
   // [[noreturn]] on a virtual function binds no override. A port whose
   // EndProcess came back would let the run go on past the point where it
   // was meant to end (past a refused KOZPONT.DEF, say): stop here instead.
@@ -116,33 +116,33 @@ constexpr int32_t kHandoverTag = 0x4F520000;  // "OR"
 constexpr int32_t kHandoverTagMask = 0x7FFF0000;
 }  // namespace
 
-int32_t EncodeHandover(Handover what, int32_t nCode) {
-  return kHandoverTag | (static_cast<int32_t>(what) << 12) | (nCode & 0xFFF);
+int32_t EncodeHandover(Handover what, int32_t code) {
+  return kHandoverTag | (static_cast<int32_t>(what) << 12) | (code & 0xFFF);
 }
 
-bool DecodeHandover(int32_t nStatus, Handover& what, int32_t& nCode) {
-  if ((nStatus & kHandoverTagMask) != kHandoverTag) return false;
-  const int32_t kind = (nStatus >> 12) & 0xF;
+bool DecodeHandover(int32_t status, Handover& what, int32_t& code) {
+  if ((status & kHandoverTagMask) != kHandoverTag) return false;
+  const int32_t kind = (status >> 12) & 0xF;
   if (kind < 1 || kind > 3) return false;
   what = static_cast<Handover>(kind);
-  nCode = nStatus & 0xFFF;
+  code = status & 0xFFF;
   return true;
 }
 
-void EndWithHandover(Run& run, Handover what, int32_t nCode) {
-  run.platform.processes.EndProcess(EncodeHandover(what, nCode));
+void EndWithHandover(Run& run, Handover what, int32_t code) {
+  run.platform.processes.EndProcess(EncodeHandover(what, code));
   std::abort();
 }
 
-std::unique_ptr<FileHold> HoldStoredCopy(Run& run, const std::string& sPath) {
+std::unique_ptr<FileHold> HoldStoredCopy(Run& run, const std::string& path) {
   if (!run.raisedRights) return nullptr;
-  std::unique_ptr<FileHold> hold = run.platform.system.HoldAgainstChange(sPath);
-  if (!hold) TraceIgnored(run, "stored copy not held: " + sPath);
+  std::unique_ptr<FileHold> hold = run.platform.system.HoldAgainstChange(path);
+  if (!hold) TraceIgnored(run, "stored copy not held: " + path);
   return hold;
 }
 
-void TraceIgnored(Run& run, const std::string& sWhat) {
-  run.platform.system.DebugTrace("ORDOVAN: " + sWhat + " (ignored)");
+void TraceIgnored(Run& run, const std::string& what) {
+  run.platform.system.DebugTrace("ORDOVAN: " + what + " (ignored)");
 }
 
 }  // namespace ordovan

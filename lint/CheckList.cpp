@@ -4,9 +4,9 @@
 #include <map>
 #include <set>
 
-#include "components/ModGetDLLVersion.h"
+#include "components/Versions.h"
 #include "components/PathMacros.h"
-#include "components/modUtility.h"
+#include "components/ListLine.h"
 #include "core/Numbers.h"
 #include "core/Text.h"
 #include "core/Texts.h"
@@ -142,15 +142,15 @@ std::vector<Finding> CheckComponentList(const ProductFolder& product, Simulation
     }
     ComponentLine f;
     ParseListLine(text, f);
-    const std::string name = U(f.sFileName);
+    const std::string name = U(f.FileName);
 
     // Operating system.
     std::vector<std::string> systems;
     for (const char* code : kOsCodes)
-      if (OsMatches(f.sOS, code)) systems.push_back(code);
+      if (OsMatches(f.Os, code)) systems.push_back(code);
     if (systems.empty()) {
-      std::string msg = "system field " + U(f.sOS) + " matches no system: the line is never processed";
-      std::string t = UpperCp1250(f.sOS);
+      std::string msg = "system field " + U(f.Os) + " matches no system: the line is never processed";
+      std::string t = UpperCp1250(f.Os);
       t.erase(0, t.find_first_not_of(' '));
       t.erase(t.find_last_not_of(' ') + 1);
       if (t == "A" || (t.size() == 1 && t[0] >= '0' && t[0] <= '6'))
@@ -161,39 +161,39 @@ std::vector<Finding> CheckComponentList(const ProductFolder& product, Simulation
     }
 
     // Target folder.
-    const std::string folder = ExpandFolderMacros(sim.run, f.sFolder);
+    const std::string folder = ExpandFolderMacros(sim.run, f.Folder);
     const bool macroLeft = folder.find("$(") != std::string::npos;
     if (macroLeft) {
       add(Severity::Error, "list.macro",
-          "folder " + U(f.sFolder) + " keeps a macro Ordovan does not know (macros are "
+          "folder " + U(f.Folder) + " keeps a macro Ordovan does not know (macros are "
           "case-sensitive): every run shows \"" + std::string(tx::Utf8(tx::MacroUnknown1)) +
               Escape(Cp1250ToUtf8(folder)) + tx::Utf8(tx::MacroUnknown2) + "\" and skips " + name);
     }
 
     // Registration.
-    if (!f.sRegister.empty()) {
+    if (!f.Register.empty()) {
       bool known = false;
-      for (const char* kind : kRegisterKinds) known = known || f.sRegister == kind;
+      for (const char* kind : kRegisterKinds) known = known || f.Register == kind;
       if (!known) {
-        if (const char* near = NearRegisterKind(f.sRegister))
+        if (const char* near = NearRegisterKind(f.Register))
           add(Severity::Error, "list.register",
-              "registration " + U(f.sRegister) + " registers nothing (compared exactly): " + name +
+              "registration " + U(f.Register) + " registers nothing (compared exactly): " + name +
                   " is only copied; did you mean \"" + near + "\"?");
         else
           add(Severity::Warning, "list.register",
-              "registration " + U(f.sRegister) + " is no registration kind: " + name +
+              "registration " + U(f.Register) + " is no registration kind: " + name +
                   " is only copied, and the copy is not reported");
       }
     }
 
     // Version field.
-    std::optional<VersionInfo> required = ParseVersion(f.sVersion);
+    std::optional<VersionInfo> required = ParseVersion(f.Version);
     if (!required) {
       add(Severity::Error, "list.version",
-          "version " + U(f.sVersion) + " has a part too large for a 32-bit number: Ordovan "
+          "version " + U(f.Version) + " has a part too large for a 32-bit number: Ordovan "
           "skips the version comparison, so an installed " + name + " is never updated");
-    } else if (!f.sVersion.empty()) {
-      const std::vector<std::string> parts = DottedParts(f.sVersion);
+    } else if (!f.Version.empty()) {
+      const std::vector<std::string> parts = DottedParts(f.Version);
       bool plain = parts.size() == 4;
       for (const std::string& p : parts) plain = plain && AllDigits(p);
       if (!plain) {
@@ -201,12 +201,12 @@ std::vector<Finding> CheckComponentList(const ProductFolder& product, Simulation
                           : parts.size() > 4 ? "parts after the fourth are not read"
                                              : "a part is not a plain number";
         add(Severity::Warning, "list.version",
-            "version " + U(f.sVersion) + " is read as " + required->Text + " (" + why + ")");
+            "version " + U(f.Version) + " is read as " + required->Text + " (" + why + ")");
       } else {
         for (const std::string& p : parts) {
           if (p.size() > 5 || std::stol(p) > 65535) {
             add(Severity::Error, "list.version",
-                "version " + U(f.sVersion) + " has a part above 65535, which no file version "
+                "version " + U(f.Version) + " has a part above 65535, which no file version "
                 "can reach: " + name + " is replaced on every run");
             break;
           }
@@ -215,30 +215,30 @@ std::vector<Finding> CheckComponentList(const ProductFolder& product, Simulation
     }
 
     // Size field.
-    std::optional<int32_t> size = ReadWholeNumber(f.sSize);
-    if (!f.sSize.empty() && !size) {
+    std::optional<int32_t> size = ReadWholeNumber(f.Size);
+    if (!f.Size.empty() && !size) {
       add(Severity::Error, "list.size",
-          "size " + U(f.sSize) + " is too large for a 32-bit number: Ordovan then skips the "
+          "size " + U(f.Size) + " is too large for a 32-bit number: Ordovan then skips the "
           "version comparison, so an installed " + name + " is never updated");
-    } else if (!f.sSize.empty() && !AllDigits(f.sSize)) {
+    } else if (!f.Size.empty() && !AllDigits(f.Size)) {
       add(Severity::Warning, "list.size",
-          "size " + U(f.sSize) + " is read as " + std::to_string(*size));
+          "size " + U(f.Size) + " is read as " + std::to_string(*size));
     }
 
     // The stored copy, found as Windows finds it; only its length (from the
     // folder listing) and its version resource are read.
-    const std::string stored = "INSTALL\\" + f.sSourceName;
-    const auto where = f.sSourceName.empty() ? std::nullopt : product.Find(stored);
+    const std::string stored = "INSTALL\\" + f.SourceName;
+    const auto where = f.SourceName.empty() ? std::nullopt : product.Find(stored);
     if (!where || !where->IsFile) {
       add(Severity::Error, "list.stored",
-          "stored copy " + U("INSTALL\\" + f.sSourceName) +
+          "stored copy " + U("INSTALL\\" + f.SourceName) +
               (where ? " is a folder, not a file" : " is missing") + ": Ordovan reports \"" +
-              Escape(Cp1250ToUtf8(f.sSourceName)) + "  " + tx::Utf8(tx::NotFound) + "\" and cannot install " + name);
+              Escape(Cp1250ToUtf8(f.SourceName)) + "  " + tx::Utf8(tx::NotFound) + "\" and cannot install " + name);
     } else {
-      const char last = f.sSourceName.back();
+      const char last = f.SourceName.back();
       if (last == ' ' || last == '.') {
         add(Severity::Warning, "list.stored-name",
-            "stored copy name " + U(f.sSourceName) + " ends in " +
+            "stored copy name " + U(f.SourceName) + " ends in " +
                 (last == ' ' ? "a blank" : "a dot") + ": Windows trims the name and finds " +
                 Quote(where->Name) + "; write the name without it");
       }
@@ -254,24 +254,24 @@ std::vector<Finding> CheckComponentList(const ProductFolder& product, Simulation
         have.Revision = own->Revision;
         if (IsOlderVersion(have, *required))
           add(Severity::Error, "list.stored-version",
-              "stored copy " + U(f.sSourceName) + " has version " + own->Text() +
+              "stored copy " + U(f.SourceName) + " has version " + own->Text() +
                   ", older than the required " + required->Text +
                   ": every run finds " + name + " out of date and copies it again");
       } else if (asksVersion) {
         add(Severity::Warning, "list.stored-version",
-            "stored copy " + U(f.sSourceName) + " has no version resource that version.dll "
+            "stored copy " + U(f.SourceName) + " has no version resource that version.dll "
             "reads (it looks only for resource id 1) although the line asks for " +
                 required->Text + ": an installed " + name + " is compared by length only");
       }
-      if (!f.sSize.empty() && size && static_cast<int64_t>(*size) != static_cast<int64_t>(where->Size))
+      if (!f.Size.empty() && size && static_cast<int64_t>(*size) != static_cast<int64_t>(where->Size))
         add(Severity::Warning, "list.size",
             "size field says " + std::to_string(*size) + " bytes, the stored copy " +
-                U(f.sSourceName) + " has " + std::to_string(where->Size));
+                U(f.SourceName) + " has " + std::to_string(where->Size));
     }
 
     // The same target twice on one system.
     if (!macroLeft) {
-      const std::string key = UpperCp1250(folder + f.sFileName);
+      const std::string key = UpperCp1250(folder + f.FileName);
       std::map<int, std::vector<std::string>> earlier;  // line -> shared systems
       for (const std::string& code : systems) {
         auto [it, fresh] = targets[key].emplace(code, n);
@@ -281,7 +281,7 @@ std::vector<Finding> CheckComponentList(const ProductFolder& product, Simulation
         std::string list;
         for (const std::string& s : names) list += (list.empty() ? "" : ", ") + s;
         add(Severity::Warning, "list.duplicate",
-            "same target " + U(folder + f.sFileName) + " as line " + std::to_string(line) +
+            "same target " + U(folder + f.FileName) + " as line " + std::to_string(line) +
                 " on " + list + ": both lines are processed on every run");
       }
     }

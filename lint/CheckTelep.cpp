@@ -4,7 +4,7 @@
 #include <regex>
 
 #include "components/PathMacros.h"
-#include "components/modUtility.h"
+#include "components/ListLine.h"
 #include "core/CentralDefinition.h"
 #include "core/Text.h"
 #include "lint/Lint.h"
@@ -188,7 +188,7 @@ std::vector<Finding> CheckStartMenu(const ProductFolder& product, Simulation& si
       if (l.empty() || l[0] == ';') continue;
       ComponentLine f;
       ParseListLine(l, f);
-      installed.push_back(UpperCp1250(ExpandFolderMacros(run, f.sFolder) + f.sFileName));
+      installed.push_back(UpperCp1250(ExpandFolderMacros(run, f.Folder) + f.FileName));
     }
   }
   for (const Completed& c : completed) {

@@ -4,9 +4,9 @@
 #include <map>
 
 #include "components/ComponentPass.h"
-#include "components/ModGetDLLVersion.h"
+#include "components/Versions.h"
 #include "components/PathMacros.h"
-#include "components/modUtility.h"
+#include "components/ListLine.h"
 #include "core/Paths.h"
 #include "core/Texts.h"
 #include "lint/Text.h"
@@ -45,7 +45,7 @@ bool SameFile(const std::optional<sim::FakeFile>& a, const sim::FakeFile* b) {
 std::string Describe(Run& run, const std::string& path, bool exists) {
   if (!exists) return "missing";
   VersionInfo v;
-  if (GetDLLVersion(run, path, v)) return "version " + v.Text;
+  if (ReadFileVersion(run, path, v)) return "version " + v.Text;
   const auto len = run.platform.files.FileLength(path);
   return "no version resource, " + std::to_string(len.value_or(0)) + " bytes";
 }
@@ -72,21 +72,21 @@ DryRunResult DryRun(const ProductFolder& product, const MachineDescription& mach
     ParseListLine(text, f);
     DryRunStep step;
     step.Line = n;
-    step.FileName = Cp1250ToUtf8(f.sFileName);
-    if (!OsMatches(f.sOS, run.state.Os)) {
+    step.FileName = Cp1250ToUtf8(f.FileName);
+    if (!OsMatches(f.Os, run.state.Os)) {
       step.Action = "skip other system";
-      step.Notes.push_back("system field " + Quote(Cp1250ToUtf8(f.sOS)) + ", this machine " +
+      step.Notes.push_back("system field " + Quote(Cp1250ToUtf8(f.Os)) + ", this machine " +
                            Quote(OsCodeText(run.state.Os)));
       result.Steps.push_back(step);
       continue;
     }
-    const std::string folder = ExpandFolderMacros(run, f.sFolder);
-    const std::string target = folder + f.sFileName;
+    const std::string folder = ExpandFolderMacros(run, f.Folder);
+    const std::string target = folder + f.FileName;
     step.Target = Cp1250ToUtf8(target);
 
     const bool macroLeft = folder.find("$(") != std::string::npos;
     if (!macroLeft) {
-      const std::optional<VersionInfo> want = ParseVersion(f.sVersion);
+      const std::optional<VersionInfo> want = ParseVersion(f.Version);
       step.Notes.push_back("installed: " + Describe(run, target, FileExists(run, target)) +
                            "; required: " + (want ? want->Text : "(unreadable)"));
     }

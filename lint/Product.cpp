@@ -5,7 +5,7 @@
 #include <iterator>
 #include <system_error>
 
-#include "components/modUtility.h"
+#include "components/ListLine.h"
 #include "core/CentralDefinition.h"
 #include "core/Paths.h"
 #include "core/Text.h"
@@ -236,9 +236,9 @@ Simulation::Simulation(const MachineDescription& d, const ProductFolder& product
       if (line.empty() || line[0] == ';') continue;
       ComponentLine f;
       ParseListLine(line, f);
-      if (f.sSourceName.empty()) continue;
-      if (auto e = product.Find("INSTALL\\" + f.sSourceName); e && e->IsFile)
-        named[e->Path].push_back(f.sSourceName);
+      if (f.SourceName.empty()) continue;
+      if (auto e = product.Find("INSTALL\\" + f.SourceName); e && e->IsFile)
+        named[e->Path].push_back(f.SourceName);
     }
   }
   if (auto folder = product.Find("INSTALL"); folder && folder->IsFolder) {

@@ -15,7 +15,7 @@
 #include <functional>
 #include <set>
 
-#include "components/modUtility.h"
+#include "components/ListLine.h"
 #include "core/Paths.h"
 #include "core/Run.h"
 #include "core/Text.h"
@@ -75,8 +75,8 @@ std::string FirstChangeable(Run& run, const ChangeQuestion& mayChange) {
     if (text.empty() || text[0] == ';') continue;
     ComponentLine line;
     ParseListLine(text, line);
-    if (!OsMatches(line.sOS, run.state.Os)) continue;
-    const std::string stored = JoinPath(install, line.sSourceName);
+    if (!OsMatches(line.Os, run.state.Os)) continue;
+    const std::string stored = JoinPath(install, line.SourceName);
     if (!asked.insert(UpperCp1250(stored)).second) continue;
     if (mayChange(stored) == Changeable::Yes) return stored;
   }

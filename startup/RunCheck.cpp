@@ -2,7 +2,7 @@
 // decision between a quick and a full check by the marker list.
 #include "components/ComponentPass.h"
 #include "components/FileOps.h"
-#include "components/modUtility.h"
+#include "components/ListLine.h"
 #include "core/CentralDefinition.h"
 #include "core/Paths.h"
 #include "core/Run.h"

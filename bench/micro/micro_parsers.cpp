@@ -7,9 +7,10 @@
 #include <vector>
 
 #include "components/ComponentPass.h"
-#include "components/ModGetDLLVersion.h"
+#include "components/ReplaceAtRestart.h"
+#include "components/Versions.h"
 #include "components/PathMacros.h"
-#include "components/modUtility.h"
+#include "components/ListLine.h"
 #include "core/Numbers.h"
 #include "shell/Shell.h"
 #include "startup/Session.h"
@@ -53,10 +54,10 @@ void BM_ListLines(benchmark::State& state) {
     for (const std::string& text : lines) {
       ComponentLine line;
       ParseListLine(text, line);
-      if (!OsMatches(line.sOS, x.run.state.Os)) continue;
-      benchmark::DoNotOptimize(ExpandFolderMacros(x.run, line.sFolder));
-      benchmark::DoNotOptimize(ParseVersion(line.sVersion));
-      benchmark::DoNotOptimize(ReadWholeNumber(line.sSize));
+      if (!OsMatches(line.Os, x.run.state.Os)) continue;
+      benchmark::DoNotOptimize(ExpandFolderMacros(x.run, line.Folder));
+      benchmark::DoNotOptimize(ParseVersion(line.Version));
+      benchmark::DoNotOptimize(ReadWholeNumber(line.Size));
     }
   }
   state.SetComplexityN(state.range(0));
@@ -127,7 +128,7 @@ void BM_WininitMerge(benchmark::State& state) {
            std::to_string(i) + ".bak\r\n";
   x.m.AddFile("C:\\WINDOWS\\WININIT.INI", ini);
   for (auto _ : state)
-    BootstrapFile(x.run, "C:\\PROD\\APP\\INSTALL", "X.DL_", "C:\\WINDOWS\\system32", "X.DLL");
+    ScheduleReplaceAtRestart(x.run, "C:\\PROD\\APP\\INSTALL", "X.DL_", "C:\\WINDOWS\\system32", "X.DLL");
   state.SetComplexityN(state.range(0));
 }
 BENCHMARK(BM_WininitMerge)->RangeMultiplier(10)->Range(100, 10000)->Complexity(benchmark::oN);

@@ -1,8 +1,7 @@
-// Replacing a file that is in use: a copy under a free temporary name,
-// moved over the old file at the next Windows start.
+#include "components/ReplaceAtRestart.h"
+
 #include <memory>
 
-#include "components/ComponentPass.h"
 #include "core/Paths.h"
 #include "core/SafeFiles.h"
 #include "core/Run.h"
@@ -85,21 +84,21 @@ bool Stage(Run& run, const std::string& staged, const std::string& source,
 
 }  // namespace
 
-std::string FreeTempName(Run& run, const std::string& sFolder) {
+std::string FreeTempName(Run& run, const std::string& folder) {
   for (int32_t n = 0; n <= kLastTempNumber; ++n) {
     std::string name = "xx" + std::to_string(n) + ".bak";
-    if (!FileExists(run, sFolder + "\\" + name)) return name;
+    if (!FileExists(run, folder + "\\" + name)) return name;
   }
   return "xx999999.xxx";
 }
 
-bool BootstrapFile(Run& run, const std::string& sSrcFolder, const std::string& sSrcName,
-                   const std::string& sDstFolder, const std::string& sDstName,
-                   const std::string& sStaged) {
+bool ScheduleReplaceAtRestart(Run& run, const std::string& sourceFolder,
+                              const std::string& sourceName, const std::string& targetFolder,
+                              const std::string& targetName, const std::string& staged) {
   FilesPort& files = run.platform.files;
-  const std::string source = sSrcFolder + "\\" + sSrcName;
-  const std::string destination = sDstFolder + "\\" + sDstName;
-  const std::string temporary = sDstFolder + "\\" + FreeTempName(run, sDstFolder);
+  const std::string source = sourceFolder + "\\" + sourceName;
+  const std::string destination = targetFolder + "\\" + targetName;
+  const std::string temporary = targetFolder + "\\" + FreeTempName(run, targetFolder);
 
   run.state.RestartNeeded = true;
   WriteLog(run, run.Text(tx::BootstrapNeeded) + source + "," + destination + ")");
@@ -107,7 +106,7 @@ bool BootstrapFile(Run& run, const std::string& sSrcFolder, const std::string& s
   if (IsNT(run)) {
     WriteLog(run, run.Text(tx::BootstrapSource) + source);
     WriteLog(run, run.Text(tx::BootstrapTarget) + temporary);
-    if (!Stage(run, sStaged, source, temporary)) {
+    if (!Stage(run, staged, source, temporary)) {
       RightsFailureIfDenied(run);
       return false;
     }
@@ -122,7 +121,7 @@ bool BootstrapFile(Run& run, const std::string& sSrcFolder, const std::string& s
 
   // Windows 95, 98 and Me: the entry is written even when the staged copy
   // failed; the result says whether the replacement can really happen.
-  const bool staged = Stage(run, sStaged, source, temporary);
+  const bool stagedOk = Stage(run, staged, source, temporary);
   const std::string windows = GetWindowsFolder(run);
   const std::string ini = windows + "WININIT.INI";
   const std::string entry = destination + "=" + temporary;
@@ -132,10 +131,10 @@ bool BootstrapFile(Run& run, const std::string& sSrcFolder, const std::string& s
   if (!FileExists(run, ini) && !files.OpenForReading(ini)) {
     bool ok = files.AppendLine(ini, "[rename]");
     ok = ok && files.AppendLine(ini, entry);
-    return staged && ok;
+    return stagedOk && ok;
   }
   const bool merged = MergeWininit(run, ini, windows + "WININIT.BAK", destination, entry);
-  return staged && merged;
+  return stagedOk && merged;
 }
 
 }  // namespace ordovan

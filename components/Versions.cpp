@@ -1,4 +1,4 @@
-#include "components/ModGetDLLVersion.h"
+#include "components/Versions.h"
 
 #include <algorithm>
 #include <cstring>
@@ -24,22 +24,22 @@ std::string VersionText(const VersionInfo& v) {
 
 }  // namespace
 
-std::string GetFixedFileInfo(Run& run, const std::string& sPath) {
+std::string ReadFixedFileInfo(Run& run, const std::string& path) {
   std::string block(kFixedFileInfoSize, '\0');
   VersionsPort& versions = run.platform.versions;
-  const uint32_t n = versions.GetFileVersionInfoSizeA(sPath);
+  const uint32_t n = versions.GetFileVersionInfoSizeA(path);
   if (n == 0) return block;
   const uint32_t length = std::min(n, kVersionInfoCap);
   std::string buffer;
-  if (!versions.GetFileVersionInfoA(sPath, length, buffer)) return block;
+  if (!versions.GetFileVersionInfoA(path, length, buffer)) return block;
   std::string root;
   if (!versions.VerQueryRootValue(buffer, root)) return block;
   std::memcpy(block.data(), root.data(), std::min(root.size(), kFixedFileInfoSize));
   return block;
 }
 
-bool GetDLLVersion(Run& run, const std::string& sPath, VersionInfo& info) {
-  const std::string block = GetFixedFileInfo(run, sPath);
+bool ReadFileVersion(Run& run, const std::string& path, VersionInfo& info) {
+  const std::string block = ReadFixedFileInfo(run, path);
   info = VersionInfo{};
   if (U32At(block, 0) != kFixedFileInfoSignature) {
     info.Size = -1;
@@ -52,14 +52,14 @@ bool GetDLLVersion(Run& run, const std::string& sPath, VersionInfo& info) {
   info.Build = static_cast<int32_t>(ls >> 16);
   info.Revision = static_cast<int32_t>(ls & 0xFFFF);
   info.Text = VersionText(info);
-  std::optional<int64_t> length = run.platform.files.FileLength(sPath);
+  std::optional<int64_t> length = run.platform.files.FileLength(path);
   info.Size = length && *length <= INT32_MAX ? static_cast<int32_t>(*length) : -1;
   return true;
 }
 
-std::optional<VersionInfo> ParseVersion(const std::string& sText) {
+std::optional<VersionInfo> ParseVersion(const std::string& text) {
   VersionInfo v;
-  std::string rest = sText;
+  std::string rest = text;
   int32_t* leading[] = {&v.Major, &v.Minor, &v.Build};
   for (int32_t* part : leading) {
     size_t dot = rest.find('.');
