@@ -1,15 +1,16 @@
-// The full check's byte comparison of an installed file with its stored copy.
+#include "components/BinaryCheck.h"
+
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
 #include <memory>
+#include <optional>
 
 #if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
 #include <emmintrin.h>
 #define ORDOVAN_HAS_SSE2_PATH 1
 #endif
 
-#include "components/ComponentPass.h"
 #include "core/Paths.h"
 #include "core/Run.h"
 
@@ -45,7 +46,7 @@ __attribute__((target("sse2"))) bool SameBytesSse2(const char* a, const char* b,
 #endif
 
 int32_t LengthOf(Run& run, const std::string& path) {
-  std::optional<int64_t> n = run.pf.files.FileLength(path);
+  std::optional<int64_t> n = run.platform.files.FileLength(path);
   if (!n || *n < 0 || *n > INT32_MAX) throw BinaryCheckError("length of " + path);
   return static_cast<int32_t>(*n);
 }
@@ -67,27 +68,32 @@ bool SameBytes(const char* a, const char* b, size_t n) {
 #endif
 }
 
-int16_t BinaryCheck(Run& run, const std::string& sInputFile, const std::string& s1FName,
-                    const std::string& s2FName) {
-  int16_t result = 0;
-  if (!FileExists(run, s1FName) || !FileExists(run, s2FName)) result = 1;
+bool CallsForUpdate(ByteCheck result) {
+  return result == ByteCheck::FileMissing || result == ByteCheck::LengthsDiffer ||
+         result == ByteCheck::BytesDiffer;
+}
+
+ByteCheck CompareWithStoredCopy(Run& run, const std::string& name, const std::string& installed,
+                                const std::string& stored) {
+  ByteCheck result = ByteCheck::Same;
+  if (!FileExists(run, installed) || !FileExists(run, stored)) result = ByteCheck::FileMissing;
 
   int32_t length = 0;
-  if (result == 0) {
-    length = LengthOf(run, s1FName);
-    if (length != LengthOf(run, s2FName)) result = 2;
+  if (result == ByteCheck::Same) {
+    length = LengthOf(run, installed);
+    if (length != LengthOf(run, stored)) result = ByteCheck::LengthsDiffer;
   }
 
-  CheckWindow& verzio = run.Verzio();
-  verzio.SetProgressValue(0);
-  if (result != 0) return result;
+  CheckWindow& window = run.Window();
+  window.SetProgressValue(0);
+  if (result != ByteCheck::Same) return result;
 
-  verzio.SetProgressMax(length);
-  verzio.AddCheckEntry(sInputFile);
+  window.SetProgressMax(length);
+  window.AddCheckEntry(name);
 
-  std::unique_ptr<BlockReader> first = run.pf.files.OpenBinary(s1FName);
-  std::unique_ptr<BlockReader> second = run.pf.files.OpenBinary(s2FName);
-  if (!first || !second) return -1;
+  std::unique_ptr<BlockReader> first = run.platform.files.OpenBinary(installed);
+  std::unique_ptr<BlockReader> second = run.platform.files.OpenBinary(stored);
+  if (!first || !second) return ByteCheck::ReadError;
 
   // Read many blocks at a time, but compare and show the progress block by
   // block, so results and progress stay those of 4096-byte blocks. The
@@ -97,17 +103,17 @@ int16_t BinaryCheck(Run& run, const std::string& sInputFile, const std::string& 
   std::unique_ptr<char[]> a(new char[size]);
   std::unique_ptr<char[]> b(new char[size]);
   int32_t remaining = length;
-  while (remaining > 0 && result == 0) {
+  while (remaining > 0 && result == ByteCheck::Same) {
     const uint32_t chunk = static_cast<uint32_t>(std::min<int32_t>(remaining, kChunk));
-    if (!first->Read(a.get(), chunk) || !second->Read(b.get(), chunk)) return -1;
-    for (uint32_t at = 0; at < chunk && result == 0; at += kBlock) {
+    if (!first->Read(a.get(), chunk) || !second->Read(b.get(), chunk)) return ByteCheck::ReadError;
+    for (uint32_t at = 0; at < chunk && result == ByteCheck::Same; at += kBlock) {
       const uint32_t n = std::min(chunk - at, kBlock);
       remaining -= static_cast<int32_t>(n);
-      verzio.SetProgressValue(length - remaining);
-      if (!SameBytes(a.get() + at, b.get() + at, n)) result = 6;
+      window.SetProgressValue(length - remaining);
+      if (!SameBytes(a.get() + at, b.get() + at, n)) result = ByteCheck::BytesDiffer;
     }
   }
-  verzio.RepaintList(Control::CheckList);
+  window.RepaintList(Control::CheckList);
   return result;
 }
 

@@ -1,9 +1,17 @@
 #include "components/ComponentPass.h"
 
+#include <memory>
+#include <optional>
+
+#include "components/BinaryCheck.h"
 #include "components/FileOps.h"
-#include "components/ModGetDLLVersion.h"
+#include "components/FileProtection.h"
+#include "components/PassLine.h"
 #include "components/PathMacros.h"
-#include "components/modUtility.h"
+#include "components/Registration.h"
+#include "components/ReplaceAtRestart.h"
+#include "components/Versions.h"
+#include "core/Numbers.h"
 #include "core/Paths.h"
 #include "core/Run.h"
 #include "core/RunLog.h"
@@ -16,13 +24,26 @@ namespace {
 
 enum class CopyResult { Failed, Copied, Skipped, NoFolder, NotCopied };
 
-// What a line's check found (steps 7 to 10).
+// Where a line's file goes and where its stored copy lies.
+struct LinePaths {
+  std::string folder;  // the target folder, with "\"
+  std::string source;  // the stored copy in the INSTALL folder
+};
+
+// What the checks of one line found.
 struct Finding {
   bool needsUpdate = false;
   bool targetMissing = false;
   VersionInfo installed;
   VersionInfo required;
   bool stop = false;  // the repair lock's wait ran out: nothing more is written
+};
+
+// The copy of the stored copy over the target.
+struct Copy {
+  CopyResult result = CopyResult::NotCopied;
+  bool sourceReadable = false;
+  std::string staged;  // a file in use: the complete copy beside it
 };
 
 // A check window that shows nothing: the second look at a line after
@@ -44,7 +65,7 @@ class QuietWindow : public CheckWindow {
 
 class QuietWhile {
  public:
-  QuietWhile(Run& run, bool quiet) : run_(run), shown_(run.Verzio()), quiet_(quiet) {
+  QuietWhile(Run& run, bool quiet) : run_(run), shown_(run.Window()), quiet_(quiet) {
     if (quiet_) run_.AttachCheckWindow(window_);
   }
   ~QuietWhile() {
@@ -64,113 +85,234 @@ std::string FolderWithoutSeparator(const std::string& folder) {
   return folder.substr(0, folder.size() - 1);
 }
 
-// Steps 7 to 10 for one line. The quick copy of a file without version
-// (step 8) writes: it passes the gate, and after a wait the line is looked
-// at again from the start.
-Finding CheckLine(Run& run, PassLine& line, const std::string& folder,
-                  const std::string& sourcePath, bool quiet) {
-  const ComponentLine& f = line.fields;
-  RunState& st = run.st;
-  Finding r;
-  r.installed.Size = -1;
-  r.required.Size = WholeNumber(f.sSize).value_or(0);
-  line.sVersionText = "-";
-
-  if (!FileExists(run, line.sTargetPath)) {
-    r.needsUpdate = true;
-    r.targetMissing = true;
-    return r;
-  }
-  // Version check; a version text or size that overflows ends this step.
-  if (GetDLLVersion(run, line.sTargetPath, r.installed)) {
-    std::optional<VersionInfo> parsed = ParseVersion(f.sVersion);
-    std::optional<int32_t> size = WholeNumber(f.sSize);
-    if (parsed && size) {
-      r.required = *parsed;
-      r.required.Size = *size;
-      if (IsOlderVersion(r.installed, r.required)) r.needsUpdate = true;
-      line.sVersionText = r.installed.Text + " - " + r.required.Text;
-    }
-  } else {
-    // No version resource: a file of another length is overwritten
-    // quietly; a failure here shows nowhere.
-    std::optional<int64_t> have = run.pf.files.FileLength(line.sTargetPath);
-    std::optional<int64_t> want = run.pf.files.FileLength(sourcePath);
-    if (have && want && *have != *want) {
-      switch (OpenWriteGate(run)) {
-        case WriteGate::Redo:
-          // Nothing of this look was reported yet.
-          return CheckLine(run, line, folder, sourcePath, quiet);
-        case WriteGate::Stop:
-          r.stop = true;
-          return r;
-        case WriteGate::Go:
-          break;
-      }
-      RemoveStaleTemps(run, FolderWithoutSeparator(folder));
-      const Replacement done = ReplaceFromCopy(run, sourcePath, line.sTargetPath);
-      if (done.result == PutResult::TargetBusy) run.pf.files.DeleteFile(done.staged);
-    }
-  }
-
-  if (!FileExists(run, sourcePath) && !quiet) {
-    line.bReported = true;
-    WriteLog(run, run.A(tx::SourceMissingLog) + f.sSourceName);
-    run.Verzio().SendMessage("", "", f.sSourceName + "  \t" + run.A(tx::NotFound));
-  }
-
-  if (st.FullCheck) {
-    QuietWhile hush(run, quiet);
-    try {
-      if (BinaryCheck(run, f.sFileName, line.sTargetPath, sourcePath) > 0) r.needsUpdate = true;
-    } catch (const BinaryCheckError&) {
-      r.needsUpdate = true;
-    }
-  }
-  return r;
+LinePaths ResolvePaths(Run& run, PassLine& line) {
+  LinePaths paths;
+  paths.folder = ExpandFolderMacros(run, line.fields.Folder);
+  paths.source = JoinPath(run.ProgramFolder(), "INSTALL\\" + line.fields.SourceName);
+  line.targetPath = paths.folder + line.fields.FileName;
+  return paths;
 }
 
-// One component line through steps 4 to 13. False when the pass must end
-// (the repair lock's wait ran out).
-bool ProcessComponent(Run& run, PassLine& line) {
+// The version check. A version text or size that overflows leaves the
+// required version at zero and asks for no update; the sizes are never
+// compared. False when the installed file has no version resource.
+bool CheckVersion(Run& run, PassLine& line, Finding& found) {
+  if (!ReadFileVersion(run, line.targetPath, found.installed)) return false;
+  const std::optional<VersionInfo> parsed = ParseVersion(line.fields.Version);
+  const std::optional<int32_t> size = ReadWholeNumber(line.fields.Size);
+  if (parsed && size) {
+    found.required = *parsed;
+    found.required.Size = *size;
+    if (IsOlderVersion(found.installed, found.required)) found.needsUpdate = true;
+    line.versionText = found.installed.Text + " - " + found.required.Text;
+  }
+  return true;
+}
+
+// A file without version resource whose length differs from its stored
+// copy's is overwritten quietly; a failure here shows nowhere. The copy
+// writes, so it passes the gate first.
+WriteGate CopyIfLengthDiffers(Run& run, const PassLine& line, const LinePaths& paths) {
+  const std::optional<int64_t> have = run.platform.files.FileLength(line.targetPath);
+  const std::optional<int64_t> want = run.platform.files.FileLength(paths.source);
+  if (!have || !want || *have == *want) return WriteGate::Go;
+  const WriteGate gate = OpenWriteGate(run);
+  if (gate != WriteGate::Go) return gate;
+  RemoveStaleTemps(run, FolderWithoutSeparator(paths.folder));
+  const Replacement done = ReplaceFromCopy(run, paths.source, line.targetPath);
+  if (done.result == PutResult::TargetBusy) run.platform.files.DeleteFile(done.staged);
+  return WriteGate::Go;
+}
+
+// The stored-copy check: a missing stored copy is logged and listed.
+void ReportMissingStoredCopy(Run& run, PassLine& line) {
+  const std::string& name = line.fields.SourceName;
+  line.reported = true;
+  WriteLog(run, run.Text(tx::SourceMissingLog) + name);
+  run.Window().SendMessage("", "", name + "  \t" + run.Text(tx::NotFound));
+}
+
+// The byte check of the full check: true when the installed file differs
+// from its stored copy, or its length cannot be read.
+bool BytesDiffer(Run& run, const PassLine& line, const LinePaths& paths, bool quiet) {
+  QuietWhile hush(run, quiet);
+  try {
+    return CallsForUpdate(
+        CompareWithStoredCopy(run, line.fields.FileName, line.targetPath, paths.source));
+  } catch (const BinaryCheckError&) {
+    return true;
+  }
+}
+
+// The checks of one line: is the file there, is it older, is its stored
+// copy there, do its bytes differ. A quiet look reports nothing.
+Finding CheckLine(Run& run, PassLine& line, const LinePaths& paths, bool quiet) {
+  Finding found;
+  found.installed.Size = -1;
+  found.required.Size = ReadWholeNumber(line.fields.Size).value_or(0);
+  line.versionText = "-";
+
+  if (!FileExists(run, line.targetPath)) {
+    found.needsUpdate = true;
+    found.targetMissing = true;
+    return found;
+  }
+  if (!CheckVersion(run, line, found)) {
+    switch (CopyIfLengthDiffers(run, line, paths)) {
+      case WriteGate::Redo:
+        // Nothing of this look was reported yet.
+        return CheckLine(run, line, paths, quiet);
+      case WriteGate::Stop:
+        found.stop = true;
+        return found;
+      case WriteGate::Go:
+        break;
+    }
+  }
+  if (!FileExists(run, paths.source) && !quiet) ReportMissingStoredCopy(run, line);
+  if (run.state.FullCheck && BytesDiffer(run, line, paths, quiet)) found.needsUpdate = true;
+  return found;
+}
+
+// The report of a line that needs nothing.
+void ReportUpToDate(Run& run, PassLine& line) {
+  run.Window().SendMessage(line.fields.FileName, "", "");
+  if (run.state.Verbose) VerifyRegistration(run, line);
+}
+
+// Tell the user when Windows File Protection guards a file that we are
+// about to replace: Windows may put its own copy back. The query is
+// advisory only: the file is replaced all the same.
+void CountIfProtected(Run& run, const std::string& target) {
+  if (!HasFileProtection(run.state.Os)) return;
+  const ProtectionAnswer answer = AskFileProtection(run.platform.protection, target);
+  if (answer.kind == ProtectionAnswer::Protected) ++run.state.ProtectedFileCount;
+  if (answer.kind == ProtectionAnswer::QueryFailed) TraceIgnored(run, DescribeFailure(answer));
+}
+
+// The replacement: the stored copy put over the target, the target never
+// touched before its replacement is complete.
+Copy CopyStoredCopy(Run& run, const PassLine& line, const LinePaths& paths, bool targetMissing) {
+  Copy copy;
+  copy.sourceReadable = true;
+  if (targetMissing) EnsureFolderChain(run, paths.folder);
+  RemoveStaleTemps(run, FolderWithoutSeparator(paths.folder));
+  SetFileAttrIfPresent(run, line.targetPath, 0);
+  const Replacement done = ReplaceFromCopy(run, paths.source, line.targetPath);
+  if (done.result == PutResult::Done) {
+    copy.result = CopyResult::Copied;
+  } else if (done.result == PutResult::TargetBusy) {
+    copy.result = CopyResult::Failed;  // in use: the restart way
+    copy.staged = done.staged;
+  } else if (done.error == kErrorAccessDenied && !done.sourceUnreadable) {
+    // No rights to write there: after asking for them (Vista and later),
+    // the way of a file that could not be replaced, whose restart message
+    // on the NT family asks for an administrator's logon.
+    RightsFailure(run);
+    copy.result = CopyResult::Failed;
+  } else {
+    copy.sourceReadable = !done.sourceUnreadable;
+  }
+  return copy;
+}
+
+// A copy that went wrong for a reason the user can act on: shown and logged.
+void ReportCopyError(Run& run, PassLine& line, const std::string& text) {
+  run.platform.windows.MessageBox(text, run.Text(tx::Hiba), kMbIconError);
+  line.reported = true;
+  WriteLog(run, "! " + text);
+}
+
+// The target folder and the copy's outcome; each problem is reported and
+// sets the copy's result. True when a problem was reported.
+bool ReportCopyProblems(Run& run, PassLine& line, Copy& copy) {
+  bool problem = false;
+  if (!PrepareFolder(run, line.targetPath)) {
+    ReportCopyError(run, line, run.Text(tx::NoFolder1) + line.targetPath + run.Text(tx::NoFolder2));
+    copy.result = CopyResult::NoFolder;
+    problem = true;
+  }
+  // A stored copy that is missing or cannot be read: nothing was touched.
+  if (!copy.sourceReadable) {
+    ReportCopyError(run, line, run.Text(tx::NoFile1) + line.fields.FileName + run.Text(tx::NoFile2));
+    copy.result = CopyResult::NotCopied;
+    problem = true;
+  } else if (copy.result == CopyResult::NotCopied) {
+    ReportCopyError(run, line,
+                    run.Text(tx::CopyFailed1) + line.targetPath + run.Text(tx::NoFolder2));
+    problem = true;
+  }
+  return problem;
+}
+
+// A file in use goes in at the next Windows start, unless this run already
+// follows such a restart. True when the replacement is scheduled.
+bool ReplaceAtNextStart(Run& run, PassLine& line, const LinePaths& paths, const Finding& found,
+                        const std::string& staged) {
   const ComponentLine& f = line.fields;
-  RunState& st = run.st;
-  CheckWindow& verzio = run.Verzio();
+  const std::string sizeLine = f.FileName + run.Text(tx::SizeLineVer) + line.versionText +
+                               run.Text(tx::SizeLineSize) + std::to_string(found.installed.Size) +
+                               " - " + std::to_string(found.required.Size) + ")";
+  if (run.state.AlreadyRestarted) {
+    WriteLog(run, run.Text(tx::AlreadyRestarted) + f.FileName);
+    WriteLog(run, sizeLine);
+    if (!staged.empty()) run.platform.files.DeleteFile(staged);  // no restart will take it
+    return false;  // still the old file, and no restart will change that
+  }
+  line.reported = true;
+  WriteLog(run, run.Text(tx::RestartRequired) + f.FileName);
+  WriteLog(run, sizeLine);
+  return ScheduleReplaceAtRestart(run, JoinPath(run.ProgramFolder(), "INSTALL"), f.SourceName,
+                                  FolderWithoutSeparator(paths.folder), f.FileName, staged);
+}
 
-  const std::string folder = ExpandFolderMacros(run, f.sFolder);
-  line.sTargetPath = folder + f.sFileName;
-  const std::string sourcePath = JoinPath(run.ProgramFolder(), "INSTALL\\" + f.sSourceName);
+// The replacement of a file that needs the stored copy, and its report;
+// counts a copy error.
+CopyResult ReplaceOutdated(Run& run, PassLine& line, const LinePaths& paths, const Finding& found,
+                           bool sourcePresent) {
+  Copy copy;
+  if (sourcePresent) copy = CopyStoredCopy(run, line, paths, found.targetMissing);
+  bool copyError = ReportCopyProblems(run, line, copy);
+  if (copy.result == CopyResult::Failed && !ReplaceAtNextStart(run, line, paths, found, copy.staged))
+    copyError = true;
+  if (copyError) ++run.state.CopyErrorCount;
+  return copy.result;
+}
+
+// One component line: the checks, the replacement and the registration.
+// False when the pass must end (the repair lock's wait ran out).
+bool ProcessComponent(Run& run, PassLine& line) {
+  RunState& st = run.state;
+  const LinePaths paths = ResolvePaths(run, line);
   // With raised rights: no one may swap the stored copy until it is copied and registered.
-  const std::unique_ptr<FileHold> held = HoldStoredCopy(run, sourcePath);
+  const std::unique_ptr<FileHold> held = HoldStoredCopy(run, paths.source);
 
-  if (folder.find("$(") != std::string::npos) {
-    run.pf.windows.MessageBox(run.A(tx::MacroUnknown1) + folder + run.A(tx::MacroUnknown2),
-                              run.A(tx::Hiba), kMbIconError);
+  if (paths.folder.find("$(") != std::string::npos) {
+    run.platform.windows.MessageBox(
+        run.Text(tx::MacroUnknown1) + paths.folder + run.Text(tx::MacroUnknown2),
+        run.Text(tx::Hiba), kMbIconError);
     return true;
   }
 
-  Finding found = CheckLine(run, line, folder, sourcePath, false);
+  Finding found = CheckLine(run, line, paths, false);
   if (found.stop) return false;
-
   if (!found.needsUpdate) {
-    verzio.SendMessage(f.sFileName, "", "");
-    if (st.Verbose) VerifyRegistration(run, line);
+    ReportUpToDate(run, line);
     return !st.RepairLockTimedOut;
   }
 
   // Look before touching: without its stored copy the installed file
   // stays as it is.
-  const bool bitmapSkipped = FileExtension(line.sTargetPath) == "BMP" && !st.Verbose;
-  const bool sourcePresent = !bitmapSkipped && FileExists(run, sourcePath);
+  const bool bitmapSkipped = FileExtension(line.targetPath) == "BMP" && !st.Verbose;
+  const bool sourcePresent = !bitmapSkipped && FileExists(run, paths.source);
   if (sourcePresent) {
     switch (OpenWriteGate(run)) {
       case WriteGate::Redo:
         // Another run held the lock and may have repaired this very file.
-        found = CheckLine(run, line, folder, sourcePath, true);
+        found = CheckLine(run, line, paths, true);
         if (found.stop) return false;
         if (!found.needsUpdate) {
-          verzio.SendMessage(f.sFileName, "", "");
-          if (st.Verbose) VerifyRegistration(run, line);
+          ReportUpToDate(run, line);
           return true;
         }
         break;
@@ -182,106 +324,19 @@ bool ProcessComponent(Run& run, PassLine& line) {
   }
 
   st.ExitCode = 1;
-
-  // Tell the user when Windows File Protection guards a file that we are
-  // about to replace: Windows may put its own copy back.
-  if (HasFileProtection(st.OsCode)) {
-    try {
-      if (cls_WFP(run.pf.protection).SfcIsFileProtectedVB(line.sTargetPath))
-        ++st.ProtectedFileCount;
-    } catch (const WfpError& e) {
-      // The query is advisory only: the file is replaced all the same.
-      TraceIgnored(run, e.Description);
-    }
-  }
-
-  bool bCopyError = false;
-  CopyResult result;
-  std::string staged;
-  if (bitmapSkipped) {
-    result = CopyResult::Skipped;
-  } else {
-    result = CopyResult::NotCopied;
-    bool sourceReadable = sourcePresent;
-    uint32_t error = 0;
-    if (sourcePresent) {
-      if (found.targetMissing) EnsureFolderChain(run, folder);
-      RemoveStaleTemps(run, FolderWithoutSeparator(folder));
-      SetFileAttrIfPresent(run, line.sTargetPath, 0);
-      Replacement done = ReplaceFromCopy(run, sourcePath, line.sTargetPath);
-      error = done.error;
-      if (done.result == PutResult::Done) {
-        result = CopyResult::Copied;
-      } else if (done.result == PutResult::TargetBusy) {
-        result = CopyResult::Failed;  // in use: the restart way
-        staged = done.staged;
-      } else if (error == kErrorAccessDenied && !done.sourceUnreadable) {
-        // No rights to write there: after asking for them (Vista and later),
-        // the way of a file that could not be replaced, whose restart
-        // message on the NT family asks for an administrator's logon.
-        RightsFailure(run);
-        result = CopyResult::Failed;
-      } else {
-        sourceReadable = !done.sourceUnreadable;
-      }
-    }
-
-    // A copy that went wrong for a reason the user can act on: shown,
-    // logged and counted.
-    auto copyError = [&](const std::string& text, CopyResult outcome) {
-      run.pf.windows.MessageBox(text, run.A(tx::Hiba), kMbIconError);
-      line.bReported = true;
-      WriteLog(run, "! " + text);
-      result = outcome;
-      bCopyError = true;
-    };
-    if (!PrepareFolder(run, line.sTargetPath))
-      copyError(run.A(tx::NoFolder1) + line.sTargetPath + run.A(tx::NoFolder2),
-                CopyResult::NoFolder);
-    // A stored copy that is missing or cannot be read: nothing was touched.
-    if (!sourceReadable)
-      copyError(run.A(tx::NoFile1) + f.sFileName + run.A(tx::NoFile2), CopyResult::NotCopied);
-    else if (result == CopyResult::NotCopied)
-      copyError(run.A(tx::CopyFailed1) + line.sTargetPath + run.A(tx::NoFolder2),
-                CopyResult::NotCopied);
-
-    if (result == CopyResult::Failed) {
-      const std::string sizeLine = f.sFileName + run.A(tx::SizeLineVer) + line.sVersionText +
-                                   run.A(tx::SizeLineSize) + std::to_string(found.installed.Size) +
-                                   " - " + std::to_string(found.required.Size) + ")";
-      if (!st.AlreadyRestarted) {
-        line.bReported = true;
-        WriteLog(run, run.A(tx::RestartRequired) + f.sFileName);
-        WriteLog(run, sizeLine);
-        if (!BootstrapFile(run, JoinPath(run.ProgramFolder(), "INSTALL"), f.sSourceName,
-                           FolderWithoutSeparator(folder), f.sFileName, staged))
-          bCopyError = true;
-      } else {
-        WriteLog(run, run.A(tx::AlreadyRestarted) + f.sFileName);
-        WriteLog(run, sizeLine);
-        if (!staged.empty()) run.pf.files.DeleteFile(staged);  // no restart will take it
-        bCopyError = true;  // still the old file, and no restart will change that
-      }
-    }
-  }
-
-  if (bCopyError) ++st.CopyErrorCount;
+  CountIfProtected(run, line.targetPath);
+  const CopyResult result = bitmapSkipped ? CopyResult::Skipped
+                                          : ReplaceOutdated(run, line, paths, found, sourcePresent);
   if (result == CopyResult::Copied || result == CopyResult::Skipped) RegisterComponent(run, line);
-
   if (st.Verbose) VerifyRegistration(run, line);
   return !st.RepairLockTimedOut;
 }
 
 }  // namespace
 
-bool HasFileProtection(const std::string& sOsCode) {
-  // ME, 2000, XP, and the later systems that all carry it (code 0).
-  return sOsCode == "3" || sOsCode == "5" || sOsCode == "6" || sOsCode == "0";
-}
-
 void RunComponentPass(Run& run) {
-  std::unique_ptr<LineReader> reader =
-      run.pf.files.OpenForReading(JoinPath(run.ProgramFolder(), "INSTALL\\INSTALL.LST"));
+  std::unique_ptr<LineReader> reader = run.platform.files.OpenForReading(
+      JoinPath(run.ProgramFolder(), "INSTALL\\INSTALL.LST"));
   if (!reader) return;
   std::string text;
   // A line that cannot be read ends the pass: the next read would fail alike.
@@ -289,7 +344,7 @@ void RunComponentPass(Run& run) {
     PassLine line;
     ParseListLine(text, line.fields);
     if (text.empty() || text[0] == ';') continue;
-    if (!OsMatches(line.fields.sOS, run.st.OsCode)) continue;
+    if (!OsMatches(line.fields.Os, run.state.Os)) continue;
     if (!ProcessComponent(run, line)) break;
   }
 }

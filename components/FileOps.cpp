@@ -5,19 +5,19 @@
 
 namespace ordovan {
 
-bool PrepareFolder(Run& run, const std::string& sPath) {
+bool PrepareFolder(Run& run, const std::string& path) {
   std::string folder;
-  for (size_t i = sPath.size(); i-- > 0;) {
-    if (sPath[i] == '\\') {
-      folder = sPath.substr(0, i);
+  for (size_t i = path.size(); i-- > 0;) {
+    if (path[i] == '\\') {
+      folder = path.substr(0, i);
       break;
     }
-    if (sPath[i] == ':') {
-      folder = sPath.substr(0, i + 1);
+    if (path[i] == ':') {
+      folder = path.substr(0, i + 1);
       break;
     }
   }
-  FilesPort& files = run.pf.files;
+  FilesPort& files = run.platform.files;
   files.CreateFolder(folder);
   const bool exists = files.SetCurrentFolder(folder);
   // Later relative paths (the main program, the log) expect the program
@@ -26,14 +26,14 @@ bool PrepareFolder(Run& run, const std::string& sPath) {
   return exists;
 }
 
-void EnsureFolderChain(Run& run, const std::string& sFolder) {
-  if (PrepareFolder(run, sFolder)) return;
-  for (size_t i = 0; i < sFolder.size(); ++i)
-    if (sFolder[i] == '\\') run.pf.files.CreateFolder(sFolder.substr(0, i));
+void EnsureFolderChain(Run& run, const std::string& folder) {
+  if (PrepareFolder(run, folder)) return;
+  for (size_t i = 0; i < folder.size(); ++i)
+    if (folder[i] == '\\') run.platform.files.CreateFolder(folder.substr(0, i));
 }
 
-void SetFileAttrIfPresent(Run& run, const std::string& sPath, uint32_t nAttr) {
-  if (FileExists(run, sPath)) run.pf.files.SetAttributes(sPath, nAttr);
+void SetFileAttrIfPresent(Run& run, const std::string& path, uint32_t attributes) {
+  if (FileExists(run, path)) run.platform.files.SetAttributes(path, attributes);
 }
 
 }  // namespace ordovan

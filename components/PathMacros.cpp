@@ -5,8 +5,8 @@
 
 namespace ordovan {
 
-std::string ResolveDotDot(const std::string& sPath) {
-  std::string text = sPath;
+std::string ResolveDotDot(const std::string& path) {
+  std::string text = path;
   for (;;) {
     size_t p = text.rfind("..");
     if (p == std::string::npos) break;
@@ -24,14 +24,8 @@ std::string ResolveDotDot(const std::string& sPath) {
   return text;
 }
 
-std::string ApplyMacros(const std::string& sText, const MacroTable& macros) {
-  std::string text = sText;
-  for (const auto& [macro, value] : macros) text = ReplaceMacro(text, macro, value);
-  return text;
-}
-
 MacroTable ComponentPassMacros(Run& run) {
-  const RunState& st = run.st;
+  const RunState& st = run.state;
   const std::string base = ResolveDotDot(st.BaseFolder + "\\");
   return {
       {"$(WinSysPathSysFile)", st.SystemFolder},
@@ -44,10 +38,10 @@ MacroTable ComponentPassMacros(Run& run) {
   };
 }
 
-std::string ExpandFolderMacros(Run& run, const std::string& sFolder) {
-  std::string folder = ApplyMacros(sFolder, ComponentPassMacros(run));
-  if (folder.empty() || folder.back() != '\\') folder += "\\";
-  return folder;
+std::string ExpandFolderMacros(Run& run, const std::string& folder) {
+  std::string expanded = ExpandMacros(folder, ComponentPassMacros(run));
+  if (expanded.empty() || expanded.back() != '\\') expanded += "\\";
+  return expanded;
 }
 
 }  // namespace ordovan

@@ -1,6 +1,5 @@
-// Registration of copied components, its verification in verbose runs, and
-// the Windows File Protection query.
-#include "components/ComponentPass.h"
+#include "components/Registration.h"
+
 #include "core/Run.h"
 #include "core/RunLog.h"
 #include "core/Text.h"
@@ -10,51 +9,53 @@ namespace ordovan {
 
 namespace {
 
-constexpr int16_t kNoRights = 5;
 constexpr const char* kExeSelfRegister = "$(ExeSelfRegister)";
 constexpr const char* kTlbRegister = "$(TLBRegister)";
 constexpr const char* kDllSelfRegister = "$(DLLSelfRegister)";
 
-std::string WithTab(Run& run, const std::string& name, const char* text) {
-  return name + "\t" + run.A(text);
+// How the report of one kind of registration reads, and what it counts.
+struct ReportKind {
+  tx::Id listOk;
+  tx::Id listFailed;
+  bool logsVersion;  // the log names the file with its versions
+  int32_t RunState::*errorCount;
+};
+constexpr ReportKind kTypeLibrary{tx::ListTlbOk, tx::ListTlbFailed, false, &RunState::TlbErrorCount};
+constexpr ReportKind kServer{tx::ListDllOk, tx::ListDllFailed, true, &RunState::DllErrorCount};
+
+// The log's texts of a registration and of its verification.
+struct LogTexts {
+  tx::Id ok;
+  tx::Id failed;
+};
+
+std::string WithTab(Run& run, const std::string& name, tx::Id text) {
+  return name + "\t" + run.Text(text);
 }
 
-std::string WithVersion(const PassLine& line) {
-  return line.fields.sFileName + "(" + line.sVersionText + ")";
-}
+// The toolkit answers with the system's error code.
+bool IsAccessDenied(int16_t result) { return result == static_cast<int16_t>(kErrorAccessDenied); }
 
 // The user may not register DLLs: nothing of the run makes sense after that.
 [[noreturn]] void RefuseForRights(Run& run) {
-  run.pf.windows.MessageBox(run.A(tx::RightsLine1) + "\r\n" + run.A(tx::RightsLine2),
-                            run.A(tx::RightsCaption), kMbIconError);
+  run.platform.windows.MessageBox(run.Text(tx::RightsLine1) + "\r\n" + run.Text(tx::RightsLine2),
+                                  run.Text(tx::RightsCaption), kMbIconError);
   EndProgram(run, 0);
 }
 
-void ReportTlb(Run& run, PassLine& line, bool ok, const char* logOk, const char* logFailed) {
-  const std::string& name = line.fields.sFileName;
-  CheckWindow& verzio = run.Verzio();
+void ReportRegistration(Run& run, const PassLine& line, const ReportKind& kind, bool ok,
+                        LogTexts log) {
+  const std::string& name = line.fields.FileName;
+  const std::string logged =
+      kind.logsVersion ? name + "(" + line.versionText + ")" : name;
   if (ok) {
-    verzio.SendMessage(name, WithTab(run, name, tx::ListTlbOk), "");
-    WriteLog(run, run.A(logOk) + name);
+    run.Window().SendMessage(name, WithTab(run, name, kind.listOk), "");
+    WriteLog(run, run.Text(log.ok) + logged);
   } else {
-    const std::string failed = WithTab(run, name, tx::ListTlbFailed);
-    verzio.SendMessage(name, failed, failed);
-    WriteLog(run, run.A(logFailed) + name);
-    ++run.st.TlbErrorCount;
-  }
-}
-
-void ReportDll(Run& run, PassLine& line, bool ok, const char* logOk, const char* logFailed) {
-  const std::string& name = line.fields.sFileName;
-  CheckWindow& verzio = run.Verzio();
-  if (ok) {
-    verzio.SendMessage(name, WithTab(run, name, tx::ListDllOk), "");
-    WriteLog(run, run.A(logOk) + WithVersion(line));
-  } else {
-    const std::string failed = WithTab(run, name, tx::ListDllFailed);
-    verzio.SendMessage(name, failed, failed);
-    WriteLog(run, run.A(logFailed) + WithVersion(line));
-    ++run.st.DllErrorCount;
+    const std::string failed = WithTab(run, name, kind.listFailed);
+    run.Window().SendMessage(name, failed, failed);
+    WriteLog(run, run.Text(log.failed) + logged);
+    ++(run.state.*kind.errorCount);
   }
 }
 
@@ -63,70 +64,66 @@ void ReportDll(Run& run, PassLine& line, bool ok, const char* logOk, const char*
 // when the wait ran out it is left out.
 bool MayRegister(Run& run) { return OpenWriteGate(run) != WriteGate::Stop; }
 
+// Reports a registration that needs none: a plain copy, or an EXE server,
+// whose outcome is never known (the server runs on its own).
+void ReportWithoutResult(Run& run, PassLine& line, tx::Id listed, tx::Id logged) {
+  const std::string& name = line.fields.FileName;
+  run.Window().SendMessage(name, WithTab(run, name, listed), "");
+  WriteLog(run, run.Text(logged) + name);
+  line.reported = true;
+}
+
 }  // namespace
 
 void RegisterComponent(Run& run, PassLine& line) {
-  const std::string& kind = line.fields.sRegister;
-  const std::string& name = line.fields.sFileName;
-  CheckWindow& verzio = run.Verzio();
+  const std::string& kind = line.fields.Register;
   if ((kind == kExeSelfRegister || kind == kTlbRegister || kind == kDllSelfRegister) &&
       !MayRegister(run))
     return;
 
   if (kind.empty()) {
-    verzio.SendMessage(name, WithTab(run, name, tx::ListCopied), "");
-    WriteLog(run, run.A(tx::LogCopied) + name);
-    line.bReported = true;
+    ReportWithoutResult(run, line, tx::ListCopied, tx::LogCopied);
   } else if (kind == kExeSelfRegister) {
-    // Its outcome is never known: the server runs on its own.
-    run.pf.processes.Start(Quoted(line.sTargetPath) + " /REGSERVER", ShowState::Hidden);
-    verzio.SendMessage(name, WithTab(run, name, tx::ListExeOk), "");
-    WriteLog(run, run.A(tx::LogExeOk) + name);
-    line.bReported = true;
+    run.platform.processes.Start(Quoted(line.targetPath) + " /REGSERVER", ShowState::Hidden);
+    ReportWithoutResult(run, line, tx::ListExeOk, tx::LogExeOk);
   } else if (kind == kTlbRegister) {
-    const int16_t result = run.pf.toolkit.RegisterTLB(line.sTargetPath);
-    if (result == kNoRights) RightsFailure(run);
-    ReportTlb(run, line, result == 0, tx::LogTlbOk, tx::LogTlbFailed);
-    line.bReported = true;
+    const int16_t result = run.platform.toolkit.RegisterTLB(line.targetPath);
+    if (IsAccessDenied(result)) RightsFailure(run);
+    ReportRegistration(run, line, kTypeLibrary, result == 0, {tx::LogTlbOk, tx::LogTlbFailed});
+    line.reported = true;
   } else if (kind == kDllSelfRegister) {
-    const int16_t result = run.pf.toolkit.DLLSelfRegister(line.sTargetPath);
-    if (result == kNoRights) {
+    const int16_t result = run.platform.toolkit.DLLSelfRegister(line.targetPath);
+    if (IsAccessDenied(result)) {
       RightsFailure(run);
       RefuseForRights(run);
     }
-    ReportDll(run, line, result == 0, tx::LogDllOk, tx::LogDllFailed);
-    line.bReported = true;
+    ReportRegistration(run, line, kServer, result == 0, {tx::LogDllOk, tx::LogDllFailed});
+    line.reported = true;
   }
   // Any other kind: copied, and nothing to say about it.
 }
 
 void VerifyRegistration(Run& run, PassLine& line) {
-  const std::string& kind = line.fields.sRegister;
+  const std::string& kind = line.fields.Register;
   if ((kind == kTlbRegister || kind == kDllSelfRegister) && !MayRegister(run)) return;
   if (kind == kTlbRegister) {
-    const int16_t result = run.pf.toolkit.RegisterTLB(line.sTargetPath);
-    if (result == kNoRights) RightsFailure(run);
-    if (!line.bReported)
-      ReportTlb(run, line, result == 0, tx::LogVerifyTlbOk, tx::LogVerifyTlbFailed);
+    const int16_t result = run.platform.toolkit.RegisterTLB(line.targetPath);
+    if (IsAccessDenied(result)) RightsFailure(run);
+    if (!line.reported)
+      ReportRegistration(run, line, kTypeLibrary, result == 0,
+                         {tx::LogVerifyTlbOk, tx::LogVerifyTlbFailed});
   } else if (kind == kDllSelfRegister) {
-    const int16_t result = run.pf.toolkit.DLLSelfRegister(line.sTargetPath);
-    if (result == kNoRights) RightsFailure(run);
-    if (line.bReported) return;
-    if (result == kNoRights) RefuseForRights(run);
-    ReportDll(run, line, result == 0, tx::LogVerifyDllOk, tx::LogVerifyDllFailed);
+    const int16_t result = run.platform.toolkit.DLLSelfRegister(line.targetPath);
+    if (IsAccessDenied(result)) RightsFailure(run);
+    if (line.reported) return;
+    if (IsAccessDenied(result)) RefuseForRights(run);
+    ReportRegistration(run, line, kServer, result == 0,
+                       {tx::LogVerifyDllOk, tx::LogVerifyDllFailed});
   }
 }
 
-bool LoadsTheInstalledFile(const std::string& sRegister) {
-  return sRegister == kExeSelfRegister || sRegister == kTlbRegister || sRegister == kDllSelfRegister;
-}
-
-bool cls_WFP::SfcIsFileProtectedVB(const std::string& ProtFileName) {
-  uint32_t lastError = 0;
-  if (protection_.SfcIsFileProtected(ProtFileName, lastError)) return true;
-  if (lastError == 2) return false;  // not found among the protected files
-  throw WfpError(kErrorNumber, "SfcIsFileProtectedVB",
-                 "SfcIsFileProtected returned Win32 error code " + std::to_string(lastError));
+bool LoadsTheInstalledFile(const std::string& kind) {
+  return kind == kExeSelfRegister || kind == kTlbRegister || kind == kDllSelfRegister;
 }
 
 }  // namespace ordovan

@@ -1,29 +1,28 @@
 #include "core/Paths.h"
 
-#include <algorithm>
-
 #include "core/Run.h"
+#include "core/Text.h"
 
 namespace ordovan {
 
-std::string JoinPath(const std::string& sFolder, const std::string& sName) {
-  if (!sFolder.empty() && sFolder.back() == '\\') return sFolder + sName;
-  return sFolder + "\\" + sName;
+std::string JoinPath(const std::string& folder, const std::string& name) {
+  if (!folder.empty() && folder.back() == '\\') return folder + name;
+  return folder + "\\" + name;
 }
 
-std::string CutAtNul(const std::string& sText) {
-  size_t nul = sText.find('\0');
-  return nul == std::string::npos ? sText : sText.substr(0, nul);
+std::string CutAtNul(const std::string& text) {
+  size_t nul = text.find('\0');
+  return nul == std::string::npos ? text : text.substr(0, nul);
 }
 
-void AddDirSep(std::string& sText) {
-  size_t b = sText.find_first_not_of(' ');
-  size_t e = sText.find_last_not_of(' ');
+void AddDirSep(std::string& text) {
+  size_t b = text.find_first_not_of(' ');
+  size_t e = text.find_last_not_of(' ');
   if (b != std::string::npos) {
-    char last = sText[e];
+    char last = text[e];
     if (last == '\\' || last == '/') return;
   }
-  sText = (e == std::string::npos ? std::string() : sText.substr(0, e + 1)) + "\\";
+  text = (e == std::string::npos ? std::string() : text.substr(0, e + 1)) + "\\";
 }
 
 namespace {
@@ -41,47 +40,39 @@ std::string FolderFromBuffer(int32_t result, const std::string& buffer) {
 
 std::string GetWindowsFolder(Run& run) {
   std::string buffer(255, ' ');
-  int32_t n = run.pf.system.GetWindowsDirectoryA(buffer);
+  int32_t n = run.platform.system.GetWindowsDirectoryA(buffer);
   return FolderFromBuffer(n, buffer);
 }
 
 std::string GetSystemFolder(Run& run) {
   std::string buffer(255, ' ');
-  int32_t n = run.pf.system.GetSystemDirectoryA(buffer);
+  int32_t n = run.platform.system.GetSystemDirectoryA(buffer);
   return FolderFromBuffer(n, buffer);
 }
 
-std::string BaseFolderOf(const std::string& sProgramFolder) {
-  size_t sep = sProgramFolder.find_last_of('\\');
-  return sep == std::string::npos ? std::string() : sProgramFolder.substr(0, sep);
+std::string BaseFolderOf(const std::string& programFolder) {
+  size_t sep = programFolder.find_last_of('\\');
+  return sep == std::string::npos ? std::string() : programFolder.substr(0, sep);
 }
 
 std::string GetBaseFolder(Run& run) { return BaseFolderOf(run.ProgramFolder()); }
 
-bool FileExists(FilesPort& files, const std::string& sPath) {
-  for (const FoundFile& f : files.Find(sPath))
+bool FileExists(FilesPort& files, const std::string& path) {
+  for (const FoundFile& f : files.Find(path))
     if ((f.Attributes & (kAttrHidden | kAttrSystem | kAttrDirectory)) == 0) return true;
   return false;
 }
 
-bool FileExists(Run& run, const std::string& sPath) { return FileExists(run.pf.files, sPath); }
+bool FileExists(Run& run, const std::string& path) { return FileExists(run.platform.files, path); }
 
-std::string ReplaceMacro(const std::string& sText, const std::string& sMacro,
-                         const std::string& sValue) {
-  if (sMacro.empty()) return sText;
-  std::string text = sText;
-  size_t from = 0;
-  for (;;) {
-    size_t p = text.find(sMacro, from);
-    if (p == std::string::npos) break;
-    // The one character after the macro (normally "\") goes with it.
-    size_t after = std::min(p + sMacro.size() + 1, text.size());
-    text = text.substr(0, p) + sValue + text.substr(after);
-    // Go on after the inserted value, so a value that holds the macro
-    // cannot make the replacement run forever.
-    from = p + sValue.size();
-  }
-  return text;
+std::string FileExtension(const std::string& path) {
+  // Only the last part of the path can carry the extension: a dot in a
+  // folder name must not make "X\FILE" an extension.
+  size_t dot = path.find_last_of('.');
+  if (dot == std::string::npos) return "";
+  size_t sep = path.find_last_of("\\/");
+  if (sep != std::string::npos && sep > dot) return "";
+  return UpperCp1250(path.substr(dot + 1));
 }
 
 }  // namespace ordovan

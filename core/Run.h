@@ -2,13 +2,16 @@
 // window it reports into.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
-#include <map>
-#include <set>
 #include <memory>
+#include <optional>
+#include <set>
 #include <string>
 
+#include "core/OsCode.h"
+#include "core/Texts.h"
 #include "platform/Ports.h"
 
 namespace ordovan {
@@ -40,7 +43,7 @@ struct RunState {
   int32_t TlbErrorCount = 0;
   int32_t DllErrorCount = 0;
 
-  std::string OsCode;
+  OsCode Os = OsCode::Later;
 
   // KOZPONT.DEF
   std::string MainProgram;
@@ -78,16 +81,16 @@ class CheckWindow {
   // Caption and layout for the run's mode; disables cmdKilepes.
   virtual void ArrangeControls() = 0;
   // Adds " " & text to the lists named by the non-empty arguments.
-  virtual void SendMessage(const std::string& sMessage, const std::string& sMuvelet,
-                           const std::string& sError) = 0;
+  virtual void SendMessage(const std::string& message, const std::string& operation,
+                           const std::string& error) = 0;
   // For the byte check: adds " " & name to lstVerzio, selects it and
   // repaints the whole window.
-  virtual void AddCheckEntry(const std::string& sName) = 0;
+  virtual void AddCheckEntry(const std::string& name) = 0;
   virtual void RepaintList(Control list) = 0;
   virtual void Repaint() = 0;
   // The progress control of the byte check.
-  virtual void SetProgressMax(double nMax) = 0;
-  virtual void SetProgressValue(double nValue) = 0;
+  virtual void SetProgressMax(double max) = 0;
+  virtual void SetProgressValue(double value) = 0;
   // The finish: enable the exit button, show the window, show lstHibak.
   virtual void EnableExit() = 0;
   virtual void Show() = 0;
@@ -96,16 +99,16 @@ class CheckWindow {
 
 class Run {
  public:
-  explicit Run(Platform& platform) : pf(platform) {}
+  explicit Run(Platform& machine) : platform(machine) {}
   Run(const Run&) = delete;
   Run& operator=(const Run&) = delete;
 
-  Platform& pf;
-  RunState st;
+  Platform& platform;
+  RunState state;
 
-  // A program text (UTF-8, core/Texts.h) in the machine's ANSI code page.
-  // Each text is converted once.
-  const std::string& A(const char* utf8);
+  // A program text (core/Texts.h) in the machine's ANSI code page. Each
+  // text is converted once.
+  const std::string& Text(tx::Id id);
 
   // The folder of the running program: no trailing "\" except for a drive
   // root such as C:\ .
@@ -113,8 +116,8 @@ class Run {
 
   // The check window; the one who builds the run attaches it before the
   // run reports anything.
-  void AttachCheckWindow(CheckWindow& window) { verzio_ = &window; }
-  CheckWindow& Verzio() { return *verzio_; }
+  void AttachCheckWindow(CheckWindow& window) { window_ = &window; }
+  CheckWindow& Window() { return *window_; }
 
   // Administrator rights on Windows Vista and later. The start-up sets the
   // request up when this run may ask for rights; the first step that meets
@@ -136,24 +139,24 @@ class Run {
   std::set<std::string> foldersSwept;
 
  private:
-  std::map<const char*, std::string> converted_;
-  CheckWindow* verzio_ = nullptr;
+  std::array<std::optional<std::string>, tx::Count> converted_;
+  CheckWindow* window_ = nullptr;
 };
 
 // Ends the process at once with the code as its exit status. An elevated
-// instance ends with the handover code "end with nCode" instead; an
+// instance ends with the handover code "end with code" instead; an
 // unattended run with the status of UnattendedExitStatus.
-[[noreturn]] void EndProgram(Run& run, int32_t nCode);
+[[noreturn]] void EndProgram(Run& run, int32_t code);
 
 // The exit status of an unattended run, in the codes deployment tools read
 // (those of Windows Installer): 0 done, 3010 done but a restart is needed,
 // 1603 an error was reported, 1618 another repair held the installation.
-// nCode is what the interactive run would end with (200 and up: the
+// code is what the interactive run would end with (200 and up: the
 // preparation failed).
 inline constexpr int32_t kExitRestartRequired = 3010;
 inline constexpr int32_t kExitFatalError = 1603;
 inline constexpr int32_t kExitAnotherRepairRunning = 1618;
-int32_t UnattendedExitStatus(const RunState& st, int32_t nCode);
+int32_t UnattendedExitStatus(const RunState& st, int32_t code);
 
 // A step met an access-denied failure that only missing administrator
 // rights explain. When this run may still ask, it asks now: after an
@@ -169,11 +172,11 @@ void RightsFailureIfDenied(Run& run);
 // its exit status: the finish to carry out, and the exit code to end with.
 // The tag keeps a crash's status from reading as an answer.
 enum class Handover { End = 1, StartMain = 2, Restart = 3 };
-int32_t EncodeHandover(Handover what, int32_t nCode);
+int32_t EncodeHandover(Handover what, int32_t code);
 // False when the status is no handover code.
-bool DecodeHandover(int32_t nStatus, Handover& what, int32_t& nCode);
+bool DecodeHandover(int32_t status, Handover& what, int32_t& code);
 // Ends an elevated instance with a handover code.
-[[noreturn]] void EndWithHandover(Run& run, Handover what, int32_t nCode);
+[[noreturn]] void EndWithHandover(Run& run, Handover what, int32_t code);
 
 // Every step that writes into the installation (the marker list, the
 // shortcuts, the uninstall entry, a replacement, a registration, the
@@ -192,13 +195,10 @@ std::string RepairLockName(Run& run);
 void ReleaseRepairLock(Run& run);
 // In a run with raised rights, holds the stored copy open so that no one
 // can write, delete or rename it until the hold is dropped; null otherwise.
-std::unique_ptr<FileHold> HoldStoredCopy(Run& run, const std::string& sPath);
-
-// True on the NT family (platform id 2 of the version record).
-bool IsNT(Run& run);
+std::unique_ptr<FileHold> HoldStoredCopy(Run& run, const std::string& path);
 
 // A note for a debugger (OutputDebugString), never for the run log: where
 // the program deliberately goes on past an error.
-void TraceIgnored(Run& run, const std::string& sWhat);
+void TraceIgnored(Run& run, const std::string& what);
 
 }  // namespace ordovan

@@ -16,35 +16,35 @@ namespace {
 constexpr const char* kTempPrefix = "~ordovan-";
 constexpr const char* kTempSuffix = ".tmp";
 
-std::string FolderOf(const std::string& sPath) {
-  const size_t p = sPath.find_last_of('\\');
-  return p == std::string::npos ? std::string() : sPath.substr(0, p);
+std::string FolderOf(const std::string& path) {
+  const size_t p = path.find_last_of('\\');
+  return p == std::string::npos ? std::string() : path.substr(0, p);
 }
 
-bool Present(Run& run, const std::string& sPath) { return !run.pf.files.Find(sPath).empty(); }
+bool Present(Run& run, const std::string& path) { return !run.platform.files.Find(path).empty(); }
 
 // A free temporary name of ours in the folder.
-std::string OurTempPath(Run& run, const std::string& sFolder) {
+std::string OurTempPath(Run& run, const std::string& folder) {
   for (uint32_t n = 0;; ++n) {
     char hex[9];
     std::snprintf(hex, sizeof hex, "%08X", static_cast<unsigned>(n));
-    const std::string path = sFolder + "\\" + kTempPrefix + hex + kTempSuffix;
+    const std::string path = folder + "\\" + kTempPrefix + hex + kTempSuffix;
     if (!Present(run, path) || n == 0xFFFFu) return path;
   }
 }
 
-void RemoveQuietly(Run& run, const std::string& sPath) {
-  FilesPort& files = run.pf.files;
-  if (!files.DeleteFile(sPath)) {
-    files.SetAttributes(sPath, 0);  // a read-only stored copy gives a read-only copy
-    if (!files.DeleteFile(sPath)) TraceIgnored(run, "temporary file left: " + sPath);
+void RemoveQuietly(Run& run, const std::string& path) {
+  FilesPort& files = run.platform.files;
+  if (!files.DeleteFile(path)) {
+    files.SetAttributes(path, 0);  // a read-only stored copy gives a read-only copy
+    if (!files.DeleteFile(path)) TraceIgnored(run, "temporary file left: " + path);
   }
 }
 
 // Full paths that a pending delayed move or WININIT.INI names, in upper case.
 std::set<std::string> NamedByPendingMoves(Run& run) {
   std::set<std::string> names;
-  RegistryPort& reg = run.pf.registry;
+  RegistryPort& reg = run.platform.registry;
   RegKey key = 0;
   if (reg.RegOpenKeyExA(kHkeyLocalMachine, "SYSTEM\\CurrentControlSet\\Control\\Session Manager",
                         0x1, key) == 0) {
@@ -65,7 +65,7 @@ std::set<std::string> NamedByPendingMoves(Run& run) {
     }
     reg.RegCloseKey(key);
   }
-  if (auto reader = run.pf.files.OpenForReading(GetWindowsFolder(run) + "WININIT.INI")) {
+  if (auto reader = run.platform.files.OpenForReading(GetWindowsFolder(run) + "WININIT.INI")) {
     std::string line;
     while (reader->ReadLine(line) == ReadResult::Line) {
       const size_t eq = line.find('=');
@@ -84,57 +84,57 @@ bool IsBusyError(uint32_t error) {
 
 }  // namespace
 
-bool IsOurTempName(const std::string& sName) {
+bool IsOurTempName(const std::string& name) {
   const std::string prefix = kTempPrefix, suffix = kTempSuffix;
-  if (sName.size() != prefix.size() + 8 + suffix.size()) return false;
-  if (UpperCp1250(sName.substr(0, prefix.size())) != UpperCp1250(prefix)) return false;
-  if (UpperCp1250(sName.substr(prefix.size() + 8)) != UpperCp1250(suffix)) return false;
+  if (name.size() != prefix.size() + 8 + suffix.size()) return false;
+  if (UpperCp1250(name.substr(0, prefix.size())) != UpperCp1250(prefix)) return false;
+  if (UpperCp1250(name.substr(prefix.size() + 8)) != UpperCp1250(suffix)) return false;
   for (size_t i = prefix.size(); i < prefix.size() + 8; ++i) {
-    const char c = sName[i];
+    const char c = name[i];
     if (!((c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f'))) return false;
   }
   return true;
 }
 
-void RemoveStaleTemps(Run& run, const std::string& sFolder) {
-  if (!run.foldersSwept.insert(UpperCp1250(sFolder)).second) return;
-  std::vector<FoundFile> found = run.pf.files.Find(sFolder + "\\" + kTempPrefix + "*" + kTempSuffix);
+void RemoveStaleTemps(Run& run, const std::string& folder) {
+  if (!run.foldersSwept.insert(UpperCp1250(folder)).second) return;
+  std::vector<FoundFile> found = run.platform.files.Find(folder + "\\" + kTempPrefix + "*" + kTempSuffix);
   std::optional<std::set<std::string>> pending;
   for (const FoundFile& f : found) {
     if ((f.Attributes & kAttrDirectory) || !IsOurTempName(f.Name)) continue;
-    const std::string path = sFolder + "\\" + f.Name;
+    const std::string path = folder + "\\" + f.Name;
     if (!pending) pending = NamedByPendingMoves(run);
     if (pending->count(UpperCp1250(path))) continue;
     RemoveQuietly(run, path);
   }
 }
 
-PutResult PutInPlace(Run& run, const std::string& sTemp, const std::string& sTarget) {
-  FilesPort& files = run.pf.files;
-  if (files.MoveFileEx(sTemp, sTarget, kMoveFileReplaceExisting | kMoveFileWriteThrough))
+PutResult PutInPlace(Run& run, const std::string& temp, const std::string& target) {
+  FilesPort& files = run.platform.files;
+  if (files.MoveFileEx(temp, target, kMoveFileReplaceExisting | kMoveFileWriteThrough))
     return PutResult::Done;
   const uint32_t error = files.LastError();
   if (error != kErrorCallNotImplemented) return IsBusyError(error) ? PutResult::TargetBusy : PutResult::Failed;
   // Windows 95, 98 and Me: the old file goes, and the complete new one
   // takes its name at once.
-  if (!files.DeleteFile(sTarget) && Present(run, sTarget)) return PutResult::TargetBusy;
-  if (files.MoveFile(sTemp, sTarget)) return PutResult::Done;
-  if (files.CopyFile(sTemp, sTarget, false)) {
-    RemoveQuietly(run, sTemp);
+  if (!files.DeleteFile(target) && Present(run, target)) return PutResult::TargetBusy;
+  if (files.MoveFile(temp, target)) return PutResult::Done;
+  if (files.CopyFile(temp, target, false)) {
+    RemoveQuietly(run, temp);
     return PutResult::Done;
   }
   return PutResult::Failed;
 }
 
-Replacement ReplaceFromCopy(Run& run, const std::string& sSource, const std::string& sTarget) {
-  FilesPort& files = run.pf.files;
+Replacement ReplaceFromCopy(Run& run, const std::string& source, const std::string& target) {
+  FilesPort& files = run.platform.files;
   Replacement r;
-  const std::string temp = OurTempPath(run, FolderOf(sTarget));
-  if (!files.CopyFile(sSource, temp, true)) {
+  const std::string temp = OurTempPath(run, FolderOf(target));
+  if (!files.CopyFile(source, temp, true)) {
     r.error = files.LastError();
     // The source is there but could not be read (held open, a bad
     // sector): a copy of nothing.
-    r.sourceUnreadable = !files.OpenBinary(sSource);
+    r.sourceUnreadable = !files.OpenBinary(source);
     if (Present(run, temp)) RemoveQuietly(run, temp);
     return r;
   }
@@ -150,7 +150,7 @@ Replacement ReplaceFromCopy(Run& run, const std::string& sSource, const std::str
     RemoveQuietly(run, temp);
     return r;
   }
-  r.result = PutInPlace(run, temp, sTarget);
+  r.result = PutInPlace(run, temp, target);
   if (r.result == PutResult::TargetBusy) {
     r.staged = temp;
   } else if (r.result == PutResult::Failed) {
@@ -160,9 +160,9 @@ Replacement ReplaceFromCopy(Run& run, const std::string& sSource, const std::str
   return r;
 }
 
-bool WriteWholeFile(Run& run, const std::string& sTarget, const std::vector<std::string>& lines) {
-  FilesPort& files = run.pf.files;
-  const std::string folder = FolderOf(sTarget);
+bool WriteWholeFile(Run& run, const std::string& target, const std::vector<std::string>& lines) {
+  FilesPort& files = run.platform.files;
+  const std::string folder = FolderOf(target);
   RemoveStaleTemps(run, folder);
   const std::string temp = OurTempPath(run, folder);
   std::unique_ptr<LineWriter> writer = files.OpenForWriting(temp);
@@ -171,10 +171,10 @@ bool WriteWholeFile(Run& run, const std::string& sTarget, const std::vector<std:
   for (const std::string& line : lines) ok = writer->WriteLine(line) && ok;
   ok = writer->Close() && ok;
   if (ok) {
-    std::vector<FoundFile> old = files.Find(sTarget);
+    std::vector<FoundFile> old = files.Find(target);
     const uint32_t keep = old.size() == 1 ? old[0].Attributes & (kAttrHidden | kAttrSystem) : 0;
     if (keep) files.SetAttributes(temp, keep);
-    ok = PutInPlace(run, temp, sTarget) == PutResult::Done;
+    ok = PutInPlace(run, temp, target) == PutResult::Done;
   }
   if (!ok) RemoveQuietly(run, temp);
   return ok;

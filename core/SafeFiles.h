@@ -15,11 +15,11 @@ class Run;
 // The temporary files this program writes beside a file it replaces:
 // "~ordovan-" and eight hexadecimal digits, ".tmp". Nothing else has such
 // a name, so a run may remove the ones an earlier run left behind.
-bool IsOurTempName(const std::string& sName);
+bool IsOurTempName(const std::string& name);
 // Removes, once per run and folder, the temporary files of ours that an
 // earlier run left in the folder (no trailing "\"), except any that a
 // pending delayed move or WININIT.INI names. Call it holding the lock.
-void RemoveStaleTemps(Run& run, const std::string& sFolder);
+void RemoveStaleTemps(Run& run, const std::string& folder);
 
 // How a complete temporary file went over its target.
 enum class PutResult {
@@ -30,7 +30,7 @@ enum class PutResult {
 
 // Renames a complete, flushed file over the target in one step (on
 // Windows 95, 98 and Me, which cannot, the target is deleted first).
-PutResult PutInPlace(Run& run, const std::string& sTemp, const std::string& sTarget);
+PutResult PutInPlace(Run& run, const std::string& temp, const std::string& target);
 
 struct Replacement {
   PutResult result = PutResult::Failed;
@@ -41,10 +41,10 @@ struct Replacement {
 // Copies the source beside the target under a temporary name of ours,
 // flushes it and puts it in place. The target is never touched before its
 // replacement is complete.
-Replacement ReplaceFromCopy(Run& run, const std::string& sSource, const std::string& sTarget);
+Replacement ReplaceFromCopy(Run& run, const std::string& source, const std::string& target);
 
 // Writes the lines (each ended by CR LF) as the whole new content of the
 // target, the same way; keeps the target's hidden and system attributes.
-bool WriteWholeFile(Run& run, const std::string& sTarget, const std::vector<std::string>& lines);
+bool WriteWholeFile(Run& run, const std::string& target, const std::vector<std::string>& lines);
 
 }  // namespace ordovan

@@ -28,19 +28,19 @@ constexpr std::array<uint8_t, 256> kUpper = MakeUpperTable();
 
 }  // namespace
 
-std::string Trim(const std::string& sText) {
-  const size_t first = sText.find_first_not_of(' ');
+std::string Trim(const std::string& text) {
+  const size_t first = text.find_first_not_of(' ');
   if (first == std::string::npos) return "";
-  const size_t last = sText.find_last_not_of(' ');
-  return sText.substr(first, last - first + 1);
+  const size_t last = text.find_last_not_of(' ');
+  return text.substr(first, last - first + 1);
 }
 
-std::string UpperCp1250(const std::string& sText) {
-  std::string s = sText;
+std::string UpperCp1250(const std::string& text) {
+  std::string s = text;
   for (char& c : s) c = static_cast<char>(kUpper[static_cast<uint8_t>(c)]);
   return s;
 }
 
-std::string Quoted(const std::string& sPath) { return "\"" + sPath + "\""; }
+std::string Quoted(const std::string& path) { return "\"" + path + "\""; }
 
 }  // namespace ordovan

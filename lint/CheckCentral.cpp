@@ -97,14 +97,14 @@ void CheckRequiredFields(const std::string& bytes, const LineFindings& add) {
       if (f.n == n) role = f.role;
     add.Add(Severity::Error, "central.damaged",
             "field " + std::to_string(n) + " (" + role + ") is empty: Ordovan stops with \"" +
-                std::string(tx::CentralDamaged) + "\" (exit status 201)");
+                std::string(tx::Utf8(tx::CentralDamaged)) + "\" (exit status 201)");
   }
   const std::string appFolder = CentralFieldOf(bytes, 20);
   if (!appFolder.empty() && !IsPlainFolderName(appFolder))
     add.Add(Severity::Error, "central.damaged",
             "field 20 (the application folder) reads " + Show(appFolder) +
                 ", not one plain folder name (it starts with \\ or holds .., /, : or a control "
-                "character): Ordovan stops with \"" + std::string(tx::CentralDamaged) +
+                "character): Ordovan stops with \"" + std::string(tx::Utf8(tx::CentralDamaged)) +
                 "\" (exit status 201)");
   if (CentralFieldOf(bytes, 10).empty())
     add.Add(Severity::Warning, "central.no-uninstall",
@@ -138,7 +138,7 @@ std::vector<Finding> CheckCentral(const ProductFolder& product) {
   if (!file) {
     out.push_back({kCentralFile, 0, Severity::Error, "central.missing",
                    "KOZPONT.DEF is missing: Ordovan stops with \"" +
-                       std::string(tx::CentralMissing) + "\" (exit status 200)"});
+                       std::string(tx::Utf8(tx::CentralMissing)) + "\" (exit status 200)"});
     return out;
   }
   const std::string& bytes = *file;

@@ -4,9 +4,10 @@
 #include <map>
 #include <set>
 
-#include "components/ModGetDLLVersion.h"
+#include "components/Versions.h"
 #include "components/PathMacros.h"
-#include "components/modUtility.h"
+#include "components/ListLine.h"
+#include "core/Numbers.h"
 #include "core/Text.h"
 #include "core/Texts.h"
 #include "lint/Lint.h"
@@ -136,10 +137,10 @@ bool ReportBlankLine(const std::string& text, const LineFindings& add) {
 std::vector<std::string> CheckSystems(const ComponentLine& f, const LineFindings& add) {
   std::vector<std::string> systems;
   for (const char* code : kOsCodes)
-    if (OsMatches(f.sOS, code)) systems.push_back(code);
+    if (OsMatches(f.Os, code)) systems.push_back(code);
   if (!systems.empty()) return systems;
-  std::string msg = "system field " + U(f.sOS) + " matches no system: the line is never processed";
-  std::string t = UpperCp1250(f.sOS);
+  std::string msg = "system field " + U(f.Os) + " matches no system: the line is never processed";
+  std::string t = UpperCp1250(f.Os);
   t.erase(0, t.find_first_not_of(' '));
   t.erase(t.find_last_not_of(' ') + 1);
   if (t == "A" || (t.size() == 1 && t[0] >= '0' && t[0] <= '6'))
@@ -154,27 +155,27 @@ std::vector<std::string> CheckSystems(const ComponentLine& f, const LineFindings
 // is reported.
 std::string CheckFolder(Simulation& sim, const ComponentLine& f, const std::string& name,
                         const LineFindings& add) {
-  const std::string folder = ExpandFolderMacros(sim.run, f.sFolder);
+  const std::string folder = ExpandFolderMacros(sim.run, f.Folder);
   if (folder.find("$(") != std::string::npos) {
     add.Add(Severity::Error, "list.macro",
-            "folder " + U(f.sFolder) + " keeps a macro Ordovan does not know (macros are "
-            "case-sensitive): every run shows \"" + std::string(tx::MacroUnknown1) +
-                Escape(Cp1250ToUtf8(folder)) + tx::MacroUnknown2 + "\" and skips " + name);
+            "folder " + U(f.Folder) + " keeps a macro Ordovan does not know (macros are "
+            "case-sensitive): every run shows \"" + std::string(tx::Utf8(tx::MacroUnknown1)) +
+                Escape(Cp1250ToUtf8(folder)) + tx::Utf8(tx::MacroUnknown2) + "\" and skips " + name);
   }
   return folder;
 }
 
 void CheckRegistration(const ComponentLine& f, const std::string& name, const LineFindings& add) {
-  if (f.sRegister.empty()) return;
+  if (f.Register.empty()) return;
   for (const char* kind : kRegisterKinds)
-    if (f.sRegister == kind) return;
-  if (const char* near = NearRegisterKind(f.sRegister))
+    if (f.Register == kind) return;
+  if (const char* near = NearRegisterKind(f.Register))
     add.Add(Severity::Error, "list.register",
-            "registration " + U(f.sRegister) + " registers nothing (compared exactly): " + name +
+            "registration " + U(f.Register) + " registers nothing (compared exactly): " + name +
                 " is only copied; did you mean \"" + near + "\"?");
   else
     add.Add(Severity::Warning, "list.register",
-            "registration " + U(f.sRegister) + " is no registration kind: " + name +
+            "registration " + U(f.Register) + " is no registration kind: " + name +
                 " is only copied, and the copy is not reported");
 }
 
@@ -184,7 +185,7 @@ void CheckPlainVersionParts(const ComponentLine& f, const std::vector<std::strin
   for (const std::string& p : parts) {
     if (p.size() > 5 || std::stol(p) > 65535) {
       add.Add(Severity::Error, "list.version",
-              "version " + U(f.sVersion) + " has a part above 65535, which no file version "
+              "version " + U(f.Version) + " has a part above 65535, which no file version "
               "can reach: " + name + " is replaced on every run");
       return;
     }
@@ -194,15 +195,15 @@ void CheckPlainVersionParts(const ComponentLine& f, const std::vector<std::strin
 // The required version as the program reads it (none when it overflows).
 std::optional<VersionInfo> CheckVersionField(const ComponentLine& f, const std::string& name,
                                              const LineFindings& add) {
-  std::optional<VersionInfo> required = ParseVersion(f.sVersion);
+  std::optional<VersionInfo> required = ParseVersion(f.Version);
   if (!required) {
     add.Add(Severity::Error, "list.version",
-            "version " + U(f.sVersion) + " has a part too large for a 32-bit number: Ordovan "
+            "version " + U(f.Version) + " has a part too large for a 32-bit number: Ordovan "
             "skips the version comparison, so an installed " + name + " is never updated");
     return required;
   }
-  if (f.sVersion.empty()) return required;
-  const std::vector<std::string> parts = DottedParts(f.sVersion);
+  if (f.Version.empty()) return required;
+  const std::vector<std::string> parts = DottedParts(f.Version);
   bool plain = parts.size() == 4;
   for (const std::string& p : parts) plain = plain && AllDigits(p);
   if (plain) {
@@ -213,21 +214,21 @@ std::optional<VersionInfo> CheckVersionField(const ComponentLine& f, const std::
                           : parts.size() > 4 ? "parts after the fourth are not read"
                                              : "a part is not a plain number";
   add.Add(Severity::Warning, "list.version",
-          "version " + U(f.sVersion) + " is read as " + required->Text + " (" + why + ")");
+          "version " + U(f.Version) + " is read as " + required->Text + " (" + why + ")");
   return required;
 }
 
 // The size as the program reads it (none when empty or overflowing).
 std::optional<int32_t> CheckSizeField(const ComponentLine& f, const std::string& name,
                                       const LineFindings& add) {
-  std::optional<int32_t> size = WholeNumber(f.sSize);
-  if (!f.sSize.empty() && !size) {
+  std::optional<int32_t> size = ReadWholeNumber(f.Size);
+  if (!f.Size.empty() && !size) {
     add.Add(Severity::Error, "list.size",
-            "size " + U(f.sSize) + " is too large for a 32-bit number: Ordovan then skips the "
+            "size " + U(f.Size) + " is too large for a 32-bit number: Ordovan then skips the "
             "version comparison, so an installed " + name + " is never updated");
-  } else if (!f.sSize.empty() && !AllDigits(f.sSize)) {
+  } else if (!f.Size.empty() && !AllDigits(f.Size)) {
     add.Add(Severity::Warning, "list.size",
-            "size " + U(f.sSize) + " is read as " + std::to_string(*size));
+            "size " + U(f.Size) + " is read as " + std::to_string(*size));
   }
   return size;
 }
@@ -243,7 +244,7 @@ void CheckStoredVersion(const ComponentLine& f, const FolderEntry& where,
   const std::optional<PeFileVersion> own = ReadPeFileVersion(source);
   if (!own) {
     add.Add(Severity::Warning, "list.stored-version",
-            "stored copy " + U(f.sSourceName) + " has no version resource that version.dll "
+            "stored copy " + U(f.SourceName) + " has no version resource that version.dll "
             "reads (it looks only for resource id 1) although the line asks for " +
                 required->Text + ": an installed " + name + " is compared by length only");
     return;
@@ -255,7 +256,7 @@ void CheckStoredVersion(const ComponentLine& f, const FolderEntry& where,
   have.Revision = own->Revision;
   if (IsOlderVersion(have, *required))
     add.Add(Severity::Error, "list.stored-version",
-            "stored copy " + U(f.sSourceName) + " has version " + own->Text() +
+            "stored copy " + U(f.SourceName) + " has version " + own->Text() +
                 ", older than the required " + required->Text +
                 ": every run finds " + name + " out of date and copies it again");
 }
@@ -266,27 +267,27 @@ void CheckStoredCopy(const ProductFolder& product, const ComponentLine& f,
                      const std::optional<VersionInfo>& required,
                      const std::optional<int32_t>& size, const std::string& name,
                      const LineFindings& add) {
-  const std::string stored = "INSTALL\\" + f.sSourceName;
-  const auto where = f.sSourceName.empty() ? std::nullopt : product.Find(stored);
+  const std::string stored = "INSTALL\\" + f.SourceName;
+  const auto where = f.SourceName.empty() ? std::nullopt : product.Find(stored);
   if (!where || !where->IsFile) {
     add.Add(Severity::Error, "list.stored",
-            "stored copy " + U("INSTALL\\" + f.sSourceName) +
+            "stored copy " + U("INSTALL\\" + f.SourceName) +
                 (where ? " is a folder, not a file" : " is missing") + ": Ordovan reports \"" +
-                Escape(Cp1250ToUtf8(f.sSourceName)) + "  " + tx::NotFound + "\" and cannot install " + name);
+                Escape(Cp1250ToUtf8(f.SourceName)) + "  " + tx::Utf8(tx::NotFound) + "\" and cannot install " + name);
     return;
   }
-  const char last = f.sSourceName.back();
+  const char last = f.SourceName.back();
   if (last == ' ' || last == '.') {
     add.Add(Severity::Warning, "list.stored-name",
-            "stored copy name " + U(f.sSourceName) + " ends in " +
+            "stored copy name " + U(f.SourceName) + " ends in " +
                 (last == ' ' ? "a blank" : "a dot") + ": Windows trims the name and finds " +
                 Quote(where->Name) + "; write the name without it");
   }
   CheckStoredVersion(f, *where, required, name, add);
-  if (!f.sSize.empty() && size && static_cast<int64_t>(*size) != static_cast<int64_t>(where->Size))
+  if (!f.Size.empty() && size && static_cast<int64_t>(*size) != static_cast<int64_t>(where->Size))
     add.Add(Severity::Warning, "list.size",
             "size field says " + std::to_string(*size) + " bytes, the stored copy " +
-                U(f.sSourceName) + " has " + std::to_string(where->Size));
+                U(f.SourceName) + " has " + std::to_string(where->Size));
 }
 
 // target (upper case) -> the line that named it first, per system code
@@ -314,7 +315,7 @@ void CheckComponentLine(const ProductFolder& product, Simulation& sim, const std
                         TargetLines& targets, const LineFindings& add) {
   ComponentLine f;
   ParseListLine(text, f);
-  const std::string name = U(f.sFileName);
+  const std::string name = U(f.FileName);
   const std::vector<std::string> systems = CheckSystems(f, add);
   const std::string folder = CheckFolder(sim, f, name, add);
   CheckRegistration(f, name, add);
@@ -322,7 +323,7 @@ void CheckComponentLine(const ProductFolder& product, Simulation& sim, const std
   const std::optional<int32_t> size = CheckSizeField(f, name, add);
   CheckStoredCopy(product, f, required, size, name, add);
   if (folder.find("$(") == std::string::npos)
-    CheckDuplicateTarget(targets, folder + f.sFileName, systems, add);
+    CheckDuplicateTarget(targets, folder + f.FileName, systems, add);
 }
 
 }  // namespace

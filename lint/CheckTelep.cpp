@@ -4,7 +4,7 @@
 #include <regex>
 
 #include "components/PathMacros.h"
-#include "components/modUtility.h"
+#include "components/ListLine.h"
 #include "core/CentralDefinition.h"
 #include "core/Text.h"
 #include "lint/Lint.h"
@@ -64,9 +64,9 @@ class TelepFindings {
 // INSTALL copy of KOZPONT.DEF.
 IconMacroValues MacroValuesOf(const ProductFolder& product, const Run& run) {
   IconMacroValues values;
-  values.WindowsFolder = run.st.WindowsFolder;
-  values.SystemFolder = run.st.SystemFolder;
-  values.BaseFolder = run.st.BaseFolder;
+  values.WindowsFolder = run.state.WindowsFolder;
+  values.SystemFolder = run.state.SystemFolder;
+  values.BaseFolder = run.state.BaseFolder;
   const std::string copy = product.Read("INSTALL\\KOZPONT.DEF").value_or("");
   values.AppFolderName = CentralFieldOf(copy, 20);
   values.SharedFolderName = CentralFieldOf(copy, 21);
@@ -230,7 +230,7 @@ std::vector<std::string> InstalledTargets(const ProductFolder& product, Run& run
     if (l.empty() || l[0] == ';') continue;
     ComponentLine f;
     ParseListLine(l, f);
-    installed.push_back(UpperCp1250(ExpandFolderMacros(run, f.sFolder) + f.sFileName));
+    installed.push_back(UpperCp1250(ExpandFolderMacros(run, f.Folder) + f.FileName));
   }
   return installed;
 }
@@ -240,7 +240,7 @@ std::vector<std::string> InstalledTargets(const ProductFolder& product, Run& run
 bool TargetExists(const std::string& target, const std::vector<std::string>& installed,
                   const ProductFolder& product, Simulation& sim) {
   const std::string prog = UpperCp1250(sim.ProgramFolder() + "\\");
-  const std::string base = UpperCp1250(sim.run.st.BaseFolder + "\\");
+  const std::string base = UpperCp1250(sim.run.state.BaseFolder + "\\");
   const std::string up = UpperCp1250(target);
   bool exists = false;
   if (up.rfind(prog, 0) == 0)

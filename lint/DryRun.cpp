@@ -4,9 +4,9 @@
 #include <map>
 
 #include "components/ComponentPass.h"
-#include "components/ModGetDLLVersion.h"
+#include "components/Versions.h"
 #include "components/PathMacros.h"
-#include "components/modUtility.h"
+#include "components/ListLine.h"
 #include "core/Paths.h"
 #include "core/Texts.h"
 #include "lint/Text.h"
@@ -45,17 +45,17 @@ bool SameFile(const std::optional<sim::FakeFile>& a, const sim::FakeFile* b) {
 std::string Describe(Run& run, const std::string& path, bool exists) {
   if (!exists) return "missing";
   VersionInfo v;
-  if (GetDLLVersion(run, path, v)) return "version " + v.Text;
-  const auto len = run.pf.files.FileLength(path);
+  if (ReadFileVersion(run, path, v)) return "version " + v.Text;
+  const auto len = run.platform.files.FileLength(path);
   return "no version resource, " + std::to_string(len.value_or(0)) + " bytes";
 }
 
 // A line for another system: the pass skips it.
 bool SkipsOtherSystem(Run& run, const ComponentLine& f, DryRunStep& step) {
-  if (OsMatches(f.sOS, run.st.OsCode)) return false;
+  if (OsMatches(f.Os, run.state.Os)) return false;
   step.Action = "skip other system";
-  step.Notes.push_back("system field " + Quote(Cp1250ToUtf8(f.sOS)) + ", this machine " +
-                       Quote(run.st.OsCode));
+  step.Notes.push_back("system field " + Quote(Cp1250ToUtf8(f.Os)) + ", this machine " +
+                       Quote(OsCodeText(run.state.Os)));
   return true;
 }
 
@@ -64,7 +64,7 @@ bool SkipsOtherSystem(Run& run, const ComponentLine& f, DryRunStep& step) {
 bool RunPassOnLine(Simulation& sim, const std::string& listPath, const std::string& text,
                    DryRunStep& step) {
   sim.m.AddFile(listPath, text + "\r\n");
-  sim.run.st.ExitCode = 0;
+  sim.run.state.ExitCode = 0;
   try {
     RunComponentPass(sim.run);
   } catch (const ProgramEnded& e) {
@@ -72,7 +72,7 @@ bool RunPassOnLine(Simulation& sim, const std::string& listPath, const std::stri
   } catch (const std::exception& e) {
     step.Notes.push_back(std::string("the pass stops here: ") + e.what());
   }
-  return sim.run.st.ExitCode != 0;
+  return sim.run.state.ExitCode != 0;
 }
 
 // The message boxes and list entries the line made.
@@ -99,14 +99,14 @@ std::string ActionOf(Simulation& sim, const Marks& before, const std::string& ta
                          (m.File(wininit) && m.File(wininit)->Content != before.wininit);
   bool macroBox = false;
   for (size_t i = before.boxes; i < m.messageBoxes.size(); ++i)
-    macroBox = macroBox || m.messageBoxes[i].Text.find(run.A(tx::MacroUnknown1)) == 0;
+    macroBox = macroBox || m.messageBoxes[i].Text.find(run.Text(tx::MacroUnknown1)) == 0;
   if (macroBox) return "unreplaced macro";
   if (!needsUpdate)
     return copied ? "overwrite quietly (no version resource, other length)" : "up to date";
   if (scheduled) return "replace at restart";
   if (copied) return "copy";
-  if (run.st.AlreadyRestarted) return "stays old (restart already made)";
-  if (FileExtension(target) == "BMP" && !run.st.Verbose) return "skip bitmap (quick run)";
+  if (run.state.AlreadyRestarted) return "stays old (restart already made)";
+  if (FileExtension(target) == "BMP" && !run.state.Verbose) return "skip bitmap (quick run)";
   return "not replaced";
 }
 
@@ -131,19 +131,19 @@ DryRunStep SimulateLine(Simulation& sim, const std::string& listPath, const std:
   ParseListLine(text, f);
   DryRunStep step;
   step.Line = n;
-  step.FileName = Cp1250ToUtf8(f.sFileName);
+  step.FileName = Cp1250ToUtf8(f.FileName);
   if (SkipsOtherSystem(run, f, step)) return step;
-  const std::string folder = ExpandFolderMacros(run, f.sFolder);
-  const std::string target = folder + f.sFileName;
+  const std::string folder = ExpandFolderMacros(run, f.Folder);
+  const std::string target = folder + f.FileName;
   step.Target = Cp1250ToUtf8(target);
   if (folder.find("$(") == std::string::npos) {
-    const std::optional<VersionInfo> want = ParseVersion(f.sVersion);
+    const std::optional<VersionInfo> want = ParseVersion(f.Version);
     step.Notes.push_back("installed: " + Describe(run, target, FileExists(run, target)) +
                          "; required: " + (want ? want->Text : "(unreadable)"));
   }
   const Marks before = Take(sim.m, target, wininit);
   const bool needsUpdate = RunPassOnLine(sim, listPath, text, step);
-  if (needsUpdate) result.ExitCode = run.st.ExitCode;
+  if (needsUpdate) result.ExitCode = run.state.ExitCode;
   NoteWindowOutput(sim.m, before, step);
   step.Action = ActionOf(sim, before, target, wininit, needsUpdate);
   NoteRegistrations(sim.m, before, step);
@@ -160,7 +160,7 @@ DryRunResult DryRun(const ProductFolder& product, const MachineDescription& mach
 
   Simulation sim(machine, product);
   const std::string listPath = sim.ProgramFolder() + "\\INSTALL\\INSTALL.LST";
-  const std::string wininit = sim.run.st.WindowsFolder + "WININIT.INI";
+  const std::string wininit = sim.run.state.WindowsFolder + "WININIT.INI";
   int n = 0;
   for (const std::string& text : SplitLines(*list)) {
     ++n;
@@ -168,7 +168,7 @@ DryRunResult DryRun(const ProductFolder& product, const MachineDescription& mach
     result.Steps.push_back(SimulateLine(sim, listPath, wininit, text, n, result));
   }
   sim.m.AddFile(listPath, *list);
-  result.RestartNeeded = sim.run.st.RestartNeeded;
+  result.RestartNeeded = sim.run.state.RestartNeeded;
   return result;
 }
 

@@ -65,7 +65,7 @@ struct ResourceLanguages {
 };
 
 // The file version version.dll gives for the file, or nothing when Ordovan
-// would find none (GetDLLVersion false: no version resource, no root block
+// would find none (ReadFileVersion false: no version resource, no root block
 // with the 0xFEEF04BD signature, or a file version.dll cannot read).
 std::optional<PeFileVersion> ReadPeFileVersion(ByteSource& file, const ResourceLanguages& langs = {});
 std::optional<PeFileVersion> ReadPeFileVersion(const std::string& bytes,

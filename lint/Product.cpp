@@ -5,7 +5,7 @@
 #include <iterator>
 #include <system_error>
 
-#include "components/modUtility.h"
+#include "components/ListLine.h"
 #include "core/CentralDefinition.h"
 #include "core/Paths.h"
 #include "core/Text.h"
@@ -236,9 +236,9 @@ Simulation::Simulation(const MachineDescription& d, const ProductFolder& product
       if (line.empty() || line[0] == ';') continue;
       ComponentLine f;
       ParseListLine(line, f);
-      if (f.sSourceName.empty()) continue;
-      if (auto e = product.Find("INSTALL\\" + f.sSourceName); e && e->IsFile)
-        named[e->Path].push_back(f.sSourceName);
+      if (f.SourceName.empty()) continue;
+      if (auto e = product.Find("INSTALL\\" + f.SourceName); e && e->IsFile)
+        named[e->Path].push_back(f.SourceName);
     }
   }
   if (auto folder = product.Find("INSTALL"); folder && folder->IsFolder) {
@@ -274,8 +274,8 @@ Simulation::Simulation(const MachineDescription& d, const ProductFolder& product
   }
 
   // The run as the preparation leaves it for the component pass.
-  RunState& st = run.st;
-  st.OsCode = d.OsCode;
+  RunState& st = run.state;
+  st.Os = OsCodeFromText(d.OsCode).value_or(OsCode::WinXP);
   st.Verbose = d.Verbose;
   st.FullCheck = d.FullCheck;
   // The restart marker only counts in a run that is not verbose.

@@ -15,12 +15,12 @@ namespace {
 void ReplaceShortcut(Run& run, const ShortcutInfo& info) {
   ShortcutInfo fresh = info;
   fresh.LinkFile = info.LinkFile + ".tmp";
-  if (!run.pf.links.WriteShortcut(fresh)) {
-    run.pf.files.DeleteFile(fresh.LinkFile);
+  if (!run.platform.links.WriteShortcut(fresh)) {
+    run.platform.files.DeleteFile(fresh.LinkFile);
     return;
   }
   if (PutInPlace(run, fresh.LinkFile, info.LinkFile) != PutResult::Done)
-    run.pf.files.DeleteFile(fresh.LinkFile);
+    run.platform.files.DeleteFile(fresh.LinkFile);
 }
 
 }  // namespace
@@ -29,13 +29,13 @@ void FixDesktopShortcuts(Run& run) {
   const std::string sDesktop = GetShellFolder(run, ShellFolderKind::Desktop);
 
   // The listing is taken in full first: the rewrite adds and renames files.
-  const std::vector<FoundFile> found = run.pf.files.Find(sDesktop + "\\*.lnk");
+  const std::vector<FoundFile> found = run.platform.files.Find(sDesktop + "\\*.lnk");
   for (const FoundFile& f : found) {
     if ((f.Attributes & (kAttrHidden | kAttrSystem | kAttrDirectory)) != 0) continue;
 
     ShortcutInfo info;
     const std::string sLink = sDesktop + "\\" + f.Name;
-    run.pf.links.ReadShortcut(sLink, info);  // an unreadable one has no target and won't match
+    run.platform.links.ReadShortcut(sLink, info);  // an unreadable one has no target and won't match
     info.LinkFile = sLink;
 
     const size_t p = UpperCp1250(info.Target).find("INSTALL\\ORDOVAN");

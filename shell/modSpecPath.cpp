@@ -14,7 +14,7 @@ constexpr const char* kCurrentVersionKey = "SOFTWARE\\Microsoft\\Windows\\Curren
 
 int32_t GetPlatformId(Run& run) {
   OsVersionRecord v;
-  if (!run.pf.system.GetVersionExA(v)) return 0;
+  if (!run.platform.system.GetVersionExA(v)) return 0;
   return v.PlatformId;
 }
 
@@ -25,7 +25,7 @@ bool IsWinNT(Run& run) { return (GetPlatformId(run) & 2) != 0; }
 bool IsNT4OrLater(Run& run) {
   if (!IsWinNT(run)) return false;
   OsVersionRecord v;
-  if (!run.pf.system.GetVersionExA(v)) return false;
+  if (!run.platform.system.GetVersionExA(v)) return false;
   return v.MajorVersion > 3;
 }
 
@@ -34,19 +34,19 @@ bool IsWin9xOrNT4Plus(Run& run) { return IsWin9x(run) || IsNT4OrLater(run); }
 // ---------------------------------------------------------------- registry
 
 bool OpenRegKey(Run& run, RegKey hParent, const std::string& sSubKey, RegKey& hKey) {
-  return run.pf.registry.RegOpenKeyA(hParent, sSubKey, hKey) == 0;
+  return run.platform.registry.RegOpenKeyA(hParent, sSubKey, hKey) == 0;
 }
 
-bool RegCloseKeyChecked(Run& run, RegKey hKey) { return run.pf.registry.RegCloseKey(hKey) == 0; }
+bool RegCloseKeyChecked(Run& run, RegKey hKey) { return run.platform.registry.RegCloseKey(hKey) == 0; }
 
 bool RegQueryStringValue(Run& run, RegKey hKey, const std::string& sName, std::string& sValue) {
   uint32_t type = 0;
   uint32_t size = 0;
-  if (run.pf.registry.RegQueryValueExA(hKey, sName, type, nullptr, size) != 0) return false;
+  if (run.platform.registry.RegQueryValueExA(hKey, sName, type, nullptr, size) != 0) return false;
   if (type != kRegSz) return false;
 
   std::string buffer(size, ' ');
-  if (run.pf.registry.RegQueryValueExA(hKey, sName, type, &buffer, size) != 0) return false;
+  if (run.platform.registry.RegQueryValueExA(hKey, sName, type, &buffer, size) != 0) return false;
   sValue = CutAtNul(buffer);
   return true;
 }
@@ -65,12 +65,12 @@ std::string GetCommonFilesFolder(Run& run) {
 int32_t RegQueryValueVariant(Run& run, RegKey hKey, const std::string& sName, RegVariant& value) {
   uint32_t type = 0;
   uint32_t size = 0;
-  int32_t code = run.pf.registry.RegQueryValueExA(hKey, sName, type, nullptr, size);
+  int32_t code = run.platform.registry.RegQueryValueExA(hKey, sName, type, nullptr, size);
   if (code != 0) return code;
 
   if (type == kRegSz) {
     std::string buffer(size, '\0');
-    code = run.pf.registry.RegQueryValueExA(hKey, sName, type, &buffer, size);
+    code = run.platform.registry.RegQueryValueExA(hKey, sName, type, &buffer, size);
     if (code != 0) {
       value = std::monostate{};
       return code;
@@ -83,7 +83,7 @@ int32_t RegQueryValueVariant(Run& run, RegKey hKey, const std::string& sName, Re
   if (type == kRegDword) {
     std::string buffer(4, '\0');
     size = 4;
-    code = run.pf.registry.RegQueryValueExA(hKey, sName, type, &buffer, size);
+    code = run.platform.registry.RegQueryValueExA(hKey, sName, type, &buffer, size);
     if (code == 0) {
       buffer.resize(4, '\0');
       uint32_t n = 0;
@@ -100,10 +100,10 @@ std::string RegReadValue(Run& run, RegKey hRoot, const std::string& sKeyPath,
   // A failed open is not examined: the read on the unopened handle fails and
   // leaves no value, which ends below in the error for the caller.
   RegKey hKey = 0;
-  run.pf.registry.RegOpenKeyExA(hRoot, sKeyPath, kKeyAccess3F, hKey);
+  run.platform.registry.RegOpenKeyExA(hRoot, sKeyPath, kKeyAccess3F, hKey);
   RegVariant value;
   RegQueryValueVariant(run, hKey, sName, value);
-  run.pf.registry.RegCloseKey(hKey);
+  run.platform.registry.RegCloseKey(hKey);
 
   std::string sText;
   if (const auto* s = std::get_if<std::string>(&value)) sText = *s;

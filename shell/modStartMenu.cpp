@@ -1,6 +1,7 @@
 // modStartMenu: the product's start-menu group and desktop copies, read
 // from the [IconGroups] section of INSTALL\TELEP.DEF.
 #include "core/CentralDefinition.h"
+#include "core/Macros.h"
 #include "core/Paths.h"
 #include "core/Run.h"
 #include "core/RunLog.h"
@@ -132,7 +133,7 @@ bool ScanIconGroups(LineReader& reader, const IconMacroValues& values, bool bDes
 
 void ReadIconGroups(Run& run, const IconMacroValues& values, bool bDesktopCopies) {
   try {
-    auto reader = run.pf.files.OpenForReading(JoinPath(run.ProgramFolder(), "INSTALL\\TELEP.DEF"));
+    auto reader = run.platform.files.OpenForReading(JoinPath(run.ProgramFolder(), "INSTALL\\TELEP.DEF"));
     if (!reader) return;
     ScanIconGroups(*reader, values, bDesktopCopies,
                    [&run](const IconGroupEntry& entry) { CreateIconItem(run, entry); });
@@ -143,12 +144,12 @@ void ReadIconGroups(Run& run, const IconMacroValues& values, bool bDesktopCopies
 }
 
 void CreateIconItem(Run& run, const IconGroupEntry& entry) {
-  WriteLog(run, run.A(tx::StartMenuName) + entry.sStrName);
-  WriteLog(run, run.A(tx::StartMenuIcon) + entry.sStrIcon);
-  WriteLog(run, run.A(tx::StartMenuTitle) + entry.sStrTitle);
-  WriteLog(run, run.A(tx::StartMenuBLink) + TrueFalse(entry.bStrLink));
-  WriteLog(run, run.A(tx::StartMenuSLink) + entry.sStrLink);
-  WriteLog(run, run.A(tx::StartMenuArgs) + entry.sArguments);
+  WriteLog(run, run.Text(tx::StartMenuName) + entry.sStrName);
+  WriteLog(run, run.Text(tx::StartMenuIcon) + entry.sStrIcon);
+  WriteLog(run, run.Text(tx::StartMenuTitle) + entry.sStrTitle);
+  WriteLog(run, run.Text(tx::StartMenuBLink) + TrueFalse(entry.bStrLink));
+  WriteLog(run, run.Text(tx::StartMenuSLink) + entry.sStrLink);
+  WriteLog(run, run.Text(tx::StartMenuArgs) + entry.sArguments);
 
   if (!IsValidGroupName(entry.sStrName)) {
     // Shown for diagnosis only: the name is still used as it is.
@@ -158,7 +159,7 @@ void CreateIconItem(Run& run, const IconGroupEntry& entry) {
                               " bStrLink=" + TrueFalse(entry.bStrLink) + "\r" +
                               " sStrLink=" + entry.sStrLink + "\r" +
                               " sArguments=" + entry.sArguments;
-    run.pf.windows.MessageBox(sText, run.A(tx::ProgramTitle), kMbOk);
+    run.platform.windows.MessageBox(sText, run.Text(tx::ProgramTitle), kMbOk);
   }
 
   if (entry.sStrName.empty() || entry.sStrIcon.empty() || entry.sStrTitle.empty()) return;
@@ -173,31 +174,31 @@ bool CreateStartMenuShortcut(Run& run, const IconGroupEntry& entry) {
   const std::string sGroupFolder = sPrograms + "\\" + entry.sStrName;
   // Exists already, or no parent: the link call decides. The all-users
   // Programs folder of the NT family takes new groups from administrators only.
-  if (!run.pf.files.CreateFolder(sGroupFolder)) RightsFailureIfDenied(run);
+  if (!run.platform.files.CreateFolder(sGroupFolder)) RightsFailureIfDenied(run);
 
   const int32_t nResult =
-      run.pf.toolkit.CreateShellLink(entry.sStrName, entry.sStrIcon, entry.sStrTitle,
+      run.platform.toolkit.CreateShellLink(entry.sStrName, entry.sStrIcon, entry.sStrTitle,
                                       entry.sArguments, IsWin9x(run), "$(Programs)", sPrograms);
 
   std::string sDesktop;
   if (entry.bStrLink) {
     sDesktop = GetShellFolder(run, ShellFolderKind::Desktop);
     const std::string& sCopyName = entry.sStrLink.empty() ? entry.sStrIcon : entry.sStrLink;
-    if (!run.pf.files.CopyFile(sGroupFolder + "\\" + entry.sStrIcon + ".lnk",
+    if (!run.platform.files.CopyFile(sGroupFolder + "\\" + entry.sStrIcon + ".lnk",
                                sDesktop + "\\" + sCopyName + ".lnk", false))
       RightsFailureIfDenied(run);
   }
-  WriteLog(run, run.A(tx::DesktopCopy) + sDesktop);
+  WriteLog(run, run.Text(tx::DesktopCopy) + sDesktop);
   return nResult != 0;
 }
 
 void RebuildStartMenu(Run& run) {
-  WriteLog(run, run.A(tx::StartMenuRebuild));
+  WriteLog(run, run.Text(tx::StartMenuRebuild));
 
   // The INSTALL copy of the central definition, read without log lines.
   IconMacroValues values = FetchFolders(run);
   const std::string sContent =
-      run.pf.files.ReadAll(JoinPath(run.ProgramFolder(), "INSTALL\\KOZPONT.DEF")).value_or("");
+      run.platform.files.ReadAll(JoinPath(run.ProgramFolder(), "INSTALL\\KOZPONT.DEF")).value_or("");
   values.AppFolderName = CentralFieldOf(sContent, 20);
   values.SharedFolderName = CentralFieldOf(sContent, 21);
 
@@ -210,11 +211,11 @@ void RefreshShortcutsAtFinish(Run& run) {
     IconMacroValues values = FetchFolders(run);
     values.AppFolderName = GetCentralField(run, 20);
     values.SharedFolderName = GetCentralField(run, 21);
-    run.st.WindowsFolder = values.WindowsFolder;
-    run.st.SystemFolder = values.SystemFolder;
-    run.st.BaseFolder = values.BaseFolder;
-    run.st.AppFolderName = values.AppFolderName;
-    run.st.SharedFolderName = values.SharedFolderName;
+    run.state.WindowsFolder = values.WindowsFolder;
+    run.state.SystemFolder = values.SystemFolder;
+    run.state.BaseFolder = values.BaseFolder;
+    run.state.AppFolderName = values.AppFolderName;
+    run.state.SharedFolderName = values.SharedFolderName;
 
     // The copy in the program folder switches the refresh on.
     if (!FileExists(run, JoinPath(run.ProgramFolder(), "TELEP.DEF"))) return;

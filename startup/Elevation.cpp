@@ -15,9 +15,9 @@
 #include <functional>
 #include <set>
 
-#include "components/ComponentPass.h"
+#include "components/Registration.h"
 #include "components/PathMacros.h"
-#include "components/modUtility.h"
+#include "components/ListLine.h"
 #include "core/Paths.h"
 #include "core/Run.h"
 #include "core/Text.h"
@@ -38,8 +38,8 @@ namespace {
       break;
     case Handover::Restart:
       // The elevated instance wrote the restart marker and logged the exit.
-      run.pf.windows.SetRestartText(run.A(tx::RestartLead) + run.A(tx::RestartNtTail));
-      run.pf.windows.ShowRestartWindowModal();
+      run.platform.windows.SetRestartText(run.Text(tx::RestartLead) + run.Text(tx::RestartNtTail));
+      run.platform.windows.ShowRestartWindowModal();
       break;
     case Handover::End:
       break;
@@ -54,15 +54,15 @@ using ChangeQuestion = std::function<Changeable(const std::string&)>;
 void ForEachLineOfThisSystem(
     Run& run, const std::function<bool(const ComponentLine&, const std::string&)>& visit) {
   const std::string install = JoinPath(run.ProgramFolder(), "INSTALL");
-  std::unique_ptr<LineReader> reader = run.pf.files.OpenForReading(JoinPath(install, "INSTALL.LST"));
+  std::unique_ptr<LineReader> reader = run.platform.files.OpenForReading(JoinPath(install, "INSTALL.LST"));
   if (!reader) return;
   std::string text;
   while (reader->ReadLine(text) == ReadResult::Line) {
     if (text.empty() || text[0] == ';') continue;
     ComponentLine line;
     ParseListLine(text, line);
-    if (!OsMatches(line.sOS, run.st.OsCode)) continue;
-    if (visit(line, JoinPath(install, line.sSourceName))) return;
+    if (!OsMatches(line.Os, run.state.Os)) continue;
+    if (visit(line, JoinPath(install, line.SourceName))) return;
   }
 }
 
@@ -80,7 +80,7 @@ std::string NearestExisting(const ChangeQuestion& mayChange, std::string folder,
   return folder;
 }
 
-bool FoldersKnown(Run& run) { return !run.st.SystemFolder.empty() && !run.st.BaseFolder.empty(); }
+bool FoldersKnown(Run& run) { return !run.state.SystemFolder.empty() && !run.state.BaseFolder.empty(); }
 
 // The first installed file that a run with raised rights would load or
 // start (a registered server or type library), or its folder, that the
@@ -90,8 +90,8 @@ std::string FirstChangeableTarget(Run& run, const ChangeQuestion& mayChange) {
   std::set<std::string> asked;
   std::string found;
   ForEachLineOfThisSystem(run, [&](const ComponentLine& line, const std::string&) {
-    if (!LoadsTheInstalledFile(line.sRegister)) return false;
-    const std::string folder = ExpandFolderMacros(run, line.sFolder);
+    if (!LoadsTheInstalledFile(line.Register)) return false;
+    const std::string folder = ExpandFolderMacros(run, line.Folder);
     if (folder.find("$(") != std::string::npos) return false;  // the pass reports it
     if (asked.insert(UpperCp1250(folder)).second) {
       Changeable answer = Changeable::No;
@@ -101,7 +101,7 @@ std::string FirstChangeableTarget(Run& run, const ChangeQuestion& mayChange) {
         return true;
       }
     }
-    const std::string target = folder + line.sFileName;
+    const std::string target = folder + line.FileName;
     if (asked.insert(UpperCp1250(target)).second && mayChange(target) == Changeable::Yes) {
       found = target;
       return true;
@@ -120,7 +120,7 @@ std::string FirstChangeable(Run& run, const ChangeQuestion& mayChange) {
   const std::string program = run.ProgramFolder();
   const std::string install = JoinPath(program, "INSTALL");
   const std::string fixed[] = {program,
-                               run.pf.system.ModulePath(),
+                               run.platform.system.ModulePath(),
                                JoinPath(program, "KOZPONT.DEF"),
                                JoinPath(program, "TELEP.DEF"),
                                install,
@@ -143,11 +143,11 @@ std::string FirstChangeable(Run& run, const ChangeQuestion& mayChange) {
 }
 
 ChangeQuestion ByTheUser(Run& run) {
-  return [&run](const std::string& p) { return run.pf.system.UserMayChange(p); };
+  return [&run](const std::string& p) { return run.platform.system.UserMayChange(p); };
 }
 
 ChangeQuestion ByOthers(Run& run) {
-  return [&run](const std::string& p) { return run.pf.system.OthersMayChange(p); };
+  return [&run](const std::string& p) { return run.platform.system.OthersMayChange(p); };
 }
 
 std::string FirstChangeableByTheUser(Run& run) { return FirstChangeable(run, ByTheUser(run)); }
@@ -156,14 +156,14 @@ std::string FirstChangeableByOthers(Run& run) { return FirstChangeable(run, ByOt
 
 // No answer: the waiting instance goes on as without rights.
 [[noreturn]] void RefuseElevatedRun(Run& run, const std::string& changeable) {
-  run.pf.system.DebugTrace("ORDOVAN: elevated run refused: others than administrators may change " +
+  run.platform.system.DebugTrace("ORDOVAN: elevated run refused: others than administrators may change " +
                            changeable);
-  run.pf.processes.EndProcess(0);
+  run.platform.processes.EndProcess(0);
   std::abort();
 }
 
 void TraceRaisedRightsOver(Run& run, const std::string& changeable) {
-  run.pf.system.DebugTrace(
+  run.platform.system.DebugTrace(
       "ORDOVAN: running with administrator rights on files others may change: " + changeable);
 }
 
@@ -172,23 +172,23 @@ void AskForRights(Run& run) {
   // grants: then no one is asked.
   const std::string changeable = FirstChangeableByTheUser(run);
   if (!changeable.empty()) {
-    run.pf.system.DebugTrace("ORDOVAN: no request for administrator rights: the user may change " +
+    run.platform.system.DebugTrace("ORDOVAN: no request for administrator rights: the user may change " +
                              changeable);
     return;
   }
-  run.pf.system.DebugTrace("ORDOVAN: administrator rights needed, asking once");
+  run.platform.system.DebugTrace("ORDOVAN: administrator rights needed, asking once");
   // A marker list that this changed run has written already would make the
   // elevated run an unchanged one: no start-menu rebuild, no uninstall
   // entry, and the error box instead of the repair. It is taken away for the
   // elevated run, which writes it itself, and put back if no answer comes.
   const std::string marker = MarkerList(run);
   const bool markerTaken =
-      run.st.ListChanged && FileExists(run, marker) && run.pf.files.DeleteFile(marker);
+      run.state.ListChanged && FileExists(run, marker) && run.platform.files.DeleteFile(marker);
   // The elevated instance must pass the instance test while this one waits.
-  run.pf.system.ReleaseInstanceMark();
+  run.platform.system.ReleaseInstanceMark();
   int32_t status = 0;
-  const ElevationResult result = run.pf.processes.StartElevatedAndWait(
-      std::string(kElevatedSwitch) + " " + run.pf.system.CommandLine(), status);
+  const ElevationResult result = run.platform.processes.StartElevatedAndWait(
+      std::string(kElevatedSwitch) + " " + run.platform.system.CommandLine(), status);
   Handover what;
   int32_t code = 0;
   if (result == ElevationResult::Done && DecodeHandover(status, what, code))
@@ -197,10 +197,10 @@ void AskForRights(Run& run) {
   // was found, or it failed): this run goes on as one without rights.
   TraceIgnored(run, result == ElevationResult::Declined ? "elevation declined"
                                                         : "no answer from the elevated instance");
-  run.pf.system.AnotherInstanceRunning();  // claims the mark again
+  run.platform.system.AnotherInstanceRunning();  // claims the mark again
   if (markerTaken) {
     const std::string list = JoinPath(run.ProgramFolder(), "INSTALL\\INSTALL.LST");
-    if (!run.pf.files.CopyFile(list, marker, false)) TraceIgnored(run, "marker list not put back");
+    if (!run.platform.files.CopyFile(list, marker, false)) TraceIgnored(run, "marker list not put back");
   }
 }
 
@@ -222,7 +222,7 @@ bool TakeElevatedSwitch(std::string& sCommandLine) {
 }
 
 std::string ArgumentsOfRun(Run& run) {
-  std::string line = run.pf.system.CommandLine();
+  std::string line = run.platform.system.CommandLine();
   TakeElevatedSwitch(line);
   TakeUnattendedSwitch(line);
   return line;
@@ -239,11 +239,11 @@ void SetUpRightsRequest(Run& run) {
     run.raisedRights = true;
     return;
   }
-  switch (run.pf.system.ProcessToken()) {
+  switch (run.platform.system.ProcessToken()) {
     case TokenKind::Standard:
     case TokenKind::Limited:
       // A deployment tool runs with the rights it has: no prompt.
-      if (!run.st.Unattended) run.rightsRequest = [&run] { AskForRights(run); };
+      if (!run.state.Unattended) run.rightsRequest = [&run] { AskForRights(run); };
       break;
     case TokenKind::Elevated:
     case TokenKind::Full: {

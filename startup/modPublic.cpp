@@ -47,7 +47,7 @@ float SecondsSinceMidnight(const LocalTime& t) {
 
 OsVersionRecord GetOsVersion(Run& run) {
   OsVersionRecord v;
-  if (!run.pf.system.GetVersionExA(v)) return OsVersionRecord{};
+  if (!run.platform.system.GetVersionExA(v)) return OsVersionRecord{};
   return v;
 }
 
@@ -87,19 +87,19 @@ Switches ParseSwitches(const std::string& sCommandLine) {
 }
 
 void InitializeRun(Run& run) {
-  RunState& st = run.st;
+  RunState& st = run.state;
   // The restart window is loaded with its first text right away; loading it
   // loads the check window, whose Load event measures the screen.
-  run.Verzio().Load();
+  run.Window().Load();
 
   st.CopyErrorCount = 0;
   st.ProtectedFileCount = 0;
   st.TlbErrorCount = 0;
   st.DllErrorCount = 0;
-  run.pf.windows.SetRestartText(run.A(tx::RestartLead) + run.A(tx::RestartDefaultTail));
+  run.platform.windows.SetRestartText(run.Text(tx::RestartLead) + run.Text(tx::RestartDefaultTail));
 
   st.ExitCode = 0;
-  st.StartTime = SecondsSinceMidnight(run.pf.system.Now());
+  st.StartTime = SecondsSinceMidnight(run.platform.system.Now());
   st.ErrorReported = false;
   st.Verbose = false;
   st.FullCheck = false;
@@ -117,53 +117,53 @@ void InitializeRun(Run& run) {
   }
   st.CommandRest = sw.CommandRest;
 
-  if (!st.ReqSwitch && st.LaunchMain && !st.Verbose && !st.FullCheck) ui::ShowSplash(run.pf.windows);
+  if (!st.ReqSwitch && st.LaunchMain && !st.Verbose && !st.FullCheck) ui::ShowSplash(run.platform.windows);
 
-  run.Verzio().ArrangeControls();
-  if (st.Verbose) run.Verzio().Show();
+  run.Window().ArrangeControls();
+  if (st.Verbose) run.Window().Show();
   WriteRunHeader(run);
   RunCheck(run);
 }
 
 int32_t Main(Run& run) {
-  ui::HandOverDesign(run.pf.windows);
-  std::string commandLine = run.pf.system.CommandLine();
+  ui::HandOverDesign(run.platform.windows);
+  std::string commandLine = run.platform.system.CommandLine();
   run.elevatedInstance = TakeElevatedSwitch(commandLine);
   // No one could answer a window of a service in session 0.
-  run.st.Unattended =
-      TakeUnattendedSwitch(commandLine) || run.pf.system.RunsAsSystemWithoutDesktop();
+  run.state.Unattended =
+      TakeUnattendedSwitch(commandLine) || run.platform.system.RunsAsSystemWithoutDesktop();
   // A deployment tool is told to retry rather than left waiting for ever.
-  if (run.st.Unattended) run.st.RepairLockTimeoutMs = kUnattendedLockWaitMs;
-  if (run.pf.system.AnotherInstanceRunning()) {
+  if (run.state.Unattended) run.state.RepairLockTimeoutMs = kUnattendedLockWaitMs;
+  if (run.platform.system.AnotherInstanceRunning()) {
     // A deployment tool is told to try again later.
-    if (run.st.Unattended) {
-      run.st.RepairLockTimedOut = true;
+    if (run.state.Unattended) {
+      run.state.RepairLockTimedOut = true;
       EndProgram(run, 0);
     }
     return 0;
   }
 
-  run.st.OsCode = std::to_string(GetOsCode(run));
-  if (run.st.OsCode == "4") {
+  run.state.Os = static_cast<OsCode>(GetOsCode(run));
+  if (run.state.Os == OsCode::WinNT4) {
     const int32_t sp = LeadingDigits(GetServicePack(run));
     if (sp > 0 && sp < 4) {
-      run.pf.windows.MessageBox(
-          run.A(tx::ServicePackLine1) + "\r\n" + run.A(tx::ServicePackLine2),
-          run.A(tx::Problema), kMbIconError);
-      if (run.st.Unattended) EndProgram(run, 0);
+      run.platform.windows.MessageBox(
+          run.Text(tx::ServicePackLine1) + "\r\n" + run.Text(tx::ServicePackLine2),
+          run.Text(tx::Problema), kMbIconError);
+      if (run.state.Unattended) EndProgram(run, 0);
       return 0;
     }
   }
 
   SetUpRightsRequest(run);
-  run.pf.windows.SetExitHandlers([&run] { FinishRun(run); }, [&run] { EndProgram(run, 100); });
+  run.platform.windows.SetExitHandlers([&run] { FinishRun(run); }, [&run] { EndProgram(run, 100); });
   InitializeRun(run);
 
-  if (!run.st.ErrorReported) EndProgram(run, 0);
+  if (!run.state.ErrorReported) EndProgram(run, 0);
   // Nobody will press the exit button: end as its click would.
-  if (run.st.Unattended) FinishRun(run);
-  run.pf.windows.RunMessageLoop();
-  return run.elevatedInstance ? EncodeHandover(Handover::End, run.st.ExitCode) : run.st.ExitCode;
+  if (run.state.Unattended) FinishRun(run);
+  run.platform.windows.RunMessageLoop();
+  return run.elevatedInstance ? EncodeHandover(Handover::End, run.state.ExitCode) : run.state.ExitCode;
 }
 
 }  // namespace ordovan

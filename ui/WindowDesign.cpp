@@ -7,14 +7,14 @@ namespace ordovan::ui {
 
 WindowDesign DesignWindows(int32_t nTwipsX, int32_t nTwipsY) {
   WindowDesign d;
-  d.ProgramTitle = tx::ProgramTitle;
-  d.CheckCaption = tx::Caption;
-  d.FrameCheck = tx::FrameCheck;
-  d.FrameOperations = tx::FrameOperations;
-  d.FrameErrors = tx::FrameErrors;
-  d.ExitButton = tx::ExitButton;
-  d.RestartCaption = tx::RestartCaption;
-  d.SplashBanner = tx::SplashBanner;
+  d.ProgramTitle = tx::Utf8(tx::ProgramTitle);
+  d.CheckCaption = tx::Utf8(tx::Caption);
+  d.FrameCheck = tx::Utf8(tx::FrameCheck);
+  d.FrameOperations = tx::Utf8(tx::FrameOperations);
+  d.FrameErrors = tx::Utf8(tx::FrameErrors);
+  d.ExitButton = tx::Utf8(tx::ExitButton);
+  d.RestartCaption = tx::Utf8(tx::RestartCaption);
+  d.SplashBanner = tx::Utf8(tx::SplashBanner);
 
   d.CheckClientWidth = kCheckClientWidth;
   d.CheckClientHeight = kCheckClientHeight;

@@ -9,11 +9,11 @@ frmVerzio::frmVerzio(Run& run) : run_(run) {}
 void frmVerzio::Load() {
   if (loaded_) return;
   loaded_ = true;
-  WindowsPort& w = run_.pf.windows;
-  run_.st.ScreenTwipsX = w.ScreenTwipsX();
-  run_.st.ScreenTwipsY = w.ScreenTwipsY();
-  progress_.Attach([&w](const ProgressPaint& p) { w.PaintProgress(p); }, run_.st.ScreenTwipsX,
-                   run_.st.ScreenTwipsY);
+  WindowsPort& w = run_.platform.windows;
+  run_.state.ScreenTwipsX = w.ScreenTwipsX();
+  run_.state.ScreenTwipsY = w.ScreenTwipsY();
+  progress_.Attach([&w](const ProgressPaint& p) { w.PaintProgress(p); }, run_.state.ScreenTwipsX,
+                   run_.state.ScreenTwipsY);
   // The window's instance is stored with a white background and the
   // window's own font; everything else at the control's defaults.
   PropertyBag bag;
@@ -23,9 +23,9 @@ void frmVerzio::Load() {
 
 void frmVerzio::ArrangeControls() {
   Load();
-  WindowsPort& w = run_.pf.windows;
-  const RunState& st = run_.st;
-  w.SetCheckCaption(run_.A(st.FullCheck ? tx::CaptionFull : tx::Caption));
+  WindowsPort& w = run_.platform.windows;
+  const RunState& st = run_.state;
+  w.SetCheckCaption(run_.Text(st.FullCheck ? tx::CaptionFull : tx::Caption));
 
   const CheckLayout l = ComputeCheckLayout(st.Verbose, st.FullCheck, st.ScreenTwipsX,
                                            st.ScreenTwipsY);
@@ -54,8 +54,8 @@ void frmVerzio::ArrangeControls() {
 
 void frmVerzio::SendMessage(const std::string& sMessage, const std::string& sMuvelet,
                             const std::string& sError) {
-  WindowsPort& w = run_.pf.windows;
-  RunState& st = run_.st;
+  WindowsPort& w = run_.platform.windows;
+  RunState& st = run_.state;
   if (!sMessage.empty() && st.Verbose && !st.FullCheck) {
     w.AddListItem(Control::CheckList, " " + sMessage);
     w.RepaintControl(Control::CheckList);
@@ -72,18 +72,18 @@ void frmVerzio::SendMessage(const std::string& sMessage, const std::string& sMuv
 }
 
 void frmVerzio::AddCheckEntry(const std::string& sName) {
-  run_.pf.windows.AddListItem(Control::CheckList, " " + sName);
+  run_.platform.windows.AddListItem(Control::CheckList, " " + sName);
   Repaint();
 }
 
-void frmVerzio::RepaintList(Control list) { run_.pf.windows.RepaintControl(list); }
+void frmVerzio::RepaintList(Control list) { run_.platform.windows.RepaintControl(list); }
 
-void frmVerzio::Repaint() { run_.pf.windows.RepaintCheckWindow(); }
+void frmVerzio::Repaint() { run_.platform.windows.RepaintCheckWindow(); }
 
-void frmVerzio::EnableExit() { run_.pf.windows.EnableControl(Control::ExitButton, true); }
+void frmVerzio::EnableExit() { run_.platform.windows.EnableControl(Control::ExitButton, true); }
 
-void frmVerzio::Show() { run_.pf.windows.ShowCheckWindow(); }
+void frmVerzio::Show() { run_.platform.windows.ShowCheckWindow(); }
 
-void frmVerzio::ShowErrorList() { run_.pf.windows.ShowControl(Control::ErrorsList, true); }
+void frmVerzio::ShowErrorList() { run_.platform.windows.ShowControl(Control::ErrorsList, true); }
 
 }  // namespace ordovan::ui

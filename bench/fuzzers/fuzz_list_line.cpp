@@ -3,9 +3,10 @@
 #include <cstdint>
 
 #include "bench/fuzzers/FuzzSupport.h"
-#include "components/ModGetDLLVersion.h"
+#include "components/Versions.h"
 #include "components/PathMacros.h"
-#include "components/modUtility.h"
+#include "components/ListLine.h"
+#include "core/Numbers.h"
 
 using namespace ordovan;
 
@@ -16,24 +17,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ComponentLine line;
   ParseListLine(text, line);
   if (text.empty() || text[0] == ';') {
-    FUZZ_CHECK(line.sFileName.empty() && line.sOS == "A" && line.sSourceName.empty());
+    FUZZ_CHECK(line.FileName.empty() && line.Os == "A" && line.SourceName.empty());
     return 0;
   }
-  for (const std::string* f : {&line.sFileName, &line.sFolder, &line.sRegister, &line.sField4,
-                               &line.sSize, &line.sVersion, &line.sOS, &line.sSourceName})
+  for (const std::string* f : {&line.FileName, &line.Folder, &line.Register, &line.Field4,
+                               &line.Size, &line.Version, &line.Os, &line.SourceName})
     FUZZ_CHECK(f->find(',') == std::string::npos);
-  FUZZ_CHECK(text.compare(0, line.sFileName.size(), line.sFileName) == 0);
-  if (text.find(',') == std::string::npos) FUZZ_CHECK(line.sFileName == text);
+  FUZZ_CHECK(text.compare(0, line.FileName.size(), line.FileName) == 0);
+  if (text.find(',') == std::string::npos) FUZZ_CHECK(line.FileName == text);
 
-  OsMatches(line.sOS, machine->run.st.OsCode);
-  FUZZ_CHECK(!OsName(line.sOS).empty());
-  FileExtension(line.sFileName);
-  WholeNumber(line.sSize);
+  OsMatches(line.Os, machine->run.state.Os);
+  FUZZ_CHECK(!OsName(line.Os).empty());
+  FileExtension(line.FileName);
+  ReadWholeNumber(line.Size);
 
-  const std::string folder = ExpandFolderMacros(machine->run, line.sFolder);
+  const std::string folder = ExpandFolderMacros(machine->run, line.Folder);
   FUZZ_CHECK(!folder.empty() && folder.back() == '\\');
 
-  if (std::optional<VersionInfo> v = ParseVersion(line.sVersion)) {
+  if (std::optional<VersionInfo> v = ParseVersion(line.Version)) {
     VersionInfo same = *v;
     FUZZ_CHECK(!IsOlderVersion(*v, same));
     FUZZ_CHECK(ParseVersion(v->Text).has_value());

@@ -1,9 +1,9 @@
 // The version of a file whose version resource is arbitrary bytes, through
-// GetDLLVersion on the in-memory machine.
+// ReadFileVersion on the in-memory machine.
 #include <cstdint>
 
 #include "bench/fuzzers/FuzzSupport.h"
-#include "components/ModGetDLLVersion.h"
+#include "components/Versions.h"
 
 using namespace ordovan;
 
@@ -12,7 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string path = "C:\\WINDOWS\\system32\\V.DLL";
   x->m.AddFile(path, "MZ").VersionResource = fuzz::Text(data, size);
   VersionInfo v;
-  if (GetDLLVersion(x->run, path, v)) {
+  if (ReadFileVersion(x->run, path, v)) {
     for (int32_t part : {v.Major, v.Minor, v.Build, v.Revision})
       FUZZ_CHECK(part >= 0 && part <= 0xFFFF);
     FUZZ_CHECK(v.Text == std::to_string(v.Major) + "." + std::to_string(v.Minor) + "." +

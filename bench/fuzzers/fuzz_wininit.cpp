@@ -5,6 +5,7 @@
 
 #include "bench/fuzzers/FuzzSupport.h"
 #include "components/ComponentPass.h"
+#include "components/ReplaceAtRestart.h"
 
 using namespace ordovan;
 
@@ -12,7 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;
   fuzz::Machine x;
   x.m.SetOs(1, 4, 10);
-  x.run.st.OsCode = "2";
+  x.run.state.Os = OsCode::Win98;
   const std::string ini = "C:\\WINDOWS\\WININIT.INI";
   const std::string before = fuzz::Text(data + 1, size - 1);
   x.m.AddFile(ini, before);
@@ -20,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   x.m.AddFile("C:\\WINDOWS\\system32\\X.DLL", "old").InUse = true;
   x.m.failAt = data[0] % 32;  // the merge makes fewer calls than that
 
-  BootstrapFile(x.run, "C:\\PROD\\APP\\INSTALL", "X.DL_", "C:\\WINDOWS\\system32", "X.DLL");
+  ScheduleReplaceAtRestart(x.run, "C:\\PROD\\APP\\INSTALL", "X.DL_", "C:\\WINDOWS\\system32", "X.DLL");
 
   FUZZ_CHECK(x.m.HasFile(ini));
   std::vector<std::string> after = fuzz::ReaderLines(x.m.Content(ini));

@@ -7,9 +7,11 @@
 #include <vector>
 
 #include "components/ComponentPass.h"
-#include "components/ModGetDLLVersion.h"
+#include "components/ReplaceAtRestart.h"
+#include "components/Versions.h"
 #include "components/PathMacros.h"
-#include "components/modUtility.h"
+#include "components/ListLine.h"
+#include "core/Numbers.h"
 #include "shell/Shell.h"
 #include "startup/Session.h"
 #include "core/CentralDefinition.h"
@@ -24,12 +26,12 @@ struct Machine {
   Platform pf{m.platform()};
   Session run{pf};
   Machine() {
-    run.st.OsCode = "6";
-    run.st.WindowsFolder = "C:\\WINDOWS\\";
-    run.st.SystemFolder = "C:\\WINDOWS\\system32\\";
-    run.st.BaseFolder = "C:\\PROD";
-    run.st.CommonFilesFolder = "C:\\Program Files\\Common Files\\";
-    run.st.SharedFolderName = "KOZOS";
+    run.state.Os = OsCode::WinXP;
+    run.state.WindowsFolder = "C:\\WINDOWS\\";
+    run.state.SystemFolder = "C:\\WINDOWS\\system32\\";
+    run.state.BaseFolder = "C:\\PROD";
+    run.state.CommonFilesFolder = "C:\\Program Files\\Common Files\\";
+    run.state.SharedFolderName = "KOZOS";
   }
 };
 
@@ -52,10 +54,10 @@ void BM_ListLines(benchmark::State& state) {
     for (const std::string& text : lines) {
       ComponentLine line;
       ParseListLine(text, line);
-      if (!OsMatches(line.sOS, x.run.st.OsCode)) continue;
-      benchmark::DoNotOptimize(ExpandFolderMacros(x.run, line.sFolder));
-      benchmark::DoNotOptimize(ParseVersion(line.sVersion));
-      benchmark::DoNotOptimize(WholeNumber(line.sSize));
+      if (!OsMatches(line.Os, x.run.state.Os)) continue;
+      benchmark::DoNotOptimize(ExpandFolderMacros(x.run, line.Folder));
+      benchmark::DoNotOptimize(ParseVersion(line.Version));
+      benchmark::DoNotOptimize(ReadWholeNumber(line.Size));
     }
   }
   state.SetComplexityN(state.range(0));
@@ -119,14 +121,14 @@ BENCHMARK(BM_TelepLines)->RangeMultiplier(10)->Range(100, 10000)->Complexity(ben
 void BM_WininitMerge(benchmark::State& state) {
   Machine x;
   x.m.SetOs(1, 4, 10);
-  x.run.st.OsCode = "2";
+  x.run.state.Os = OsCode::Win98;
   std::string ini = "[Boot]\r\nshell=explorer.exe\r\n[rename]\r\n";
   for (int64_t i = 3; i < state.range(0); ++i)
     ini += "C:\\WINDOWS\\system32\\F" + std::to_string(i) + ".DLL=C:\\WINDOWS\\system32\\xx" +
            std::to_string(i) + ".bak\r\n";
   x.m.AddFile("C:\\WINDOWS\\WININIT.INI", ini);
   for (auto _ : state)
-    BootstrapFile(x.run, "C:\\PROD\\APP\\INSTALL", "X.DL_", "C:\\WINDOWS\\system32", "X.DLL");
+    ScheduleReplaceAtRestart(x.run, "C:\\PROD\\APP\\INSTALL", "X.DL_", "C:\\WINDOWS\\system32", "X.DLL");
   state.SetComplexityN(state.range(0));
 }
 BENCHMARK(BM_WininitMerge)->RangeMultiplier(10)->Range(100, 10000)->Complexity(benchmark::oN);

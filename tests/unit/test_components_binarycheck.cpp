@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "components/ComponentPass.h"
+#include "components/BinaryCheck.h"
 #include "tests/scenario/test_pass_fixture.h"
 #include "ui/frmVerzio.h"
 
@@ -41,22 +41,22 @@ TEST(BinaryCheck, ComparesInBlocksAndShowsProgress) {
   struct Case {
     const char* name;
     std::string installed, stored;
-    int16_t result;
+    ByteCheck result;
     double max, value;
   } cases[] = {
-      {"identical 10000 bytes", big, big, 0, 10000, 10000},
-      {"last byte differs", lastChanged, big, 6, 10000, 10000},
-      {"first byte of a large file differs", firstChanged, Bytes(100000), 6, 100000, 4096},
-      {"one block exactly", Bytes(4096), Bytes(4096), 0, 4096, 4096},
-      {"difference in the 17th block stops after it", seventeenthChanged, Bytes(100000), 6, 100000,
+      {"identical 10000 bytes", big, big, ByteCheck::Same, 10000, 10000},
+      {"last byte differs", lastChanged, big, ByteCheck::BytesDiffer, 10000, 10000},
+      {"first byte of a large file differs", firstChanged, Bytes(100000), ByteCheck::BytesDiffer, 100000, 4096},
+      {"one block exactly", Bytes(4096), Bytes(4096), ByteCheck::Same, 4096, 4096},
+      {"difference in the 17th block stops after it", seventeenthChanged, Bytes(100000), ByteCheck::BytesDiffer, 100000,
        17 * 4096},
-      {"two empty files", "", "", 0, 0, 0},
-      {"partial last block of one read differs", shortLastChanged, Bytes(3 * 4096 + 100), 6,
+      {"two empty files", "", "", ByteCheck::Same, 0, 0},
+      {"partial last block of one read differs", shortLastChanged, Bytes(3 * 4096 + 100), ByteCheck::BytesDiffer,
        3 * 4096 + 100, 3 * 4096 + 100},
-      {"large identical files", Bytes(kLarge), Bytes(kLarge), 0, kLarge, kLarge},
-      {"partial last block of a large file differs", largeLastChanged, Bytes(kLarge), 6, kLarge,
+      {"large identical files", Bytes(kLarge), Bytes(kLarge), ByteCheck::Same, kLarge, kLarge},
+      {"partial last block of a large file differs", largeLastChanged, Bytes(kLarge), ByteCheck::BytesDiffer, kLarge,
        kLarge},
-      {"last byte of block 301 of a large file differs", largeMiddleChanged, Bytes(kLarge), 6,
+      {"last byte of block 301 of a large file differs", largeMiddleChanged, Bytes(kLarge), ByteCheck::BytesDiffer,
        kLarge, 301 * 4096},
   };
   for (const Case& c : cases) {
@@ -64,7 +64,7 @@ TEST(BinaryCheck, ComparesInBlocksAndShowsProgress) {
     PassBench b;
     b.m.AddFile(kInstalled, c.installed);
     b.m.AddFile(kStored, c.stored);
-    EXPECT_EQ(BinaryCheck(b.run, "X.DLL", kInstalled, kStored), c.result);
+    EXPECT_EQ(CompareWithStoredCopy(b.run, "X.DLL", kInstalled, kStored), c.result);
     auto& bar = b.run.Window().Progress();
     EXPECT_EQ(bar.Max(), c.max);
     EXPECT_EQ(bar.Value(), c.value);
@@ -79,11 +79,11 @@ TEST(BinaryCheck, ProgressMovesPerWholePercentAcrossLargeReads) {
   // order, whatever size the reads have.
   const size_t length = 3 * 1048576 + 1000;
   PassBench b;
-  b.run.st.Verbose = b.run.st.FullCheck = true;
+  b.run.state.Verbose = b.run.state.FullCheck = true;
   b.run.Window().ArrangeControls();  // the check window of a full check, bar shown
   b.m.AddFile(kInstalled, Bytes(length));
   b.m.AddFile(kStored, Bytes(length));
-  ASSERT_EQ(BinaryCheck(b.run, "X.DLL", kInstalled, kStored), 0);
+  ASSERT_EQ(CompareWithStoredCopy(b.run, "X.DLL", kInstalled, kStored), ByteCheck::Same);
   std::vector<std::string> shown;
   for (const ProgressPaint& p : b.m.progressPaints)
     if (!p.Text.empty() && (shown.empty() || shown.back() != p.Text)) shown.push_back(p.Text);
@@ -125,13 +125,13 @@ TEST(BinaryCheck, EarlyResultsReadNothingAndListNothing) {
     bool installed, stored;
     uint32_t installedAttributes;
     size_t installedLength;
-    int16_t result;
+    ByteCheck result;
   } cases[] = {
-      {"stored copy missing", true, false, kAttrArchive, 10, 1},
-      {"installed file missing", false, true, kAttrArchive, 10, 1},
-      {"installed file hidden", true, true, kAttrHidden, 10, 1},
-      {"installed file system", true, true, kAttrSystem, 10, 1},
-      {"lengths differ", true, true, kAttrArchive, 11, 2},
+      {"stored copy missing", true, false, kAttrArchive, 10, ByteCheck::FileMissing},
+      {"installed file missing", false, true, kAttrArchive, 10, ByteCheck::FileMissing},
+      {"installed file hidden", true, true, kAttrHidden, 10, ByteCheck::FileMissing},
+      {"installed file system", true, true, kAttrSystem, 10, ByteCheck::FileMissing},
+      {"lengths differ", true, true, kAttrArchive, 11, ByteCheck::LengthsDiffer},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -141,7 +141,7 @@ TEST(BinaryCheck, EarlyResultsReadNothingAndListNothing) {
     auto& bar = b.run.Window().Progress();
     bar.SetMax(500);
     bar.SetValue(300);
-    EXPECT_EQ(BinaryCheck(b.run, "X.DLL", kInstalled, kStored), c.result);
+    EXPECT_EQ(CompareWithStoredCopy(b.run, "X.DLL", kInstalled, kStored), c.result);
     EXPECT_EQ(bar.Value(), 0);
     EXPECT_EQ(bar.Max(), 500);
     EXPECT_TRUE(b.Items(Control::CheckList).empty());
@@ -152,11 +152,11 @@ TEST(BinaryCheck, ALoadedDllIsReadLikeAnyOther) {
   // Windows lets anyone read a loaded DLL: its bytes are compared.
   std::string changed = Bytes(9000);
   changed[8999] ^= 1;
-  for (const auto& [installed, result] : {std::pair{Bytes(9000), 0}, std::pair{changed, 6}}) {
+  for (const auto& [installed, result] : {std::pair{Bytes(9000), ByteCheck::Same}, std::pair{changed, ByteCheck::BytesDiffer}}) {
     PassBench b;
     b.m.AddFile(kInstalled, installed).InUse = true;
     b.m.AddFile(kStored, Bytes(9000));
-    EXPECT_EQ(BinaryCheck(b.run, "X.DLL", kInstalled, kStored), result);
+    EXPECT_EQ(CompareWithStoredCopy(b.run, "X.DLL", kInstalled, kStored), result);
   }
 }
 
@@ -164,7 +164,7 @@ TEST(BinaryCheck, AFileHeldWithoutSharingGivesMinusOne) {
   PassBench b;
   b.m.AddFile(kInstalled, Bytes(9000)).Locked = true;
   b.m.AddFile(kStored, Bytes(9000));
-  EXPECT_EQ(BinaryCheck(b.run, "X.DLL", kInstalled, kStored), -1);
+  EXPECT_EQ(CompareWithStoredCopy(b.run, "X.DLL", kInstalled, kStored), ByteCheck::ReadError);
   EXPECT_EQ(b.Items(Control::CheckList), std::vector<std::string>{" X.DLL"});
 }
 
@@ -174,7 +174,7 @@ TEST(BinaryCheck, LengthThatCannotBeReadGoesToTheCaller) {
   b.m.AddFile(kStored, Bytes(10));
   // Two directory searches, then the first length query fails.
   b.m.failAt = b.m.calls + 3;
-  EXPECT_THROW(BinaryCheck(b.run, "X.DLL", kInstalled, kStored), BinaryCheckError);
+  EXPECT_THROW(CompareWithStoredCopy(b.run, "X.DLL", kInstalled, kStored), BinaryCheckError);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "components/ComponentPass.h"
+#include "components/ReplaceAtRestart.h"
 #include "tests/scenario/test_pass_fixture.h"
 
 namespace ordovan {
@@ -29,15 +30,15 @@ TEST(FreeTempName, FirstNumberNotTaken) {
 
 TEST(BootstrapFile, NtStagesACopyAndSchedulesADelayedMove) {
   PassBench b;
-  b.run.st.Verbose = true;
+  b.run.state.Verbose = true;
   b.m.AddFile("C:\\PROD\\APP\\INSTALL\\X.DL_", "new");
   b.m.AddFile("C:\\WINDOWS\\system32\\X.DLL", "old").InUse = true;
   b.m.AddFile("C:\\WINDOWS\\system32\\xx0.bak", "someone else's");
 
-  EXPECT_TRUE(BootstrapFile(b.run, "C:\\PROD\\APP\\INSTALL", "X.DL_", "C:\\WINDOWS\\system32",
+  EXPECT_TRUE(ScheduleReplaceAtRestart(b.run, "C:\\PROD\\APP\\INSTALL", "X.DL_", "C:\\WINDOWS\\system32",
                             "X.DLL"));
 
-  EXPECT_TRUE(b.run.st.RestartNeeded);
+  EXPECT_TRUE(b.run.state.RestartNeeded);
   EXPECT_EQ(b.m.Content("C:\\WINDOWS\\system32\\xx1.bak"), "new");
   EXPECT_EQ(b.m.Content("C:\\WINDOWS\\system32\\xx0.bak"), "someone else's");
   ASSERT_EQ(b.m.delayedMoves.size(), 1u);
@@ -53,11 +54,11 @@ TEST(BootstrapFile, NtStagesACopyAndSchedulesADelayedMove) {
 
 TEST(BootstrapFile, NtFailedStagingSchedulesNothing) {
   PassBench b;
-  b.run.st.Verbose = true;
+  b.run.state.Verbose = true;
   b.m.AddFolder("C:\\WINDOWS\\system32");
-  EXPECT_FALSE(BootstrapFile(b.run, "C:\\PROD\\APP\\INSTALL", "GONE.DL_", "C:\\WINDOWS\\system32",
+  EXPECT_FALSE(ScheduleReplaceAtRestart(b.run, "C:\\PROD\\APP\\INSTALL", "GONE.DL_", "C:\\WINDOWS\\system32",
                              "X.DLL"));
-  EXPECT_TRUE(b.run.st.RestartNeeded);
+  EXPECT_TRUE(b.run.state.RestartNeeded);
   EXPECT_TRUE(b.m.delayedMoves.empty());
   EXPECT_EQ(b.Log().size(), 3u);
 }
@@ -65,7 +66,7 @@ TEST(BootstrapFile, NtFailedStagingSchedulesNothing) {
 TEST(BootstrapFile, QuietRunLogsNothing) {
   PassBench b;
   b.m.AddFile("C:\\PROD\\APP\\INSTALL\\X.DLL", "new");
-  EXPECT_TRUE(BootstrapFile(b.run, "C:\\PROD\\APP\\INSTALL", "X.DLL", "C:\\WINDOWS", "X.DLL"));
+  EXPECT_TRUE(ScheduleReplaceAtRestart(b.run, "C:\\PROD\\APP\\INSTALL", "X.DLL", "C:\\WINDOWS", "X.DLL"));
   EXPECT_TRUE(b.Log().empty());
   EXPECT_EQ(b.m.delayedMoves.size(), 1u);
 }
@@ -75,15 +76,15 @@ TEST(BootstrapFile, QuietRunLogsNothing) {
 TEST(BootstrapFile, Win98CreatesThenMergesWininit) {
   PassBench b;
   b.UseWin98();
-  b.run.st.Verbose = true;
+  b.run.state.Verbose = true;
   b.m.AddFile("C:\\PROD\\APP\\INSTALL\\A.DLL", "a");
   b.m.AddFile("C:\\PROD\\APP\\INSTALL\\B.DLL", "b");
   const std::string sys = "C:\\WINDOWS\\system32";
 
-  EXPECT_TRUE(BootstrapFile(b.run, "C:\\PROD\\APP\\INSTALL", "A.DLL", sys, "A.DLL"));
+  EXPECT_TRUE(ScheduleReplaceAtRestart(b.run, "C:\\PROD\\APP\\INSTALL", "A.DLL", sys, "A.DLL"));
   EXPECT_EQ(b.Lines(kIni), (std::vector<std::string>{
                                "[rename]", sys + "\\A.DLL=" + sys + "\\xx0.bak"}));
-  EXPECT_TRUE(BootstrapFile(b.run, "C:\\PROD\\APP\\INSTALL", "B.DLL", sys, "B.DLL"));
+  EXPECT_TRUE(ScheduleReplaceAtRestart(b.run, "C:\\PROD\\APP\\INSTALL", "B.DLL", sys, "B.DLL"));
   EXPECT_EQ(b.Lines(kIni),
             (std::vector<std::string>{"[rename]", sys + "\\B.DLL=" + sys + "\\xx1.bak",
                                       sys + "\\A.DLL=" + sys + "\\xx0.bak"}));
@@ -118,7 +119,7 @@ TEST(BootstrapFile, Win98MergeRewritesHeaderAndDropsOlderEntries) {
     std::string content;
     for (const auto& l : c.before) content += l + "\r\n";
     b.m.AddFile(kIni, content);
-    EXPECT_TRUE(BootstrapFile(b.run, "C:\\SRC", "X.DLL", "C:\\W", "X.DLL"));
+    EXPECT_TRUE(ScheduleReplaceAtRestart(b.run, "C:\\SRC", "X.DLL", "C:\\W", "X.DLL"));
     EXPECT_EQ(b.Lines(kIni), c.after);
     EXPECT_FALSE(b.m.HasFile(kBak));
   }
@@ -128,9 +129,9 @@ TEST(BootstrapFile, Win98WritesTheEntryEvenWhenStagingFails) {
   PassBench b;
   b.UseWin98();
   b.m.AddFolder("C:\\W");
-  EXPECT_FALSE(BootstrapFile(b.run, "C:\\SRC", "MISSING.DLL", "C:\\W", "X.DLL"));
+  EXPECT_FALSE(ScheduleReplaceAtRestart(b.run, "C:\\SRC", "MISSING.DLL", "C:\\W", "X.DLL"));
   EXPECT_EQ(b.Lines(kIni), (std::vector<std::string>{"[rename]", "C:\\W\\X.DLL=C:\\W\\xx0.bak"}));
-  EXPECT_TRUE(b.run.st.RestartNeeded);
+  EXPECT_TRUE(b.run.state.RestartNeeded);
 }
 
 TEST(BootstrapFile, Win98MergeThatCannotReadOrWriteWholeLeavesWininitAlone) {
@@ -157,10 +158,10 @@ TEST(BootstrapFile, Win98MergeThatCannotReadOrWriteWholeLeavesWininitAlone) {
     m.AddFolder("C:\\W");
     m.AddFile(kIni, original);
 
-    EXPECT_FALSE(BootstrapFile(run, "C:\\SRC", "X.DLL", "C:\\W", "X.DLL"));
+    EXPECT_FALSE(ScheduleReplaceAtRestart(run, "C:\\SRC", "X.DLL", "C:\\W", "X.DLL"));
     EXPECT_EQ(m.Content(kIni), original);
     EXPECT_FALSE(m.HasFile(kBak));
-    EXPECT_TRUE(run.st.RestartNeeded);
+    EXPECT_TRUE(run.state.RestartNeeded);
   }
 }
 

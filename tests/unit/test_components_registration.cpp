@@ -4,7 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "components/ComponentPass.h"
+#include "components/FileProtection.h"
+#include "components/Registration.h"
 #include "tests/scenario/test_pass_fixture.h"
 
 namespace ordovan {
@@ -18,11 +19,11 @@ const char* const kTarget = "C:\\WINDOWS\\system32\\X.DLL";
 
 PassLine Line(const std::string& kind, bool reported = false) {
   PassLine l;
-  l.fields.sFileName = "X.DLL";
-  l.fields.sRegister = kind;
-  l.sTargetPath = kTarget;
-  l.sVersionText = "1.0.0.0 - 2.0.0.0";
-  l.bReported = reported;
+  l.fields.FileName = "X.DLL";
+  l.fields.Register = kind;
+  l.targetPath = kTarget;
+  l.versionText = "1.0.0.0 - 2.0.0.0";
+  l.reported = reported;
   return l;
 }
 
@@ -38,10 +39,10 @@ void Check(PassBench& b, const PassLine& line, const Expect& e) {
   EXPECT_EQ(b.Log(), e.log);
   EXPECT_EQ(b.Items(Control::OperationsList), e.muveletek);
   EXPECT_EQ(b.Items(Control::ErrorsList), e.hibak);
-  EXPECT_EQ(b.run.st.TlbErrorCount, e.tlbErrors);
-  EXPECT_EQ(b.run.st.DllErrorCount, e.dllErrors);
-  EXPECT_EQ(line.bReported, e.reported);
-  EXPECT_EQ(b.run.st.ErrorReported, !e.hibak.empty());
+  EXPECT_EQ(b.run.state.TlbErrorCount, e.tlbErrors);
+  EXPECT_EQ(b.run.state.DllErrorCount, e.dllErrors);
+  EXPECT_EQ(line.reported, e.reported);
+  EXPECT_EQ(b.run.state.ErrorReported, !e.hibak.empty());
 }
 
 TEST(RegisterComponent, ReportsByKind) {
@@ -68,7 +69,7 @@ TEST(RegisterComponent, ReportsByKind) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.kind) + " -> " + std::to_string(c.result));
     PassBench b;
-    b.run.st.Verbose = true;
+    b.run.state.Verbose = true;
     b.m.dllResults[kTarget] = c.result;
     b.m.tlbResults[kTarget] = c.result;
     PassLine line = Line(c.kind);
@@ -81,7 +82,7 @@ TEST(RegisterComponent, CallsTheRightRegistration) {
   PassBench b;
   PassLine exe = Line("$(ExeSelfRegister)");
   // Below a folder with a blank: unquoted, Windows would start C:\Program.exe.
-  exe.sTargetPath = "C:\\Program Files\\Prod\\SRV\\SERVER.EXE";
+  exe.targetPath = "C:\\Program Files\\Prod\\SRV\\SERVER.EXE";
   RegisterComponent(b.run, exe);
   ASSERT_EQ(b.m.started.size(), 1u);
   EXPECT_EQ(b.m.started[0].CommandLine, "\"C:\\Program Files\\Prod\\SRV\\SERVER.EXE\" /REGSERVER");
@@ -113,7 +114,7 @@ TEST(RegisterComponent, ExeServerThatCannotStartStillCountsAsStarted) {
 
 TEST(RegisterComponent, NoRightsEndsTheProgramAfterTheMessage) {
   PassBench b;
-  b.run.st.Verbose = true;
+  b.run.state.Verbose = true;
   b.m.dllResults[kTarget] = 5;
   PassLine line = Line("$(DLLSelfRegister)");
   try {
@@ -159,7 +160,7 @@ TEST(VerifyRegistration, ReportsOnlyLinesWithoutAReport) {
     SCOPED_TRACE(std::string(c.kind) + " -> " + std::to_string(c.result) +
                  (c.reported ? " reported" : ""));
     PassBench b;
-    b.run.st.Verbose = true;
+    b.run.state.Verbose = true;
     b.m.dllResults[kTarget] = c.result;
     b.m.tlbResults[kTarget] = c.result;
     PassLine line = Line(c.kind, c.reported);
@@ -174,7 +175,7 @@ TEST(VerifyRegistration, ReportsOnlyLinesWithoutAReport) {
 
 TEST(VerifyRegistration, NoRightsOnAnUnreportedLineEndsTheProgram) {
   PassBench b;
-  b.run.st.Verbose = true;
+  b.run.state.Verbose = true;
   b.m.dllResults[kTarget] = 5;
   PassLine line = Line("$(DLLSelfRegister)");
   EXPECT_THROW(VerifyRegistration(b.run, line), ProgramEnded);
@@ -182,22 +183,18 @@ TEST(VerifyRegistration, NoRightsOnAnUnreportedLineEndsTheProgram) {
   EXPECT_EQ(b.m.messageBoxes.size(), 1u);
 }
 
-TEST(SfcIsFileProtectedVB, AnswersOrRaisesTheError) {
+TEST(AskFileProtection, AnswersOrReportsTheError) {
   sim::FakeMachine m;
-  cls_WFP wfp(m);
   m.protectedFiles.insert("C:\\WINDOWS\\SYSTEM32\\COMCTL32.DLL");
-  EXPECT_TRUE(wfp.SfcIsFileProtectedVB("C:\\WINDOWS\\system32\\comctl32.dll"));
-  EXPECT_FALSE(wfp.SfcIsFileProtectedVB("C:\\PROD\\X.DLL"));
+  EXPECT_EQ(AskFileProtection(m, "C:\\WINDOWS\\system32\\comctl32.dll").kind,
+            ProtectionAnswer::Protected);
+  EXPECT_EQ(AskFileProtection(m, "C:\\PROD\\X.DLL").kind, ProtectionAnswer::NotProtected);
 
   m.sfcLastError = 87;
-  try {
-    wfp.SfcIsFileProtectedVB("C:\\PROD\\X.DLL");
-    FAIL() << "an error was expected";
-  } catch (const WfpError& e) {
-    EXPECT_EQ(static_cast<uint32_t>(e.Number), 0x80040001u);
-    EXPECT_EQ(e.Source, "SfcIsFileProtectedVB");
-    EXPECT_EQ(e.Description, "SfcIsFileProtected returned Win32 error code 87");
-  }
+  const ProtectionAnswer failed = AskFileProtection(m, "C:\\PROD\\X.DLL");
+  EXPECT_EQ(failed.kind, ProtectionAnswer::QueryFailed);
+  EXPECT_EQ(failed.error, 87u);
+  EXPECT_EQ(DescribeFailure(failed), "SfcIsFileProtected returned Win32 error code 87");
 }
 
 }  // namespace

@@ -4,7 +4,9 @@
 #include <optional>
 #include <string>
 
-#include "components/modUtility.h"
+#include "components/ListLine.h"
+#include "core/Numbers.h"
+#include "core/Paths.h"
 
 namespace ordovan {
 namespace {
@@ -34,18 +36,18 @@ TEST(ParseListLine, SplitsFieldsAsWritten) {
   };
   for (const LineCase& c : cases) {
     ComponentLine got;
-    got.sFileName = "left over";
-    got.sOS = "9";
+    got.FileName = "left over";
+    got.Os = "9";
     ParseListLine(c.line, got);
     SCOPED_TRACE(c.line);
-    EXPECT_EQ(got.sFileName, c.expected.sFileName);
-    EXPECT_EQ(got.sFolder, c.expected.sFolder);
-    EXPECT_EQ(got.sRegister, c.expected.sRegister);
-    EXPECT_EQ(got.sField4, c.expected.sField4);
-    EXPECT_EQ(got.sSize, c.expected.sSize);
-    EXPECT_EQ(got.sVersion, c.expected.sVersion);
-    EXPECT_EQ(got.sOS, c.expected.sOS);
-    EXPECT_EQ(got.sSourceName, c.expected.sSourceName);
+    EXPECT_EQ(got.FileName, c.expected.FileName);
+    EXPECT_EQ(got.Folder, c.expected.Folder);
+    EXPECT_EQ(got.Register, c.expected.Register);
+    EXPECT_EQ(got.Field4, c.expected.Field4);
+    EXPECT_EQ(got.Size, c.expected.Size);
+    EXPECT_EQ(got.Version, c.expected.Version);
+    EXPECT_EQ(got.Os, c.expected.Os);
+    EXPECT_EQ(got.SourceName, c.expected.SourceName);
   }
 }
 
@@ -121,7 +123,7 @@ TEST(WholeNumber, LeadingNumberRoundedHalfToEven) {
       {"-2147483649", std::nullopt},
       {"99999999999999999999999", std::nullopt},
   };
-  for (const Case& c : cases) EXPECT_EQ(WholeNumber(c.text), c.value) << "'" << c.text << "'";
+  for (const Case& c : cases) EXPECT_EQ(ReadWholeNumber(c.text), c.value) << "'" << c.text << "'";
 }
 
 }  // namespace

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "components/ModGetDLLVersion.h"
+#include "components/Versions.h"
 #include "tests/scenario/test_pass_fixture.h"
 
 namespace ordovan {
@@ -80,7 +80,7 @@ TEST(IsOlderVersion, ComparesPartsInOrder) {
   }
 }
 
-TEST(GetDLLVersion, ReadsTheFileVersionFromTheRootBlock) {
+TEST(ReadFileVersion, ReadsTheFileVersionFromTheRootBlock) {
   PassBench b;
   struct Case {
     uint16_t parts[4];
@@ -93,7 +93,7 @@ TEST(GetDLLVersion, ReadsTheFileVersionFromTheRootBlock) {
     b.m.AddVersionedFile("C:\\T\\V.DLL", c.parts[0], c.parts[1], c.parts[2], c.parts[3],
                          std::string(1234, 'x'));
     VersionInfo v;
-    ASSERT_TRUE(GetDLLVersion(b.run, "C:\\T\\V.DLL", v));
+    ASSERT_TRUE(ReadFileVersion(b.run, "C:\\T\\V.DLL", v));
     EXPECT_EQ(v.Major, c.parts[0]);
     EXPECT_EQ(v.Minor, c.parts[1]);
     EXPECT_EQ(v.Build, c.parts[2]);
@@ -103,7 +103,7 @@ TEST(GetDLLVersion, ReadsTheFileVersionFromTheRootBlock) {
   }
 }
 
-TEST(GetDLLVersion, NoVersionGivesZerosAndSizeMinusOne) {
+TEST(ReadFileVersion, NoVersionGivesZerosAndSizeMinusOne) {
   PassBench b;
   b.m.AddFile("C:\\T\\README.TXT", "plain text");
   // A block whose signature is wrong is no version either.
@@ -114,7 +114,7 @@ TEST(GetDLLVersion, NoVersionGivesZerosAndSizeMinusOne) {
   b.m.AddFile("C:\\T\\BAD.DLL", "x").VersionResource = bad;
   for (const char* path : {"C:\\T\\README.TXT", "C:\\T\\MISSING.DLL", "C:\\T\\BAD.DLL"}) {
     VersionInfo v = V(9, 9, 9, 9);
-    EXPECT_FALSE(GetDLLVersion(b.run, path, v)) << path;
+    EXPECT_FALSE(ReadFileVersion(b.run, path, v)) << path;
     EXPECT_EQ(v.Text, "0.0.0.0") << path;
     EXPECT_EQ(v.Major + v.Minor + v.Build + v.Revision, 0) << path;
     EXPECT_EQ(v.Size, -1) << path;
@@ -141,7 +141,7 @@ class RecordingVersions : public VersionsPort {
   VersionsPort& inner_;
 };
 
-TEST(GetFixedFileInfo, LargeResourceIsReadUpTo64000Bytes) {
+TEST(ReadFixedFileInfo, LargeResourceIsReadUpTo64000Bytes) {
   sim::FakeMachine m;
   RecordingVersions versions(m);
   Platform pf{m, m, m, versions, m, m, m, m, m};
@@ -150,17 +150,17 @@ TEST(GetFixedFileInfo, LargeResourceIsReadUpTo64000Bytes) {
       sim::MakeVersionResource(2, 0, 0, 1) + std::string(70000, '\0');
   m.AddVersionedFile("C:\\T\\SMALL.DLL", 1, 0, 0, 0);
 
-  std::string block = GetFixedFileInfo(run, "C:\\T\\BIG.DLL");
+  std::string block = ReadFixedFileInfo(run, "C:\\T\\BIG.DLL");
   ASSERT_EQ(block.size(), kFixedFileInfoSize);
   VersionInfo v;
-  EXPECT_TRUE(GetDLLVersion(run, "C:\\T\\BIG.DLL", v));
+  EXPECT_TRUE(ReadFileVersion(run, "C:\\T\\BIG.DLL", v));
   EXPECT_EQ(v.Text, "2.0.0.1");
-  GetFixedFileInfo(run, "C:\\T\\SMALL.DLL");
+  ReadFixedFileInfo(run, "C:\\T\\SMALL.DLL");
   ASSERT_EQ(versions.asked.size(), 3u);
   EXPECT_EQ(versions.asked[0], 64000u);
   EXPECT_EQ(versions.asked[2], sim::MakeVersionResource(1, 0, 0, 0).size());
 
-  EXPECT_EQ(GetFixedFileInfo(run, "C:\\T\\NONE.DLL"), std::string(kFixedFileInfoSize, '\0'));
+  EXPECT_EQ(ReadFixedFileInfo(run, "C:\\T\\NONE.DLL"), std::string(kFixedFileInfoSize, '\0'));
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "components/ComponentPass.h"
+#include "components/ReplaceAtRestart.h"
 #include "startup/Session.h"
 #include "sim/FakeMachine.h"
 
@@ -58,9 +59,9 @@ TEST(FuzzRegressions, WininitWithoutFinalLineEndKeepsEveryLineWhenTheSearchMisse
     m.AddFile("C:\\PROD\\APP\\INSTALL\\X.DL_", "new");
     Platform pf = m.platform();
     ordovan::Session run(pf);
-    run.st.OsCode = "2";
+    run.state.Os = OsCode::Win98;
 
-    BootstrapFile(run, "C:\\PROD\\APP\\INSTALL", "X.DL_", "C:\\WINDOWS\\system32", "X.DLL");
+    ScheduleReplaceAtRestart(run, "C:\\PROD\\APP\\INSTALL", "X.DL_", "C:\\WINDOWS\\system32", "X.DLL");
 
     std::set<std::string> after;
     for (const auto& l : ReaderLines(m.Content(kIni))) after.insert(Upper(l));

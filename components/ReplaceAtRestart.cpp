@@ -1,14 +1,14 @@
-// Replacing a file that is in use: a copy under a free temporary name,
-// moved over the old file at the next Windows start.
+#include "components/ReplaceAtRestart.h"
+
 #include <memory>
 
-#include "components/ComponentPass.h"
 #include "core/Paths.h"
 #include "core/SafeFiles.h"
 #include "core/Run.h"
 #include "core/RunLog.h"
 #include "core/Text.h"
 #include "core/Texts.h"
+#include "core/WindowsVersion.h"
 
 namespace ordovan {
 
@@ -23,7 +23,7 @@ bool IsRenameHeader(const std::string& line) { return UpperCp1250(line) == "[REN
 // replaced only when it was read to its end and the copy was written whole.
 bool MergeWininit(Run& run, const std::string& ini, const std::string& bak,
                   const std::string& destination, const std::string& entry) {
-  FilesPort& files = run.pf.files;
+  FilesPort& files = run.platform.files;
   std::unique_ptr<LineReader> reader = files.OpenForReading(ini);
   if (!reader) return false;
   std::unique_ptr<LineWriter> writer = files.OpenForWriting(bak);
@@ -74,7 +74,7 @@ bool MergeWininit(Run& run, const std::string& ini, const std::string& bak,
 // copy of the stored one.
 bool Stage(Run& run, const std::string& staged, const std::string& source,
            const std::string& temporary) {
-  FilesPort& files = run.pf.files;
+  FilesPort& files = run.platform.files;
   if (!staged.empty()) {
     if (files.MoveFile(staged, temporary)) return true;
     files.DeleteFile(staged);
@@ -84,33 +84,33 @@ bool Stage(Run& run, const std::string& staged, const std::string& source,
 
 }  // namespace
 
-std::string FreeTempName(Run& run, const std::string& sFolder) {
+std::string FreeTempName(Run& run, const std::string& folder) {
   for (int32_t n = 0; n <= kLastTempNumber; ++n) {
     std::string name = "xx" + std::to_string(n) + ".bak";
-    if (!FileExists(run, sFolder + "\\" + name)) return name;
+    if (!FileExists(run, folder + "\\" + name)) return name;
   }
   return "xx999999.xxx";
 }
 
-bool BootstrapFile(Run& run, const std::string& sSrcFolder, const std::string& sSrcName,
-                   const std::string& sDstFolder, const std::string& sDstName,
-                   const std::string& sStaged) {
-  FilesPort& files = run.pf.files;
-  const std::string source = sSrcFolder + "\\" + sSrcName;
-  const std::string destination = sDstFolder + "\\" + sDstName;
-  const std::string temporary = sDstFolder + "\\" + FreeTempName(run, sDstFolder);
+bool ScheduleReplaceAtRestart(Run& run, const std::string& sourceFolder,
+                              const std::string& sourceName, const std::string& targetFolder,
+                              const std::string& targetName, const std::string& staged) {
+  FilesPort& files = run.platform.files;
+  const std::string source = sourceFolder + "\\" + sourceName;
+  const std::string destination = targetFolder + "\\" + targetName;
+  const std::string temporary = targetFolder + "\\" + FreeTempName(run, targetFolder);
 
-  run.st.RestartNeeded = true;
-  WriteLog(run, run.A(tx::BootstrapNeeded) + source + "," + destination + ")");
+  run.state.RestartNeeded = true;
+  WriteLog(run, run.Text(tx::BootstrapNeeded) + source + "," + destination + ")");
 
   if (IsNT(run)) {
-    WriteLog(run, run.A(tx::BootstrapSource) + source);
-    WriteLog(run, run.A(tx::BootstrapTarget) + temporary);
-    if (!Stage(run, sStaged, source, temporary)) {
+    WriteLog(run, run.Text(tx::BootstrapSource) + source);
+    WriteLog(run, run.Text(tx::BootstrapTarget) + temporary);
+    if (!Stage(run, staged, source, temporary)) {
       RightsFailureIfDenied(run);
       return false;
     }
-    WriteLog(run, run.A(tx::NtMoveFileEx) + temporary + "," + destination);
+    WriteLog(run, run.Text(tx::NtMoveFileEx) + temporary + "," + destination);
     // The delayed move is recorded under HKLM: administrators only.
     if (files.MoveFileEx(temporary, destination,
                          kMoveFileDelayUntilReboot | kMoveFileReplaceExisting))
@@ -121,7 +121,7 @@ bool BootstrapFile(Run& run, const std::string& sSrcFolder, const std::string& s
 
   // Windows 95, 98 and Me: the entry is written even when the staged copy
   // failed; the result says whether the replacement can really happen.
-  const bool staged = Stage(run, sStaged, source, temporary);
+  const bool stagedOk = Stage(run, staged, source, temporary);
   const std::string windows = GetWindowsFolder(run);
   const std::string ini = windows + "WININIT.INI";
   const std::string entry = destination + "=" + temporary;
@@ -131,10 +131,10 @@ bool BootstrapFile(Run& run, const std::string& sSrcFolder, const std::string& s
   if (!FileExists(run, ini) && !files.OpenForReading(ini)) {
     bool ok = files.AppendLine(ini, "[rename]");
     ok = ok && files.AppendLine(ini, entry);
-    return staged && ok;
+    return stagedOk && ok;
   }
   const bool merged = MergeWininit(run, ini, windows + "WININIT.BAK", destination, entry);
-  return staged && merged;
+  return stagedOk && merged;
 }
 
 }  // namespace ordovan

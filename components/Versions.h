@@ -25,10 +25,10 @@ constexpr size_t kFixedFileInfoSize = 52;
 constexpr uint32_t kVersionInfoCap = 64000;
 
 // The 52-byte VS_FIXEDFILEINFO root block, all zero when there is none.
-std::string GetFixedFileInfo(Run& run, const std::string& sPath);
-bool GetDLLVersion(Run& run, const std::string& sPath, VersionInfo& info);
+std::string ReadFixedFileInfo(Run& run, const std::string& path);
+bool ReadFileVersion(Run& run, const std::string& path, VersionInfo& info);
 // Empty optional when a part does not fit in 32 bits.
-std::optional<VersionInfo> ParseVersion(const std::string& sText);
+std::optional<VersionInfo> ParseVersion(const std::string& text);
 bool IsOlderVersion(const VersionInfo& installed, const VersionInfo& required);
 
 }  // namespace ordovan

@@ -1,9 +1,9 @@
-#include "components/ModGetDLLVersion.h"
+#include "components/Versions.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "components/modUtility.h"
+#include "core/Numbers.h"
 #include "core/Run.h"
 
 namespace ordovan {
@@ -24,22 +24,22 @@ std::string VersionText(const VersionInfo& v) {
 
 }  // namespace
 
-std::string GetFixedFileInfo(Run& run, const std::string& sPath) {
+std::string ReadFixedFileInfo(Run& run, const std::string& path) {
   std::string block(kFixedFileInfoSize, '\0');
-  VersionsPort& versions = run.pf.versions;
-  const uint32_t n = versions.GetFileVersionInfoSizeA(sPath);
+  VersionsPort& versions = run.platform.versions;
+  const uint32_t n = versions.GetFileVersionInfoSizeA(path);
   if (n == 0) return block;
   const uint32_t length = std::min(n, kVersionInfoCap);
   std::string buffer;
-  if (!versions.GetFileVersionInfoA(sPath, length, buffer)) return block;
+  if (!versions.GetFileVersionInfoA(path, length, buffer)) return block;
   std::string root;
   if (!versions.VerQueryRootValue(buffer, root)) return block;
   std::memcpy(block.data(), root.data(), std::min(root.size(), kFixedFileInfoSize));
   return block;
 }
 
-bool GetDLLVersion(Run& run, const std::string& sPath, VersionInfo& info) {
-  const std::string block = GetFixedFileInfo(run, sPath);
+bool ReadFileVersion(Run& run, const std::string& path, VersionInfo& info) {
+  const std::string block = ReadFixedFileInfo(run, path);
   info = VersionInfo{};
   if (U32At(block, 0) != kFixedFileInfoSignature) {
     info.Size = -1;
@@ -52,26 +52,26 @@ bool GetDLLVersion(Run& run, const std::string& sPath, VersionInfo& info) {
   info.Build = static_cast<int32_t>(ls >> 16);
   info.Revision = static_cast<int32_t>(ls & 0xFFFF);
   info.Text = VersionText(info);
-  std::optional<int64_t> length = run.pf.files.FileLength(sPath);
+  std::optional<int64_t> length = run.platform.files.FileLength(path);
   info.Size = length && *length <= INT32_MAX ? static_cast<int32_t>(*length) : -1;
   return true;
 }
 
-std::optional<VersionInfo> ParseVersion(const std::string& sText) {
+std::optional<VersionInfo> ParseVersion(const std::string& text) {
   VersionInfo v;
-  std::string rest = sText;
+  std::string rest = text;
   int32_t* leading[] = {&v.Major, &v.Minor, &v.Build};
   for (int32_t* part : leading) {
     size_t dot = rest.find('.');
     if (dot == std::string::npos) break;
-    std::optional<int32_t> n = WholeNumber(rest.substr(0, dot));
+    std::optional<int32_t> n = ReadWholeNumber(rest.substr(0, dot));
     if (!n) return std::nullopt;
     *part = *n;
     rest.erase(0, dot + 1);
   }
   // Whatever is left, dots and all, is the revision.
   if (!rest.empty()) {
-    std::optional<int32_t> n = WholeNumber(rest);
+    std::optional<int32_t> n = ReadWholeNumber(rest);
     if (!n) return std::nullopt;
     v.Revision = *n;
   }

@@ -1,0 +1,17 @@
+// One line of INSTALL.LST on its way through the component pass.
+#pragma once
+
+#include <string>
+
+#include "components/ListLine.h"
+
+namespace ordovan {
+
+struct PassLine {
+  ComponentLine fields;
+  std::string targetPath;          // target folder (with "\") and file name
+  bool reported = false;           // something about the line was reported
+  std::string versionText = "-";   // "installed - required", or "-"
+};
+
+}  // namespace ordovan

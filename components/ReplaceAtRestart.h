@@ -1,0 +1,24 @@
+// Replacing a file that is in use: a copy under a free temporary name,
+// moved over the old file at the next Windows start (a delayed move on the
+// NT family, the "[rename]" section of WININIT.INI on Windows 95, 98, Me).
+#pragma once
+
+#include <string>
+
+namespace ordovan {
+
+class Run;
+
+// Stages the file under a free temporary name and schedules it for the
+// next Windows start. Folders without trailing "\". staged, when given, is
+// a complete copy already beside the file: it is renamed to the temporary
+// name instead of copying again. True when the replacement is really
+// scheduled (the staged copy exists and the move or the WININIT.INI entry
+// was recorded).
+bool ScheduleReplaceAtRestart(Run& run, const std::string& sourceFolder,
+                              const std::string& sourceName, const std::string& targetFolder,
+                              const std::string& targetName, const std::string& staged = "");
+// The first of xx0.bak ... xx999999.bak that the folder does not hold.
+std::string FreeTempName(Run& run, const std::string& folder);
+
+}  // namespace ordovan
