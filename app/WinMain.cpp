@@ -13,7 +13,7 @@
 #include "platform/win32/Win32Versions.h"
 #include "platform/win32/Win32Windows.h"
 #include "startup/Session.h"
-#include "startup/Startup.h"
+#include "startup/Main.h"
 
 namespace {
 

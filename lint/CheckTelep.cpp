@@ -9,7 +9,7 @@
 #include "core/Text.h"
 #include "lint/Lint.h"
 #include "lint/Text.h"
-#include "shell/Shell.h"
+#include "shell/StartMenu.h"
 
 namespace ordovan::lint {
 

@@ -8,8 +8,10 @@
 #include "core/RunLog.h"
 #include "core/Text.h"
 #include "core/Texts.h"
-#include "shell/Shell.h"
-#include "startup/Startup.h"
+#include "shell/StartMenu.h"
+#include "startup/Finish.h"
+#include "startup/Main.h"
+#include "startup/Preparation.h"
 
 namespace ordovan {
 

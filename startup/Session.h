@@ -4,7 +4,7 @@
 
 #include "core/Run.h"
 #include "startup/Unattended.h"
-#include "ui/frmVerzio.h"
+#include "ui/CheckWindow.h"
 
 namespace ordovan {
 

@@ -1,7 +1,7 @@
 #include "startup/Unattended.h"
 
 #include "core/RunLog.h"
-#include "startup/Startup.h"
+#include "startup/Elevation.h"
 
 namespace ordovan {
 

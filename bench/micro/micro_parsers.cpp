@@ -10,10 +10,10 @@
 #include "components/ModGetDLLVersion.h"
 #include "components/PathMacros.h"
 #include "components/modUtility.h"
-#include "shell/Shell.h"
-#include "startup/Session.h"
 #include "core/CentralDefinition.h"
+#include "shell/StartMenu.h"
 #include "sim/FakeMachine.h"
+#include "startup/Session.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "core/Texts.h"
-#include "startup/Startup.h"
+#include "startup/Elevation.h"
 #include "tests/support/Scenario.h"
 
 namespace ordovan::test {

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "shell/Shell.h"
-#include "startup/Session.h"
+#include "shell/SpecialFolders.h"
 #include "sim/FakeMachine.h"
+#include "startup/Session.h"
 
 namespace ordovan {
 namespace {

@@ -2,7 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "core/Texts.h"
-#include "startup/Startup.h"
+#include "startup/Finish.h"
+#include "startup/Preparation.h"
 #include "tests/support/Scenario.h"
 
 namespace ordovan::test {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/Shell.h"
+#include "shell/StartMenu.h"
 
 namespace ordovan {
 namespace {

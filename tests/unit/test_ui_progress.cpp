@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "ui/VK_ProgressIndicator.h"
+#include "ui/ProgressBar.h"
 
 namespace ordovan::ui {
 namespace {

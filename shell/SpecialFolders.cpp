@@ -1,8 +1,8 @@
-// modSpecPath: the platform tests, the registry readers and the shell's
+// The platform tests, the registry readers and the shell's
 // special folders. One copy serves every shell module.
 #include "core/Paths.h"
 #include "core/Run.h"
-#include "shell/Shell.h"
+#include "shell/SpecialFolders.h"
 
 namespace ordovan {
 

@@ -1,4 +1,4 @@
-// modStartMenu: the product's start-menu group and desktop copies, read
+// The product's start-menu group and desktop copies, read
 // from the [IconGroups] section of INSTALL\TELEP.DEF.
 #include "core/CentralDefinition.h"
 #include "core/Paths.h"
@@ -6,7 +6,9 @@
 #include "core/RunLog.h"
 #include "core/Text.h"
 #include "core/Texts.h"
-#include "shell/Shell.h"
+#include "shell/DesktopShortcuts.h"
+#include "shell/SpecialFolders.h"
+#include "shell/StartMenu.h"
 
 namespace ordovan {
 

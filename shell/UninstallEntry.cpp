@@ -1,9 +1,9 @@
-// modUninstall: the product's entry among the installed programs.
+// The product's entry among the installed programs.
 #include <cstdlib>
 
-#include "shell/Shell.h"
 #include "core/Run.h"
 #include "core/Text.h"
+#include "shell/UninstallEntry.h"
 
 namespace ordovan {
 

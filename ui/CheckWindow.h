@@ -7,7 +7,7 @@
 #include "core/Run.h"
 #include "platform/Ports.h"
 #include "ui/Layout.h"
-#include "ui/VK_ProgressIndicator.h"
+#include "ui/ProgressBar.h"
 
 namespace ordovan::ui {
 

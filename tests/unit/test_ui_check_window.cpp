@@ -4,7 +4,7 @@
 
 #include "startup/Session.h"
 #include "sim/FakeMachine.h"
-#include "ui/frmVerzio.h"
+#include "ui/CheckWindow.h"
 
 namespace ordovan::ui {
 namespace {

@@ -6,7 +6,10 @@
 #include "core/RunLog.h"
 #include "core/Text.h"
 #include "core/Texts.h"
-#include "startup/Startup.h"
+#include "startup/Elevation.h"
+#include "startup/Finish.h"
+#include "startup/Main.h"
+#include "startup/Preparation.h"
 #include "startup/Unattended.h"
 #include "ui/WindowDesign.h"
 

@@ -1,10 +1,11 @@
-// modShellModify: desktop shortcuts that still point into INSTALL\ORDOVAN
+// Desktop shortcuts that still point into INSTALL\ORDOVAN
 // or start in an INSTALL folder are moved one level up.
 #include "core/Paths.h"
 #include "core/Run.h"
 #include "core/SafeFiles.h"
 #include "core/Text.h"
-#include "shell/Shell.h"
+#include "shell/DesktopShortcuts.h"
+#include "shell/SpecialFolders.h"
 
 namespace ordovan {
 

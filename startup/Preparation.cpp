@@ -10,8 +10,11 @@
 #include "core/SafeFiles.h"
 #include "core/Text.h"
 #include "core/Texts.h"
-#include "shell/Shell.h"
-#include "startup/Startup.h"
+#include "shell/SpecialFolders.h"
+#include "shell/StartMenu.h"
+#include "shell/UninstallEntry.h"
+#include "startup/Finish.h"
+#include "startup/Preparation.h"
 
 namespace ordovan {
 

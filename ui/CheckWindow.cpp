@@ -1,4 +1,4 @@
-#include "ui/frmVerzio.h"
+#include "ui/CheckWindow.h"
 
 #include "core/Texts.h"
 

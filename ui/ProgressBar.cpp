@@ -1,4 +1,4 @@
-#include "ui/VK_ProgressIndicator.h"
+#include "ui/ProgressBar.h"
 
 #include <cstdlib>
 
