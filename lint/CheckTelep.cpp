@@ -157,9 +157,9 @@ std::vector<Finding> CheckStartMenu(const ProductFolder& product, Simulation& si
     // What the reader did with the line: an IconN key that named the entry
     // opens it; other keys count only with the entry's own number.
     const IconLineNote note = notes.count(ln) ? notes[ln] : IconLineNote{};
-    const int current = note.nEntry;
+    const int current = note.Entry;
     const int number = digits.size() > 6 ? 999999 : std::stoi(digits);
-    if (note.bNamesEntry) {
+    if (note.NamesEntry) {
       if (opened.empty() || opened.back().number != current) opened.push_back({ln, current});
     } else if (number == current) {
       // a key of the entry being read
@@ -193,10 +193,10 @@ std::vector<Finding> CheckStartMenu(const ProductFolder& product, Simulation& si
   }
   for (const Completed& c : completed) {
     const IconGroupEntry& e = c.entry;
-    if (e.sStrIcon.empty() && e.sStrTitle.empty() && e.sStrName.empty()) continue;
+    if (e.ShortcutName.empty() && e.Target.empty() && e.GroupName.empty()) continue;
     // Only an IconN line fills the shortcut's name, so entries without
     // one were never opened.
-    if (e.sStrIcon.empty()) continue;
+    if (e.ShortcutName.empty()) continue;
     int line = c.line;
     std::string which = "an entry";
     if (next < all.size()) {
@@ -204,17 +204,17 @@ std::vector<Finding> CheckStartMenu(const ProductFolder& product, Simulation& si
       which = "entry " + std::to_string(all[next].number);
       ++next;
     }
-    if (e.sStrTitle.empty()) {
-      add(line, "telep.no-title", which + " " + U(e.sStrIcon) + " has no Title: nothing is created");
+    if (e.Target.empty()) {
+      add(line, "telep.no-title", which + " " + U(e.ShortcutName) + " has no Title: nothing is created");
       continue;
     }
-    if (e.sStrName.empty()) {
+    if (e.GroupName.empty()) {
       add(line, "telep.no-name",
-          which + " " + U(e.sStrIcon) + " has no group Name: nothing is created");
+          which + " " + U(e.ShortcutName) + " has no group Name: nothing is created");
       continue;
     }
     // The shortcut's target: the program folder, "\" and the title.
-    const std::string target = ResolveDotDot(sim.ProgramFolder() + "\\" + e.sStrTitle);
+    const std::string target = ResolveDotDot(sim.ProgramFolder() + "\\" + e.Target);
     bool exists = false;
     const std::string prog = UpperCp1250(sim.ProgramFolder() + "\\");
     const std::string base = UpperCp1250(run.st.BaseFolder + "\\");
@@ -226,7 +226,7 @@ std::vector<Finding> CheckStartMenu(const ProductFolder& product, Simulation& si
     for (const std::string& t : installed) exists = exists || t == up;
     if (!exists)
       add(line, "telep.target",
-          which + " " + U(e.sStrIcon) + " points to " + U(target) +
+          which + " " + U(e.ShortcutName) + " points to " + U(target) +
               ", which is neither in the program folder nor installed by INSTALL.LST");
   }
   return out;

@@ -20,10 +20,8 @@ int32_t GetPlatformId(Run& run) {
 
 bool IsWin9x(Run& run) { return (GetPlatformId(run) & 1) != 0; }
 
-bool IsWinNT(Run& run) { return (GetPlatformId(run) & 2) != 0; }
-
 bool IsNT4OrLater(Run& run) {
-  if (!IsWinNT(run)) return false;
+  if (!IsNT(run)) return false;
   OsVersionRecord v;
   if (!run.pf.system.GetVersionExA(v)) return false;
   return v.MajorVersion > 3;
@@ -37,9 +35,9 @@ bool OpenRegKey(Run& run, RegKey hParent, const std::string& sSubKey, RegKey& hK
   return run.pf.registry.RegOpenKeyA(hParent, sSubKey, hKey) == 0;
 }
 
-bool RegCloseKeyChecked(Run& run, RegKey hKey) { return run.pf.registry.RegCloseKey(hKey) == 0; }
+bool CloseRegKey(Run& run, RegKey hKey) { return run.pf.registry.RegCloseKey(hKey) == 0; }
 
-bool RegQueryStringValue(Run& run, RegKey hKey, const std::string& sName, std::string& sValue) {
+bool ReadRegString(Run& run, RegKey hKey, const std::string& sName, std::string& sValue) {
   uint32_t type = 0;
   uint32_t size = 0;
   if (run.pf.registry.RegQueryValueExA(hKey, sName, type, nullptr, size) != 0) return false;
@@ -56,13 +54,13 @@ std::string GetCommonFilesFolder(Run& run) {
   RegKey hKey = 0;
   if (!OpenRegKey(run, kHkeyLocalMachine, kCurrentVersionKey, hKey)) return "";
   std::string sFolder;
-  RegQueryStringValue(run, hKey, "CommonFilesDir", sFolder);
-  RegCloseKeyChecked(run, hKey);
+  ReadRegString(run, hKey, "CommonFilesDir", sFolder);
+  CloseRegKey(run, hKey);
   if (!sFolder.empty()) AddDirSep(sFolder);
   return sFolder;
 }
 
-int32_t RegQueryValueVariant(Run& run, RegKey hKey, const std::string& sName, RegVariant& value) {
+int32_t ReadRegValue(Run& run, RegKey hKey, const std::string& sName, RegData& value) {
   uint32_t type = 0;
   uint32_t size = 0;
   int32_t code = run.pf.registry.RegQueryValueExA(hKey, sName, type, nullptr, size);
@@ -95,14 +93,14 @@ int32_t RegQueryValueVariant(Run& run, RegKey hKey, const std::string& sName, Re
   return -1;
 }
 
-std::string RegReadValue(Run& run, RegKey hRoot, const std::string& sKeyPath,
+std::string ReadRegText(Run& run, RegKey hRoot, const std::string& sKeyPath,
                          const std::string& sName) {
   // A failed open is not examined: the read on the unopened handle fails and
   // leaves no value, which ends below in the error for the caller.
   RegKey hKey = 0;
   run.pf.registry.RegOpenKeyExA(hRoot, sKeyPath, kKeyAccess3F, hKey);
-  RegVariant value;
-  RegQueryValueVariant(run, hKey, sName, value);
+  RegData value;
+  ReadRegValue(run, hKey, sName, value);
   run.pf.registry.RegCloseKey(hKey);
 
   std::string sText;
@@ -121,7 +119,7 @@ std::string GetShellFolder(Run& run, ShellFolderKind kind) {
     sName = bPerUser ? "Programs" : "Common Programs";
   else
     sName = bPerUser ? "Desktop" : "Common DeskTop";
-  std::string sFolder = RegReadValue(run, hRoot, ShellFoldersKey, sName);
+  std::string sFolder = ReadRegText(run, hRoot, ShellFoldersKey, sName);
   // An empty value would put groups and shortcuts at the drive's root.
   if (sFolder.empty()) throw ShellFolderError(std::string("shell folder \"") + sName + "\" is empty");
   return sFolder;

@@ -16,25 +16,24 @@ class Run;
 // Each platform test asks Windows afresh; nothing is cached.
 int32_t GetPlatformId(Run& run);
 bool IsWin9x(Run& run);
-bool IsWinNT(Run& run);
 bool IsNT4OrLater(Run& run);
 bool IsWin9xOrNT4Plus(Run& run);
 
 bool OpenRegKey(Run& run, RegKey hParent, const std::string& sSubKey, RegKey& hKey);
-bool RegCloseKeyChecked(Run& run, RegKey hKey);
+bool CloseRegKey(Run& run, RegKey hKey);
 // A REG_SZ value up to its first NUL; sValue is left alone on failure.
-bool RegQueryStringValue(Run& run, RegKey hKey, const std::string& sName, std::string& sValue);
+bool ReadRegString(Run& run, RegKey hKey, const std::string& sName, std::string& sValue);
 // "CommonFilesDir" with a trailing separator, or "".
 std::string GetCommonFilesFolder(Run& run);
 
 // A registry value as read: nothing, a text or a 32-bit integer.
-using RegVariant = std::variant<std::monostate, std::string, int32_t>;
+using RegData = std::variant<std::monostate, std::string, int32_t>;
 // Reads a REG_SZ (kept with its terminating NUL) or REG_DWORD value.
 // Returns the registry's code, or -1 for any other kind (value untouched).
-int32_t RegQueryValueVariant(Run& run, RegKey hKey, const std::string& sName, RegVariant& value);
+int32_t ReadRegValue(Run& run, RegKey hKey, const std::string& sName, RegData& value);
 // Opens (access 0x3F), reads, closes; the value as text less its last
 // character. Throws ShellFolderError when nothing was read.
-std::string RegReadValue(Run& run, RegKey hRoot, const std::string& sKeyPath,
+std::string ReadRegText(Run& run, RegKey hRoot, const std::string& sKeyPath,
                          const std::string& sName);
 
 enum class ShellFolderKind { Programs, Desktop };

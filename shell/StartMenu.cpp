@@ -85,11 +85,11 @@ bool ScanIconGroups(LineReader& reader, const IconMacroValues& values, bool bDes
     if (Contains(sLine, "[IconGroups]")) {
       // A pending entry of an earlier icon section is dropped; the
       // arguments are not part of what a new section clears.
-      entry.sStrName.clear();
-      entry.sStrIcon.clear();
-      entry.sStrTitle.clear();
-      entry.bStrLink = false;
-      entry.sStrLink.clear();
+      entry.GroupName.clear();
+      entry.ShortcutName.clear();
+      entry.Target.clear();
+      entry.DesktopCopy = false;
+      entry.DesktopCopyName.clear();
       i = 1;
       section = Section::Icon;
       bSectionLine = true;
@@ -107,25 +107,25 @@ bool ScanIconGroups(LineReader& reader, const IconMacroValues& values, bool bDes
     std::string sValue;
     if (MatchKey(sLine, "Icon" + std::to_string(i + 1) + "=", true, sValue)) {
       onEntry(entry);
-      entry.sStrIcon.clear();
-      entry.sStrTitle.clear();
-      entry.sArguments.clear();
-      entry.bStrLink = false;
-      entry.sStrLink.clear();
+      entry.ShortcutName.clear();
+      entry.Target.clear();
+      entry.Arguments.clear();
+      entry.DesktopCopy = false;
+      entry.DesktopCopyName.clear();
       ++i;
     }
     const std::string n = std::to_string(i);
-    if (MatchKey(sLine, "Name=", true, sValue)) entry.sStrName = ExpandIconValue(values, sValue);
+    if (MatchKey(sLine, "Name=", true, sValue)) entry.GroupName = ExpandIconValue(values, sValue);
     const bool bNames = MatchKey(sLine, "Icon" + n + "=", true, sValue);
-    if (bNames) entry.sStrIcon = ExpandIconValue(values, sValue);
+    if (bNames) entry.ShortcutName = ExpandIconValue(values, sValue);
     if (MatchKey(sLine, "Title" + n + "=", true, sValue))
-      entry.sStrTitle = ExpandIconValue(values, sValue);
+      entry.Target = ExpandIconValue(values, sValue);
     if (bDesktopCopies && MatchKey(sLine, "Link" + n + "=", false, sValue)) {
-      entry.bStrLink = true;
-      entry.sStrLink = ExpandIconValue(values, sValue);
+      entry.DesktopCopy = true;
+      entry.DesktopCopyName = ExpandIconValue(values, sValue);
     }
     if (MatchKey(sLine, "Argument" + n + "=", true, sValue))
-      entry.sArguments = ExpandIconValue(values, sValue);
+      entry.Arguments = ExpandIconValue(values, sValue);
     if (onLine) onLine({i, bNames});
   }
   if (section == Section::Icon) onEntry(entry);
@@ -145,47 +145,47 @@ void ReadIconGroups(Run& run, const IconMacroValues& values, bool bDesktopCopies
 }
 
 void CreateIconItem(Run& run, const IconGroupEntry& entry) {
-  WriteLog(run, run.A(tx::StartMenuName) + entry.sStrName);
-  WriteLog(run, run.A(tx::StartMenuIcon) + entry.sStrIcon);
-  WriteLog(run, run.A(tx::StartMenuTitle) + entry.sStrTitle);
-  WriteLog(run, run.A(tx::StartMenuBLink) + TrueFalse(entry.bStrLink));
-  WriteLog(run, run.A(tx::StartMenuSLink) + entry.sStrLink);
-  WriteLog(run, run.A(tx::StartMenuArgs) + entry.sArguments);
+  WriteLog(run, run.A(tx::StartMenuName) + entry.GroupName);
+  WriteLog(run, run.A(tx::StartMenuIcon) + entry.ShortcutName);
+  WriteLog(run, run.A(tx::StartMenuTitle) + entry.Target);
+  WriteLog(run, run.A(tx::StartMenuBLink) + TrueFalse(entry.DesktopCopy));
+  WriteLog(run, run.A(tx::StartMenuSLink) + entry.DesktopCopyName);
+  WriteLog(run, run.A(tx::StartMenuArgs) + entry.Arguments);
 
-  if (!IsValidGroupName(entry.sStrName)) {
+  if (!IsValidGroupName(entry.GroupName)) {
     // Shown for diagnosis only: the name is still used as it is.
-    const std::string sText = " sStrName=" + entry.sStrName + "\r" +
-                              " sStrIcon=" + entry.sStrIcon + "\r" +
-                              " sStrTitle=" + entry.sStrTitle + "\r" +
-                              " bStrLink=" + TrueFalse(entry.bStrLink) + "\r" +
-                              " sStrLink=" + entry.sStrLink + "\r" +
-                              " sArguments=" + entry.sArguments;
+    const std::string sText = " sStrName=" + entry.GroupName + "\r" +
+                              " sStrIcon=" + entry.ShortcutName + "\r" +
+                              " sStrTitle=" + entry.Target + "\r" +
+                              " bStrLink=" + TrueFalse(entry.DesktopCopy) + "\r" +
+                              " sStrLink=" + entry.DesktopCopyName + "\r" +
+                              " sArguments=" + entry.Arguments;
     run.pf.windows.MessageBox(sText, run.A(tx::ProgramTitle), kMbOk);
   }
 
-  if (entry.sStrName.empty() || entry.sStrIcon.empty() || entry.sStrTitle.empty()) return;
+  if (entry.GroupName.empty() || entry.ShortcutName.empty() || entry.Target.empty()) return;
 
   IconGroupEntry item = entry;
-  item.sStrTitle = JoinPath(run.ProgramFolder(), entry.sStrTitle);
+  item.Target = JoinPath(run.ProgramFolder(), entry.Target);
   CreateStartMenuShortcut(run, item);
 }
 
 bool CreateStartMenuShortcut(Run& run, const IconGroupEntry& entry) {
   const std::string sPrograms = GetShellFolder(run, ShellFolderKind::Programs);
-  const std::string sGroupFolder = sPrograms + "\\" + entry.sStrName;
+  const std::string sGroupFolder = sPrograms + "\\" + entry.GroupName;
   // Exists already, or no parent: the link call decides. The all-users
   // Programs folder of the NT family takes new groups from administrators only.
   if (!run.pf.files.CreateFolder(sGroupFolder)) RightsFailureIfDenied(run);
 
   const int32_t nResult =
-      run.pf.toolkit.fCreateShellLink(entry.sStrName, entry.sStrIcon, entry.sStrTitle,
-                                      entry.sArguments, IsWin9x(run), "$(Programs)", sPrograms);
+      run.pf.toolkit.fCreateShellLink(entry.GroupName, entry.ShortcutName, entry.Target,
+                                      entry.Arguments, IsWin9x(run), "$(Programs)", sPrograms);
 
   std::string sDesktop;
-  if (entry.bStrLink) {
+  if (entry.DesktopCopy) {
     sDesktop = GetShellFolder(run, ShellFolderKind::Desktop);
-    const std::string& sCopyName = entry.sStrLink.empty() ? entry.sStrIcon : entry.sStrLink;
-    if (!run.pf.files.CopyFile(sGroupFolder + "\\" + entry.sStrIcon + ".lnk",
+    const std::string& sCopyName = entry.DesktopCopyName.empty() ? entry.ShortcutName : entry.DesktopCopyName;
+    if (!run.pf.files.CopyFile(sGroupFolder + "\\" + entry.ShortcutName + ".lnk",
                                sDesktop + "\\" + sCopyName + ".lnk", false))
       RightsFailureIfDenied(run);
   }

@@ -23,12 +23,12 @@ struct IconMacroValues {
 
 // The entry being collected from the icon section.
 struct IconGroupEntry {
-  std::string sStrName;
-  std::string sStrIcon;
-  std::string sStrTitle;
-  std::string sArguments;
-  bool bStrLink = false;
-  std::string sStrLink;
+  std::string GroupName;
+  std::string ShortcutName;
+  std::string Target;
+  std::string Arguments;
+  bool DesktopCopy = false;
+  std::string DesktopCopyName;
 };
 
 void RebuildStartMenu(Run& run);
@@ -39,8 +39,8 @@ void RefreshShortcutsAtFinish(Run& run);
 // explain a file: the number of the entry whose keys the line counted for,
 // and whether its IconN key named that entry.
 struct IconLineNote {
-  int32_t nEntry = 0;
-  bool bNamesEntry = false;
+  int32_t Entry = 0;
+  bool NamesEntry = false;
 };
 
 // The [IconGroups] reader over a stream of lines: every completed entry goes
@@ -56,7 +56,7 @@ void ReadIconGroups(Run& run, const IconMacroValues& values, bool bDesktopCopies
 std::string ExpandIconValue(const IconMacroValues& values, const std::string& sText);
 bool IsValidGroupName(const std::string& sName);
 void CreateIconItem(Run& run, const IconGroupEntry& entry);
-// entry with sStrTitle already the absolute target path.
+// entry with Target already the absolute target path.
 bool CreateStartMenuShortcut(Run& run, const IconGroupEntry& entry);
 
 }  // namespace ordovan

@@ -45,7 +45,7 @@ std::string PlainDecimal(float value, const std::string& separator) {
 
 }  // namespace
 
-void FinishOfRunCheck(Run& run) {
+void FinishCheck(Run& run) {
   RunState& st = run.st;
   if ((st.Verbose || st.ErrorReported) && st.LaunchMain) {
     run.Verzio().EnableExit();

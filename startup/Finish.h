@@ -6,7 +6,7 @@ namespace ordovan {
 
 class Run;
 
-void FinishOfRunCheck(Run& run);
+void FinishCheck(Run& run);
 void FinishRun(Run& run);
 // Starts the main program from the program folder (the FinishRun command
 // line, normal window); a failure to start is ignored.

@@ -89,7 +89,7 @@ Switches ParseSwitches(const std::string& sCommandLine) {
   return s;
 }
 
-void InitializeRun(Run& run) {
+void StartRun(Run& run) {
   RunState& st = run.st;
   // The restart window is loaded with its first text right away; loading it
   // loads the check window, whose Load event measures the screen.
@@ -125,7 +125,7 @@ void InitializeRun(Run& run) {
   run.Verzio().ArrangeControls();
   if (st.Verbose) run.Verzio().Show();
   WriteRunHeader(run);
-  RunCheck(run);
+  CheckInstallation(run);
 }
 
 int32_t Main(Run& run) {
@@ -160,7 +160,7 @@ int32_t Main(Run& run) {
 
   SetUpRightsRequest(run);
   run.pf.windows.SetExitHandlers([&run] { FinishRun(run); }, [&run] { EndProgram(run, 100); });
-  InitializeRun(run);
+  StartRun(run);
 
   if (!run.st.ErrorReported) EndProgram(run, 0);
   // Nobody will press the exit button: end as its click would.

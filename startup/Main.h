@@ -15,7 +15,7 @@ class Run;
 // code when the run did not end the process itself.
 int32_t Main(Run& run);
 // The check window's initialisation: the whole run.
-void InitializeRun(Run& run);
+void StartRun(Run& run);
 
 OsVersionRecord GetOsVersion(Run& run);
 int32_t OsCodeOf(const OsVersionRecord& v);

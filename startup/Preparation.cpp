@@ -136,7 +136,7 @@ void RefreshChangedInstallation(Run& run, const std::string& marker, const std::
 
 }  // namespace
 
-bool CheckRestartMarker(Run& run) {
+bool RestartedForThisVersion(Run& run) {
   FirstLine terminal = ReadFirstLine(run, JoinPath(run.ProgramFolder(), "INSTALL\\zorv.ver"));
   FirstLine restart;
   if (terminal.ok) {
@@ -168,7 +168,7 @@ void WriteRestartMarker(Run& run) {
   WriteWholeFile(run, MarkerFolder(run) + "restart.lst", {version});
 }
 
-void RunCheck(Run& run) {
+void CheckInstallation(Run& run) {
   RunState& st = run.st;
   const std::string program = run.ProgramFolder();
   const std::string central = JoinPath(program, "KOZPONT.DEF");
@@ -208,7 +208,7 @@ void RunCheck(Run& run) {
     st.ListChanged = true;
   }
 
-  st.AlreadyRestarted = CheckRestartMarker(run) && !st.Verbose;
+  st.AlreadyRestarted = RestartedForThisVersion(run) && !st.Verbose;
 
   if (!FileExists(run, marker)) {
     st.ListChanged = true;
@@ -254,7 +254,7 @@ void RunCheck(Run& run) {
   // A run that repaired also clears what a killed run left beside its
   // marker files.
   if (run.repairLockHeld) RemoveStaleTemps(run, MarkerFolder(run).substr(0, MarkerFolder(run).size() - 1));
-  FinishOfRunCheck(run);
+  FinishCheck(run);
 }
 
 }  // namespace ordovan

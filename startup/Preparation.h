@@ -8,8 +8,8 @@ namespace ordovan {
 
 class Run;
 
-void RunCheck(Run& run);
-bool CheckRestartMarker(Run& run);
+void CheckInstallation(Run& run);
+bool RestartedForThisVersion(Run& run);
 void WriteRestartMarker(Run& run);
 // The marker folder "velkor\" below the common files folder, and the marker
 // list of this product in it.

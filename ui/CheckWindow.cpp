@@ -4,9 +4,9 @@
 
 namespace ordovan::ui {
 
-frmVerzio::frmVerzio(Run& run) : run_(run) {}
+CheckWindowView::CheckWindowView(Run& run) : run_(run) {}
 
-void frmVerzio::Load() {
+void CheckWindowView::Load() {
   if (loaded_) return;
   loaded_ = true;
   WindowsPort& w = run_.pf.windows;
@@ -21,7 +21,7 @@ void frmVerzio::Load() {
   progress_.ReadProperties(bag, FontSpec{"Arial", 10.8, false, 238});
 }
 
-void frmVerzio::ArrangeControls() {
+void CheckWindowView::ArrangeControls() {
   Load();
   WindowsPort& w = run_.pf.windows;
   const RunState& st = run_.st;
@@ -29,18 +29,18 @@ void frmVerzio::ArrangeControls() {
 
   const CheckLayout l = ComputeCheckLayout(st.Verbose, st.FullCheck, st.ScreenTwipsX,
                                            st.ScreenTwipsY);
-  if (l.ShowMutat) {
-    w.PlaceControl(Control::fraMutat, l.fraMutat);
-    w.PlaceControl(Control::lstVerzio, l.lstVerzio);
+  if (l.ShowCheckList) {
+    w.PlaceControl(Control::fraMutat, l.CheckFrame);
+    w.PlaceControl(Control::lstVerzio, l.CheckList);
   }
-  if (l.ShowMuveletek) {
-    w.PlaceControl(Control::fraMuveletek, l.fraMuveletek);
-    w.PlaceControl(Control::lstMuveletek, l.lstMuveletek);
+  if (l.ShowOperations) {
+    w.PlaceControl(Control::fraMuveletek, l.OperationsFrame);
+    w.PlaceControl(Control::lstMuveletek, l.OperationsList);
   }
-  w.PlaceControl(Control::fraHibak, l.fraHibak);
-  w.PlaceControl(Control::lstHibak, l.lstHibak);
-  w.ShowControl(Control::fraMutat, l.ShowMutat);
-  w.ShowControl(Control::fraMuveletek, l.ShowMuveletek);
+  w.PlaceControl(Control::fraHibak, l.ErrorsFrame);
+  w.PlaceControl(Control::lstHibak, l.ErrorsList);
+  w.ShowControl(Control::fraMutat, l.ShowCheckList);
+  w.ShowControl(Control::fraMuveletek, l.ShowOperations);
   if (l.ShowProgress) {
     w.PlaceControl(Control::ProgressIndicator, l.Progress);
     w.ShowControl(Control::ProgressIndicator, true);
@@ -48,11 +48,11 @@ void frmVerzio::ArrangeControls() {
   } else {
     w.ShowControl(Control::ProgressIndicator, false);
   }
-  w.PlaceControl(Control::cmdKilepes, l.cmdKilepes);
+  w.PlaceControl(Control::cmdKilepes, l.ExitButton);
   w.EnableControl(Control::cmdKilepes, false);
 }
 
-void frmVerzio::SendMessage(const std::string& sMessage, const std::string& sMuvelet,
+void CheckWindowView::SendMessage(const std::string& sMessage, const std::string& sMuvelet,
                             const std::string& sError) {
   WindowsPort& w = run_.pf.windows;
   RunState& st = run_.st;
@@ -71,19 +71,19 @@ void frmVerzio::SendMessage(const std::string& sMessage, const std::string& sMuv
   }
 }
 
-void frmVerzio::AddCheckEntry(const std::string& sName) {
+void CheckWindowView::AddCheckEntry(const std::string& sName) {
   run_.pf.windows.AddListItem(Control::lstVerzio, " " + sName);
   Repaint();
 }
 
-void frmVerzio::RepaintList(Control list) { run_.pf.windows.RepaintControl(list); }
+void CheckWindowView::RepaintList(Control list) { run_.pf.windows.RepaintControl(list); }
 
-void frmVerzio::Repaint() { run_.pf.windows.RepaintCheckWindow(); }
+void CheckWindowView::Repaint() { run_.pf.windows.RepaintCheckWindow(); }
 
-void frmVerzio::EnableExit() { run_.pf.windows.EnableControl(Control::cmdKilepes, true); }
+void CheckWindowView::EnableExit() { run_.pf.windows.EnableControl(Control::cmdKilepes, true); }
 
-void frmVerzio::Show() { run_.pf.windows.ShowCheckWindow(); }
+void CheckWindowView::Show() { run_.pf.windows.ShowCheckWindow(); }
 
-void frmVerzio::ShowErrorList() { run_.pf.windows.ShowControl(Control::lstHibak, true); }
+void CheckWindowView::ShowErrorList() { run_.pf.windows.ShowControl(Control::lstHibak, true); }
 
 }  // namespace ordovan::ui

@@ -11,9 +11,9 @@
 
 namespace ordovan::ui {
 
-class frmVerzio : public CheckWindow {
+class CheckWindowView : public CheckWindow {
  public:
-  explicit frmVerzio(Run& run);
+  explicit CheckWindowView(Run& run);
 
   // Load event: stores ScreenTwipsX / ScreenTwipsY in the run state and
   // loads the progress control with its saved properties. Runs once.
@@ -30,12 +30,12 @@ class frmVerzio : public CheckWindow {
   void Show() override;
   void ShowErrorList() override;
 
-  VK_ProgressIndicator& Progress() { return progress_; }
+  ProgressBar& Progress() { return progress_; }
 
  private:
   Run& run_;
   bool loaded_ = false;
-  VK_ProgressIndicator progress_;
+  ProgressBar progress_;
 };
 
 }  // namespace ordovan::ui

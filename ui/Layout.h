@@ -13,7 +13,7 @@ namespace ordovan::ui {
 // 2.5 -> 2), as the layouts and the progress percentage need.
 int32_t RoundHalfEven(double x);
 
-// frmVerzio: client area and the exit button's height, in twips.
+// CheckWindowView: client area and the exit button's height, in twips.
 inline constexpr int32_t kCheckClientWidth = 7572;
 inline constexpr int32_t kCheckClientHeight = 4740;
 inline constexpr int32_t kExitButtonHeight = 444;
@@ -28,9 +28,9 @@ inline constexpr int32_t kListTabStopTwips = 2250;
 
 // Lists inside a frame are placed relative to their frame.
 struct CheckLayout {
-  bool ShowMutat = false, ShowMuveletek = false, ShowProgress = false;
-  TwipsRect fraMutat, lstVerzio, fraMuveletek, lstMuveletek, fraHibak, lstHibak;
-  TwipsRect Progress, cmdKilepes;
+  bool ShowCheckList = false, ShowOperations = false, ShowProgress = false;
+  TwipsRect CheckFrame, CheckList, OperationsFrame, OperationsList, ErrorsFrame, ErrorsList;
+  TwipsRect Progress, ExitButton;
 };
 
 // The check window's layout for a run mode; tx, ty are twips per pixel.
@@ -44,7 +44,7 @@ inline constexpr int32_t kRestartClientWidth = 5304;
 inline constexpr int32_t kRestartClientHeight = 3972;
 
 struct RestartLayout {
-  TwipsRect frmKeret, lblUzenet, cmdKilepes;
+  TwipsRect Frame, Message, ExitButton;
 };
 RestartLayout ComputeRestartLayout(int32_t nTwipsX, int32_t nTwipsY,
                                    int32_t nButtonHeight = kExitButtonHeight);

@@ -32,7 +32,7 @@ bool SamePaint(const ProgressPaint& a, const ProgressPaint& b) {
 
 }  // namespace
 
-VK_ProgressIndicator::VK_ProgressIndicator() {
+ProgressBar::ProgressBar() {
   paint_.ForeColor = kBuiltInBar;
   paint_.BackColor = kWhite;
   paint_.ProgressColor = 0;
@@ -41,7 +41,7 @@ VK_ProgressIndicator::VK_ProgressIndicator() {
   paint_.BarVisible = false;
 }
 
-void VK_ProgressIndicator::Attach(std::function<void(const ProgressPaint&)> sink, int32_t x,
+void ProgressBar::Attach(std::function<void(const ProgressPaint&)> sink, int32_t x,
                                   int32_t y) {
   sink_ = std::move(sink);
   twipsX_ = x > 0 ? x : 15;
@@ -49,7 +49,7 @@ void VK_ProgressIndicator::Attach(std::function<void(const ProgressPaint&)> sink
   lastEmitted_.reset();
 }
 
-double VK_ProgressIndicator::ToDouble(const std::string& text) {
+double ProgressBar::ToDouble(const std::string& text) {
   size_t b = text.find_first_not_of(" \t");
   if (b == std::string::npos) return 0;
   size_t e = text.find_last_not_of(" \t");
@@ -61,7 +61,7 @@ double VK_ProgressIndicator::ToDouble(const std::string& text) {
 
 // ---------------------------------------------------------------- lifecycle
 
-void VK_ProgressIndicator::InitProperties() {
+void ProgressBar::InitProperties() {
   m_Orientation = 0;
   m_Min = 0;
   m_Max = 100;
@@ -74,7 +74,7 @@ void VK_ProgressIndicator::InitProperties() {
   font_ = FontSpec{};
 }
 
-void VK_ProgressIndicator::ReadProperties(const PropertyBag& bag, const FontSpec& containerFont) {
+void ProgressBar::ReadProperties(const PropertyBag& bag, const FontSpec& containerFont) {
   // Taken as stored: the range checks are for callers, not for the store.
   m_Min = Number(bag, "Min", 0);
   m_Max = Number(bag, "Max", 100);
@@ -91,7 +91,7 @@ void VK_ProgressIndicator::ReadProperties(const PropertyBag& bag, const FontSpec
   Emit();
 }
 
-PropertyBag VK_ProgressIndicator::WriteProperties(const FontSpec& containerFont) const {
+PropertyBag ProgressBar::WriteProperties(const FontSpec& containerFont) const {
   PropertyBag bag;
   Store(bag, "Min", m_Min, 0);
   Store(bag, "Max", m_Max, 100);
@@ -108,16 +108,16 @@ PropertyBag VK_ProgressIndicator::WriteProperties(const FontSpec& containerFont)
 
 // --------------------------------------------------------------- properties
 
-void VK_ProgressIndicator::SetValue(double x) {
+void ProgressBar::SetValue(double x) {
   if (x < m_Min || x > m_Max) return;  // refused silently
   m_Value = x;
   ++propertyChanges_;
   RedrawBar();
 }
 
-void VK_ProgressIndicator::SetValueText(const std::string& n_Value) { SetValue(ToDouble(n_Value)); }
+void ProgressBar::SetValueText(const std::string& n_Value) { SetValue(ToDouble(n_Value)); }
 
-void VK_ProgressIndicator::SetMin(double x) {
+void ProgressBar::SetMin(double x) {
   if (x > m_Max || x > m_Value) return;
   m_Min = x;
   SetValue(m_Min);
@@ -125,7 +125,7 @@ void VK_ProgressIndicator::SetMin(double x) {
   RedrawBar();
 }
 
-void VK_ProgressIndicator::SetMax(double x) {
+void ProgressBar::SetMax(double x) {
   if (x < m_Min || x < m_Value) return;
   m_Max = x;
   SetValue(m_Min);  // a new range starts again from the bottom
@@ -133,44 +133,44 @@ void VK_ProgressIndicator::SetMax(double x) {
   RedrawBar();
 }
 
-void VK_ProgressIndicator::SetOrientation(int32_t v) {
+void ProgressBar::SetOrientation(int32_t v) {
   m_Orientation = v;
   ++propertyChanges_;
   RedrawBar();
 }
 
-void VK_ProgressIndicator::SetBorderStyle(int32_t v) {
+void ProgressBar::SetBorderStyle(int32_t v) {
   paint_.BorderStyle = static_cast<int16_t>(v);
   ++propertyChanges_;
   Layout();
   Emit();
 }
 
-void VK_ProgressIndicator::SetAppearance(int32_t v) {
+void ProgressBar::SetAppearance(int32_t v) {
   paint_.Appearance = static_cast<int16_t>(v);
   ++propertyChanges_;
   Emit();
 }
 
-void VK_ProgressIndicator::SetForeColor(uint32_t c) {
+void ProgressBar::SetForeColor(uint32_t c) {
   paint_.ForeColor = c;
   ++propertyChanges_;
   Emit();
 }
 
-void VK_ProgressIndicator::SetBackColor(uint32_t c) {
+void ProgressBar::SetBackColor(uint32_t c) {
   paint_.BackColor = c;
   ++propertyChanges_;
   Emit();
 }
 
-void VK_ProgressIndicator::SetProgressColor(uint32_t c) {
+void ProgressBar::SetProgressColor(uint32_t c) {
   paint_.ProgressColor = c;
   ++propertyChanges_;
   Emit();
 }
 
-void VK_ProgressIndicator::SetFont(const FontSpec& f) {
+void ProgressBar::SetFont(const FontSpec& f) {
   font_ = f;
   ++propertyChanges_;
   Emit();
@@ -178,13 +178,13 @@ void VK_ProgressIndicator::SetFont(const FontSpec& f) {
 
 // ------------------------------------------------------------ layout, paint
 
-void VK_ProgressIndicator::Resize(int32_t w, int32_t h) {
+void ProgressBar::Resize(int32_t w, int32_t h) {
   width_ = w;
   height_ = h;
   Layout();
 }
 
-void VK_ProgressIndicator::Layout() {
+void ProgressBar::Layout() {
   const int32_t px = twipsX_, py = twipsY_;
   const int32_t W = width_, H = height_;
   if (W <= 40 * px) return;  // too narrow to lay out at all
@@ -208,7 +208,7 @@ void VK_ProgressIndicator::Layout() {
   if (resizeHandler_) resizeHandler_();
 }
 
-void VK_ProgressIndicator::RedrawBar() {
+void ProgressBar::RedrawBar() {
   const bool wasVisible = paint_.BarVisible;
   if (m_Value > m_Min) paint_.BarVisible = true;  // the redraw never hides it
   if (!(m_Min < m_Max)) {
@@ -243,7 +243,7 @@ void VK_ProgressIndicator::RedrawBar() {
 }
 
 // Hands the picture to the window only when it differs from what was drawn.
-void VK_ProgressIndicator::Emit() {
+void ProgressBar::Emit() {
   if (lastEmitted_ && SamePaint(*lastEmitted_, paint_)) return;
   lastEmitted_ = paint_;
   if (sink_) sink_(paint_);

@@ -29,9 +29,9 @@ struct PropertyBag {
   std::optional<FontSpec> Font;
 };
 
-class VK_ProgressIndicator {
+class ProgressBar {
  public:
-  VK_ProgressIndicator();
+  ProgressBar();
 
   // Where the paints go, and the screen's twips per pixel.
   void Attach(std::function<void(const ProgressPaint&)> sink, int32_t twipsX, int32_t twipsY);

@@ -21,18 +21,18 @@ WindowDesign DesignWindows(int32_t nTwipsX, int32_t nTwipsY) {
   d.ListTabStop = kListTabStopTwips;
   const CheckLayout l = ComputeCheckLayout(true, true, nTwipsX, nTwipsY);
   d.CheckPlaces = {
-      {Control::fraMutat, l.fraMutat},         {Control::lstVerzio, l.lstVerzio},
-      {Control::fraMuveletek, l.fraMuveletek}, {Control::lstMuveletek, l.lstMuveletek},
-      {Control::fraHibak, l.fraHibak},         {Control::lstHibak, l.lstHibak},
-      {Control::ProgressIndicator, l.Progress}, {Control::cmdKilepes, l.cmdKilepes},
+      {Control::fraMutat, l.CheckFrame},         {Control::lstVerzio, l.CheckList},
+      {Control::fraMuveletek, l.OperationsFrame}, {Control::lstMuveletek, l.OperationsList},
+      {Control::fraHibak, l.ErrorsFrame},         {Control::lstHibak, l.ErrorsList},
+      {Control::ProgressIndicator, l.Progress}, {Control::cmdKilepes, l.ExitButton},
   };
 
   d.RestartClientWidth = kRestartClientWidth;
   d.RestartClientHeight = kRestartClientHeight;
   const RestartLayout r = ComputeRestartLayout(nTwipsX, nTwipsY, kExitButtonHeight);
-  d.RestartFrame = r.frmKeret;
-  d.RestartLabel = r.lblUzenet;
-  d.RestartButton = r.cmdKilepes;
+  d.RestartFrame = r.Frame;
+  d.RestartLabel = r.Message;
+  d.RestartButton = r.ExitButton;
   return d;
 }
 

@@ -16,7 +16,7 @@ struct Window {
   FakeMachine m;
   Platform pf = m.platform();
   Session run{pf};
-  frmVerzio& f = run.Window();
+  CheckWindowView& f = run.Window();
   Window(bool verbose, bool full) {
     run.st.Verbose = verbose;
     run.st.FullCheck = full;
@@ -94,7 +94,7 @@ TEST(CheckWindow, SendMessageFillsTheNamedListsIndependently) {
     EXPECT_EQ(w.Items(Control::lstMuveletek).size(), c.muveletek);
     EXPECT_EQ(w.Items(Control::lstHibak).size(), c.hibak);
     EXPECT_EQ(w.run.st.ErrorReported, c.error);
-    // Each list shown at once is repainted once per entry; lstHibak never.
+    // Each list shown at once is repainted once per entry; ErrorsList never.
     EXPECT_EQ(w.m.repaints[Control::lstVerzio], static_cast<int32_t>(c.verzio));
     EXPECT_EQ(w.m.repaints[Control::lstMuveletek], static_cast<int32_t>(c.muveletek));
     EXPECT_EQ(w.m.repaints[Control::lstHibak], 0);
