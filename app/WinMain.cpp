@@ -40,7 +40,7 @@ void KeepDllsToTheSystemFolder() {
 
 }  // namespace
 
-int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE, LPSTR, int) {
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   KeepDllsToTheSystemFolder();
   ::CoInitialize(nullptr);
   ordovan::Win32System system;
@@ -51,7 +51,7 @@ int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE, LPSTR, int) {
   ordovan::Win32SetupToolkit toolkit;
   ordovan::Win32FileProtection protection;
   ordovan::Win32ShellLinks links;
-  ordovan::Win32Windows windows(hInstance);
+  ordovan::Win32Windows windows(instance);
   // The window thread finishes what it draws before the process ends.
   processes.SetBeforeEnd([&windows] { windows.Close(); });
   ordovan::Platform platform{system, files, registry, versions, processes,

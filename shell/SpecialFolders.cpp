@@ -31,44 +31,44 @@ bool IsWin9xOrNT4Plus(Run& run) { return IsWin9x(run) || IsNT4OrLater(run); }
 
 // ---------------------------------------------------------------- registry
 
-bool OpenRegKey(Run& run, RegKey hParent, const std::string& sSubKey, RegKey& hKey) {
-  return run.pf.registry.RegOpenKeyA(hParent, sSubKey, hKey) == 0;
+bool OpenRegKey(Run& run, RegKey parent, const std::string& subKey, RegKey& key) {
+  return run.pf.registry.RegOpenKeyA(parent, subKey, key) == 0;
 }
 
-bool CloseRegKey(Run& run, RegKey hKey) { return run.pf.registry.RegCloseKey(hKey) == 0; }
+bool CloseRegKey(Run& run, RegKey key) { return run.pf.registry.RegCloseKey(key) == 0; }
 
-bool ReadRegString(Run& run, RegKey hKey, const std::string& sName, std::string& sValue) {
+bool ReadRegString(Run& run, RegKey key, const std::string& name, std::string& value) {
   uint32_t type = 0;
   uint32_t size = 0;
-  if (run.pf.registry.RegQueryValueExA(hKey, sName, type, nullptr, size) != 0) return false;
+  if (run.pf.registry.RegQueryValueExA(key, name, type, nullptr, size) != 0) return false;
   if (type != kRegSz) return false;
 
   std::string buffer(size, ' ');
-  if (run.pf.registry.RegQueryValueExA(hKey, sName, type, &buffer, size) != 0) return false;
-  sValue = CutAtNul(buffer);
+  if (run.pf.registry.RegQueryValueExA(key, name, type, &buffer, size) != 0) return false;
+  value = CutAtNul(buffer);
   return true;
 }
 
 std::string GetCommonFilesFolder(Run& run) {
   if (!IsWin9xOrNT4Plus(run)) return "";
-  RegKey hKey = 0;
-  if (!OpenRegKey(run, kHkeyLocalMachine, kCurrentVersionKey, hKey)) return "";
-  std::string sFolder;
-  ReadRegString(run, hKey, "CommonFilesDir", sFolder);
-  CloseRegKey(run, hKey);
-  if (!sFolder.empty()) AddDirSep(sFolder);
-  return sFolder;
+  RegKey key = 0;
+  if (!OpenRegKey(run, kHkeyLocalMachine, kCurrentVersionKey, key)) return "";
+  std::string folder;
+  ReadRegString(run, key, "CommonFilesDir", folder);
+  CloseRegKey(run, key);
+  if (!folder.empty()) AddDirSep(folder);
+  return folder;
 }
 
-int32_t ReadRegValue(Run& run, RegKey hKey, const std::string& sName, RegData& value) {
+int32_t ReadRegValue(Run& run, RegKey key, const std::string& name, RegData& value) {
   uint32_t type = 0;
   uint32_t size = 0;
-  int32_t code = run.pf.registry.RegQueryValueExA(hKey, sName, type, nullptr, size);
+  int32_t code = run.pf.registry.RegQueryValueExA(key, name, type, nullptr, size);
   if (code != 0) return code;
 
   if (type == kRegSz) {
     std::string buffer(size, '\0');
-    code = run.pf.registry.RegQueryValueExA(hKey, sName, type, &buffer, size);
+    code = run.pf.registry.RegQueryValueExA(key, name, type, &buffer, size);
     if (code != 0) {
       value = std::monostate{};
       return code;
@@ -81,7 +81,7 @@ int32_t ReadRegValue(Run& run, RegKey hKey, const std::string& sName, RegData& v
   if (type == kRegDword) {
     std::string buffer(4, '\0');
     size = 4;
-    code = run.pf.registry.RegQueryValueExA(hKey, sName, type, &buffer, size);
+    code = run.pf.registry.RegQueryValueExA(key, name, type, &buffer, size);
     if (code == 0) {
       buffer.resize(4, '\0');
       uint32_t n = 0;
@@ -93,36 +93,36 @@ int32_t ReadRegValue(Run& run, RegKey hKey, const std::string& sName, RegData& v
   return -1;
 }
 
-std::string ReadRegText(Run& run, RegKey hRoot, const std::string& sKeyPath,
-                         const std::string& sName) {
+std::string ReadRegText(Run& run, RegKey root, const std::string& keyPath,
+                         const std::string& name) {
   // A failed open is not examined: the read on the unopened handle fails and
   // leaves no value, which ends below in the error for the caller.
-  RegKey hKey = 0;
-  run.pf.registry.RegOpenKeyExA(hRoot, sKeyPath, kKeyAccess3F, hKey);
+  RegKey key = 0;
+  run.pf.registry.RegOpenKeyExA(root, keyPath, kKeyAccess3F, key);
   RegData value;
-  ReadRegValue(run, hKey, sName, value);
-  run.pf.registry.RegCloseKey(hKey);
+  ReadRegValue(run, key, name, value);
+  run.pf.registry.RegCloseKey(key);
 
-  std::string sText;
-  if (const auto* s = std::get_if<std::string>(&value)) sText = *s;
-  if (const auto* n = std::get_if<int32_t>(&value)) sText = std::to_string(*n);
-  if (sText.empty()) throw ShellFolderError("registry value \"" + sName + "\" cannot be read");
-  sText.pop_back();
-  return sText;
+  std::string text;
+  if (const auto* s = std::get_if<std::string>(&value)) text = *s;
+  if (const auto* n = std::get_if<int32_t>(&value)) text = std::to_string(*n);
+  if (text.empty()) throw ShellFolderError("registry value \"" + name + "\" cannot be read");
+  text.pop_back();
+  return text;
 }
 
 std::string GetShellFolder(Run& run, ShellFolderKind kind) {
-  const bool bPerUser = IsWin9x(run);
-  const RegKey hRoot = bPerUser ? kHkeyCurrentUser : kHkeyLocalMachine;
-  const char* sName = nullptr;
+  const bool perUser = IsWin9x(run);
+  const RegKey root = perUser ? kHkeyCurrentUser : kHkeyLocalMachine;
+  const char* name = nullptr;
   if (kind == ShellFolderKind::Programs)
-    sName = bPerUser ? "Programs" : "Common Programs";
+    name = perUser ? "Programs" : "Common Programs";
   else
-    sName = bPerUser ? "Desktop" : "Common DeskTop";
-  std::string sFolder = ReadRegText(run, hRoot, ShellFoldersKey, sName);
+    name = perUser ? "Desktop" : "Common DeskTop";
+  std::string folder = ReadRegText(run, root, ShellFoldersKey, name);
   // An empty value would put groups and shortcuts at the drive's root.
-  if (sFolder.empty()) throw ShellFolderError(std::string("shell folder \"") + sName + "\" is empty");
-  return sFolder;
+  if (folder.empty()) throw ShellFolderError(std::string("shell folder \"") + name + "\" is empty");
+  return folder;
 }
 
 }  // namespace ordovan

@@ -19,10 +19,10 @@ bool IsWin9x(Run& run);
 bool IsNT4OrLater(Run& run);
 bool IsWin9xOrNT4Plus(Run& run);
 
-bool OpenRegKey(Run& run, RegKey hParent, const std::string& sSubKey, RegKey& hKey);
-bool CloseRegKey(Run& run, RegKey hKey);
-// A REG_SZ value up to its first NUL; sValue is left alone on failure.
-bool ReadRegString(Run& run, RegKey hKey, const std::string& sName, std::string& sValue);
+bool OpenRegKey(Run& run, RegKey parent, const std::string& subKey, RegKey& key);
+bool CloseRegKey(Run& run, RegKey key);
+// A REG_SZ value up to its first NUL; value is left alone on failure.
+bool ReadRegString(Run& run, RegKey key, const std::string& name, std::string& value);
 // "CommonFilesDir" with a trailing separator, or "".
 std::string GetCommonFilesFolder(Run& run);
 
@@ -30,11 +30,11 @@ std::string GetCommonFilesFolder(Run& run);
 using RegData = std::variant<std::monostate, std::string, int32_t>;
 // Reads a REG_SZ (kept with its terminating NUL) or REG_DWORD value.
 // Returns the registry's code, or -1 for any other kind (value untouched).
-int32_t ReadRegValue(Run& run, RegKey hKey, const std::string& sName, RegData& value);
+int32_t ReadRegValue(Run& run, RegKey key, const std::string& name, RegData& value);
 // Opens (access 0x3F), reads, closes; the value as text less its last
 // character. Throws ShellFolderError when nothing was read.
-std::string ReadRegText(Run& run, RegKey hRoot, const std::string& sKeyPath,
-                         const std::string& sName);
+std::string ReadRegText(Run& run, RegKey root, const std::string& keyPath,
+                         const std::string& name);
 
 enum class ShellFolderKind { Programs, Desktop };
 

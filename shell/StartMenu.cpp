@@ -22,12 +22,12 @@ bool Contains(const std::string& s, const std::string& part) {
 
 // A key counts wherever it stands in the line, but its value is taken from
 // the position right after the key's length, so only a key at the start of
-// the line yields its true value. sKey ends in "="; bQuote asks for a double
+// the line yields its true value. key ends in "="; quote asks for a double
 // quote right after it.
-bool MatchKey(const std::string& sLine, const std::string& sKey, bool bQuote,
-              std::string& sValue) {
-  if (!Contains(sLine, bQuote ? sKey + "\"" : sKey)) return false;
-  sValue = sLine.size() > sKey.size() ? sLine.substr(sKey.size(), kMaxValueLength) : "";
+bool MatchKey(const std::string& line, const std::string& key, bool quote,
+              std::string& value) {
+  if (!Contains(line, quote ? key + "\"" : key)) return false;
+  value = line.size() > key.size() ? line.substr(key.size(), kMaxValueLength) : "";
   return true;
 }
 
@@ -43,8 +43,8 @@ const char* TrueFalse(bool b) { return b ? "True" : "False"; }
 
 }  // namespace
 
-std::string ExpandIconValue(const IconMacroValues& values, const std::string& sText) {
-  std::string s = sText;
+std::string ExpandIconValue(const IconMacroValues& values, const std::string& text) {
+  std::string s = text;
   if (!s.empty() && s.front() == '"') s.erase(0, 1);
   if (!s.empty() && s.back() == '"') s.pop_back();
 
@@ -62,11 +62,11 @@ std::string ExpandIconValue(const IconMacroValues& values, const std::string& sT
   return s;
 }
 
-bool IsValidGroupName(const std::string& sName) {
-  return sName.find_first_of(":\\.~<>") == std::string::npos;
+bool IsValidGroupName(const std::string& name) {
+  return name.find_first_of(":\\.~<>") == std::string::npos;
 }
 
-bool ScanIconGroups(LineReader& reader, const IconMacroValues& values, bool bDesktopCopies,
+bool ScanIconGroups(LineReader& reader, const IconMacroValues& values, bool desktopCopies,
                     const std::function<void(const IconGroupEntry&)>& onEntry,
                     const std::function<void(const IconLineNote&)>& onLine) {
   enum class Section { None, Icon, General };
@@ -74,15 +74,15 @@ bool ScanIconGroups(LineReader& reader, const IconMacroValues& values, bool bDes
   int32_t i = 0;
   IconGroupEntry entry;
 
-  std::string sLine;
+  std::string line;
   for (;;) {
-    const ReadResult r = reader.ReadLine(sLine);
+    const ReadResult r = reader.ReadLine(line);
     if (r == ReadResult::End) break;
     if (r == ReadResult::Error) return false;
-    sLine = Trim(sLine);
+    line = Trim(line);
 
-    bool bSectionLine = false;
-    if (Contains(sLine, "[IconGroups]")) {
+    bool sectionLine = false;
+    if (Contains(line, "[IconGroups]")) {
       // A pending entry of an earlier icon section is dropped; the
       // arguments are not part of what a new section clears.
       entry.GroupName.clear();
@@ -92,20 +92,20 @@ bool ScanIconGroups(LineReader& reader, const IconMacroValues& values, bool bDes
       entry.DesktopCopyName.clear();
       i = 1;
       section = Section::Icon;
-      bSectionLine = true;
+      sectionLine = true;
     }
-    if (Contains(sLine, "[GeneralIni]")) {
+    if (Contains(line, "[GeneralIni]")) {
       // Closing the icon section completes its last entry, as the end of
       // the file does; otherwise a [GeneralIni] section after the icons
       // would silently lose the last shortcut.
       if (section == Section::Icon) onEntry(entry);
       section = Section::General;
-      bSectionLine = true;
+      sectionLine = true;
     }
-    if (bSectionLine || section != Section::Icon) continue;
+    if (sectionLine || section != Section::Icon) continue;
 
-    std::string sValue;
-    if (MatchKey(sLine, "Icon" + std::to_string(i + 1) + "=", true, sValue)) {
+    std::string value;
+    if (MatchKey(line, "Icon" + std::to_string(i + 1) + "=", true, value)) {
       onEntry(entry);
       entry.ShortcutName.clear();
       entry.Target.clear();
@@ -115,28 +115,28 @@ bool ScanIconGroups(LineReader& reader, const IconMacroValues& values, bool bDes
       ++i;
     }
     const std::string n = std::to_string(i);
-    if (MatchKey(sLine, "Name=", true, sValue)) entry.GroupName = ExpandIconValue(values, sValue);
-    const bool bNames = MatchKey(sLine, "Icon" + n + "=", true, sValue);
-    if (bNames) entry.ShortcutName = ExpandIconValue(values, sValue);
-    if (MatchKey(sLine, "Title" + n + "=", true, sValue))
-      entry.Target = ExpandIconValue(values, sValue);
-    if (bDesktopCopies && MatchKey(sLine, "Link" + n + "=", false, sValue)) {
+    if (MatchKey(line, "Name=", true, value)) entry.GroupName = ExpandIconValue(values, value);
+    const bool namesEntry = MatchKey(line, "Icon" + n + "=", true, value);
+    if (namesEntry) entry.ShortcutName = ExpandIconValue(values, value);
+    if (MatchKey(line, "Title" + n + "=", true, value))
+      entry.Target = ExpandIconValue(values, value);
+    if (desktopCopies && MatchKey(line, "Link" + n + "=", false, value)) {
       entry.DesktopCopy = true;
-      entry.DesktopCopyName = ExpandIconValue(values, sValue);
+      entry.DesktopCopyName = ExpandIconValue(values, value);
     }
-    if (MatchKey(sLine, "Argument" + n + "=", true, sValue))
-      entry.Arguments = ExpandIconValue(values, sValue);
-    if (onLine) onLine({i, bNames});
+    if (MatchKey(line, "Argument" + n + "=", true, value))
+      entry.Arguments = ExpandIconValue(values, value);
+    if (onLine) onLine({i, namesEntry});
   }
   if (section == Section::Icon) onEntry(entry);
   return true;
 }
 
-void ReadIconGroups(Run& run, const IconMacroValues& values, bool bDesktopCopies) {
+void ReadIconGroups(Run& run, const IconMacroValues& values, bool desktopCopies) {
   try {
     auto reader = run.pf.files.OpenForReading(JoinPath(run.ProgramFolder(), "INSTALL\\TELEP.DEF"));
     if (!reader) return;
-    ScanIconGroups(*reader, values, bDesktopCopies,
+    ScanIconGroups(*reader, values, desktopCopies,
                    [&run](const IconGroupEntry& entry) { CreateIconItem(run, entry); });
   } catch (const ShellFolderError& e) {
     // The reading ends here; the shortcuts made so far stay.
@@ -154,13 +154,13 @@ void CreateIconItem(Run& run, const IconGroupEntry& entry) {
 
   if (!IsValidGroupName(entry.GroupName)) {
     // Shown for diagnosis only: the name is still used as it is.
-    const std::string sText = " sStrName=" + entry.GroupName + "\r" +
+    const std::string text = " sStrName=" + entry.GroupName + "\r" +
                               " sStrIcon=" + entry.ShortcutName + "\r" +
                               " sStrTitle=" + entry.Target + "\r" +
                               " bStrLink=" + TrueFalse(entry.DesktopCopy) + "\r" +
                               " sStrLink=" + entry.DesktopCopyName + "\r" +
                               " sArguments=" + entry.Arguments;
-    run.pf.windows.MessageBox(sText, run.A(tx::ProgramTitle), kMbOk);
+    run.pf.windows.MessageBox(text, run.A(tx::ProgramTitle), kMbOk);
   }
 
   if (entry.GroupName.empty() || entry.ShortcutName.empty() || entry.Target.empty()) return;
@@ -171,26 +171,26 @@ void CreateIconItem(Run& run, const IconGroupEntry& entry) {
 }
 
 bool CreateStartMenuShortcut(Run& run, const IconGroupEntry& entry) {
-  const std::string sPrograms = GetShellFolder(run, ShellFolderKind::Programs);
-  const std::string sGroupFolder = sPrograms + "\\" + entry.GroupName;
+  const std::string programs = GetShellFolder(run, ShellFolderKind::Programs);
+  const std::string groupFolder = programs + "\\" + entry.GroupName;
   // Exists already, or no parent: the link call decides. The all-users
   // Programs folder of the NT family takes new groups from administrators only.
-  if (!run.pf.files.CreateFolder(sGroupFolder)) RightsFailureIfDenied(run);
+  if (!run.pf.files.CreateFolder(groupFolder)) RightsFailureIfDenied(run);
 
-  const int32_t nResult =
+  const int32_t result =
       run.pf.toolkit.fCreateShellLink(entry.GroupName, entry.ShortcutName, entry.Target,
-                                      entry.Arguments, IsWin9x(run), "$(Programs)", sPrograms);
+                                      entry.Arguments, IsWin9x(run), "$(Programs)", programs);
 
-  std::string sDesktop;
+  std::string desktop;
   if (entry.DesktopCopy) {
-    sDesktop = GetShellFolder(run, ShellFolderKind::Desktop);
-    const std::string& sCopyName = entry.DesktopCopyName.empty() ? entry.ShortcutName : entry.DesktopCopyName;
-    if (!run.pf.files.CopyFile(sGroupFolder + "\\" + entry.ShortcutName + ".lnk",
-                               sDesktop + "\\" + sCopyName + ".lnk", false))
+    desktop = GetShellFolder(run, ShellFolderKind::Desktop);
+    const std::string& copyName = entry.DesktopCopyName.empty() ? entry.ShortcutName : entry.DesktopCopyName;
+    if (!run.pf.files.CopyFile(groupFolder + "\\" + entry.ShortcutName + ".lnk",
+                               desktop + "\\" + copyName + ".lnk", false))
       RightsFailureIfDenied(run);
   }
-  WriteLog(run, run.A(tx::DesktopCopy) + sDesktop);
-  return nResult != 0;
+  WriteLog(run, run.A(tx::DesktopCopy) + desktop);
+  return result != 0;
 }
 
 void RebuildStartMenu(Run& run) {
@@ -198,10 +198,10 @@ void RebuildStartMenu(Run& run) {
 
   // The INSTALL copy of the central definition, read without log lines.
   IconMacroValues values = FetchFolders(run);
-  const std::string sContent =
+  const std::string content =
       run.pf.files.ReadAll(JoinPath(run.ProgramFolder(), "INSTALL\\KOZPONT.DEF")).value_or("");
-  values.AppFolderName = CentralFieldOf(sContent, 20);
-  values.SharedFolderName = CentralFieldOf(sContent, 21);
+  values.AppFolderName = CentralFieldOf(content, 20);
+  values.SharedFolderName = CentralFieldOf(content, 21);
 
   if (!FileExists(run, JoinPath(run.ProgramFolder(), "INSTALL\\TELEP.DEF"))) return;
   ReadIconGroups(run, values, true);

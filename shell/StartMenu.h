@@ -47,14 +47,14 @@ struct IconLineNote {
 // to onEntry, and every examined line of the icon section to onLine (when
 // given). Stops at the end of the lines or at a read error (returns false
 // then); an exception from onEntry passes through.
-bool ScanIconGroups(LineReader& reader, const IconMacroValues& values, bool bDesktopCopies,
+bool ScanIconGroups(LineReader& reader, const IconMacroValues& values, bool desktopCopies,
                     const std::function<void(const IconGroupEntry&)>& onEntry,
                     const std::function<void(const IconLineNote&)>& onLine = {});
 // Reads <program folder>\INSTALL\TELEP.DEF and creates its entries. Any
 // error ends the reading quietly; what was created stays.
-void ReadIconGroups(Run& run, const IconMacroValues& values, bool bDesktopCopies);
-std::string ExpandIconValue(const IconMacroValues& values, const std::string& sText);
-bool IsValidGroupName(const std::string& sName);
+void ReadIconGroups(Run& run, const IconMacroValues& values, bool desktopCopies);
+std::string ExpandIconValue(const IconMacroValues& values, const std::string& text);
+bool IsValidGroupName(const std::string& name);
 void CreateIconItem(Run& run, const IconGroupEntry& entry);
 // entry with Target already the absolute target path.
 bool CreateStartMenuShortcut(Run& run, const IconGroupEntry& entry);

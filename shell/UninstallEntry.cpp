@@ -7,44 +7,44 @@
 
 namespace ordovan {
 
-void CreateRegKey(Run& run, RegKey hRoot, const std::string& sKeyPath) {
-  RegKey hKey = 0;
-  if (run.pf.registry.RegCreateKeyExA(hRoot, sKeyPath, kKeyAccess3F, hKey) == kErrorAccessDenied)
+void CreateRegKey(Run& run, RegKey root, const std::string& keyPath) {
+  RegKey key = 0;
+  if (run.pf.registry.RegCreateKeyExA(root, keyPath, kKeyAccess3F, key) == kErrorAccessDenied)
     RightsFailure(run);
-  run.pf.registry.RegCloseKey(hKey);
+  run.pf.registry.RegCloseKey(key);
 }
 
-int32_t WriteRegValue(Run& run, RegKey hKey, const std::string& sName, uint32_t nKind,
-                      const std::string& sValue) {
-  if (nKind == kRegDword) {
-    const uint32_t n = static_cast<uint32_t>(std::strtoul(sValue.c_str(), nullptr, 10));
+int32_t WriteRegValue(Run& run, RegKey key, const std::string& name, uint32_t kind,
+                      const std::string& value) {
+  if (kind == kRegDword) {
+    const uint32_t n = static_cast<uint32_t>(std::strtoul(value.c_str(), nullptr, 10));
     std::string data(4, '\0');
     for (int i = 0; i < 4; ++i) data[i] = static_cast<char>((n >> (8 * i)) & 0xFF);
-    return run.pf.registry.RegSetValueExA(hKey, sName, nKind, data);
+    return run.pf.registry.RegSetValueExA(key, name, kind, data);
   }
   // REG_SZ: the text and its terminating NUL.
-  return run.pf.registry.RegSetValueExA(hKey, sName, nKind, sValue + std::string(1, '\0'));
+  return run.pf.registry.RegSetValueExA(key, name, kind, value + std::string(1, '\0'));
 }
 
-void SetRegValue(Run& run, RegKey hRoot, const std::string& sKeyPath, const std::string& sName,
-                 const std::string& sValue, uint32_t nKind) {
+void SetRegValue(Run& run, RegKey root, const std::string& keyPath, const std::string& name,
+                 const std::string& value, uint32_t kind) {
   // A failed open leaves the handle unopened, and the write on it fails.
-  RegKey hKey = 0;
-  run.pf.registry.RegOpenKeyExA(hRoot, sKeyPath, kKeyAccess3F, hKey);
-  WriteRegValue(run, hKey, sName, nKind, sValue);
-  run.pf.registry.RegCloseKey(hKey);
+  RegKey key = 0;
+  run.pf.registry.RegOpenKeyExA(root, keyPath, kKeyAccess3F, key);
+  WriteRegValue(run, key, name, kind, value);
+  run.pf.registry.RegCloseKey(key);
 }
 
-void RegisterUninstall(Run& run, const std::string& sProductKey, const std::string& sDisplayName,
-                       const std::string& sUninstaller) {
+void RegisterUninstall(Run& run, const std::string& productKey, const std::string& displayName,
+                       const std::string& uninstaller) {
   // Without a product name the values would land in the Uninstall key itself.
-  if (sProductKey.empty()) return;
+  if (productKey.empty()) return;
 
-  const std::string sKeyPath = std::string(UninstallKeyPrefix) + sProductKey;
-  CreateRegKey(run, kHkeyLocalMachine, sKeyPath);
-  SetRegValue(run, kHkeyLocalMachine, sKeyPath, "DisplayName", sDisplayName, kRegSz);
+  const std::string keyPath = std::string(UninstallKeyPrefix) + productKey;
+  CreateRegKey(run, kHkeyLocalMachine, keyPath);
+  SetRegValue(run, kHkeyLocalMachine, keyPath, "DisplayName", displayName, kRegSz);
   // Quoted: an unquoted path with blanks lets Windows try C:\Program.exe first.
-  SetRegValue(run, kHkeyLocalMachine, sKeyPath, "UninstallString", Quoted(sUninstaller),
+  SetRegValue(run, kHkeyLocalMachine, keyPath, "UninstallString", Quoted(uninstaller),
               kRegSz);
 }
 

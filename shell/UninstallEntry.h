@@ -12,12 +12,12 @@ class Run;
 
 inline constexpr const char* UninstallKeyPrefix =
     "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
-void RegisterUninstall(Run& run, const std::string& sProductKey, const std::string& sDisplayName,
-                       const std::string& sUninstaller);
-void CreateRegKey(Run& run, RegKey hRoot, const std::string& sKeyPath);
-void SetRegValue(Run& run, RegKey hRoot, const std::string& sKeyPath, const std::string& sName,
-                 const std::string& sValue, uint32_t nKind);
-int32_t WriteRegValue(Run& run, RegKey hKey, const std::string& sName, uint32_t nKind,
-                      const std::string& sValue);
+void RegisterUninstall(Run& run, const std::string& productKey, const std::string& displayName,
+                       const std::string& uninstaller);
+void CreateRegKey(Run& run, RegKey root, const std::string& keyPath);
+void SetRegValue(Run& run, RegKey root, const std::string& keyPath, const std::string& name,
+                 const std::string& value, uint32_t kind);
+int32_t WriteRegValue(Run& run, RegKey key, const std::string& name, uint32_t kind,
+                      const std::string& value);
 
 }  // namespace ordovan

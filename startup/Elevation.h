@@ -11,10 +11,10 @@ class Run;
 // that instance from asking again and from starting the main program.
 inline constexpr const char* kElevatedSwitch = "/ORDOVAN-ELEVATED";
 // Removes the switch when it is the first word; true when it was there.
-bool TakeElevatedSwitch(std::string& sCommandLine);
+bool TakeElevatedSwitch(std::string& commandLine);
 // Removes `word` (upper case) and the blank behind it when it is the first
 // word of the command line, in any case; true when it was there.
-bool TakeFirstWord(std::string& sCommandLine, const std::string& word);
+bool TakeFirstWord(std::string& commandLine, const std::string& word);
 // The command line of the run without our own first words.
 std::string ArgumentsOfRun(Run& run);
 // The rights of this run on NT 6.0 and later. A token that is not elevated

@@ -68,22 +68,22 @@ int32_t OsCodeOf(const OsVersionRecord& v) {
 
 int32_t GetOsCode(Run& run) { return OsCodeOf(GetOsVersion(run)); }
 
-std::string ServicePackOf(const std::string& sServicePackText) {
-  size_t p = sServicePackText.find_last_of(' ');
-  if (p == std::string::npos) return sServicePackText;
-  return Trim(sServicePackText.substr(p + 1));
+std::string ServicePackOf(const std::string& servicePackText) {
+  size_t p = servicePackText.find_last_of(' ');
+  if (p == std::string::npos) return servicePackText;
+  return Trim(servicePackText.substr(p + 1));
 }
 
 std::string GetServicePack(Run& run) { return ServicePackOf(GetOsVersion(run).ServicePackText); }
 
-Switches ParseSwitches(const std::string& sCommandLine) {
+Switches ParseSwitches(const std::string& commandLine) {
   Switches s;
-  const std::string text = " " + UpperCp1250(sCommandLine) + " ";
+  const std::string text = " " + UpperCp1250(commandLine) + " ";
   s.Req = text.find(" REQ ") != std::string::npos;
   s.R = text.find(" R ") != std::string::npos;
   s.V = text.find(" V ") != std::string::npos;
   s.H = text.find(" H ") != std::string::npos;
-  std::string rest = " " + sCommandLine + " ";
+  std::string rest = " " + commandLine + " ";
   for (const char* sw : {"REQ", "R", "V", "H"}) StripSwitch(rest, sw);
   s.CommandRest = rest;
   return s;
@@ -128,13 +128,40 @@ void StartRun(Run& run) {
   CheckInstallation(run);
 }
 
+namespace {
+
+// Our own first words on the command line: the elevated instance's switch,
+// then the unattended one (it counts only as the first word after it).
+struct OwnSwitches {
+  bool elevated = false;
+  bool unattended = false;
+};
+
+OwnSwitches ReadOwnSwitches(std::string commandLine) {
+  OwnSwitches own;
+  own.elevated = TakeElevatedSwitch(commandLine);
+  own.unattended = TakeUnattendedSwitch(commandLine);
+  return own;
+}
+
+// Windows NT 4.0 before its Service Pack 4 is refused with a message.
+bool ServicePackTooOld(Run& run) {
+  if (run.st.OsCode != "4") return false;
+  const int32_t servicePack = LeadingDigits(GetServicePack(run));
+  if (servicePack <= 0 || servicePack >= 4) return false;
+  run.pf.windows.MessageBox(run.A(tx::ServicePackLine1) + "\r\n" + run.A(tx::ServicePackLine2),
+                            run.A(tx::Problema), kMbIconError);
+  return true;
+}
+
+}  // namespace
+
 int32_t Main(Run& run) {
   ui::HandOverDesign(run.pf.windows);
-  std::string commandLine = run.pf.system.CommandLine();
-  run.elevatedInstance = TakeElevatedSwitch(commandLine);
+  const OwnSwitches own = ReadOwnSwitches(run.pf.system.CommandLine());
+  run.elevatedInstance = own.elevated;
   // No one could answer a window of a service in session 0.
-  run.st.Unattended =
-      TakeUnattendedSwitch(commandLine) || run.pf.system.RunsAsSystemWithoutDesktop();
+  run.st.Unattended = own.unattended || run.pf.system.RunsAsSystemWithoutDesktop();
   // A deployment tool is told to retry rather than left waiting for ever.
   if (run.st.Unattended) run.st.RepairLockTimeoutMs = kUnattendedLockWaitMs;
   if (run.pf.system.AnotherInstanceRunning()) {
@@ -147,15 +174,9 @@ int32_t Main(Run& run) {
   }
 
   run.st.OsCode = std::to_string(GetOsCode(run));
-  if (run.st.OsCode == "4") {
-    const int32_t sp = LeadingDigits(GetServicePack(run));
-    if (sp > 0 && sp < 4) {
-      run.pf.windows.MessageBox(
-          run.A(tx::ServicePackLine1) + "\r\n" + run.A(tx::ServicePackLine2),
-          run.A(tx::Problema), kMbIconError);
-      if (run.st.Unattended) EndProgram(run, 0);
-      return 0;
-    }
+  if (ServicePackTooOld(run)) {
+    if (run.st.Unattended) EndProgram(run, 0);
+    return 0;
   }
 
   SetUpRightsRequest(run);

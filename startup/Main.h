@@ -20,7 +20,7 @@ void StartRun(Run& run);
 OsVersionRecord GetOsVersion(Run& run);
 int32_t OsCodeOf(const OsVersionRecord& v);
 int32_t GetOsCode(Run& run);
-std::string ServicePackOf(const std::string& sServicePackText);
+std::string ServicePackOf(const std::string& servicePackText);
 std::string GetServicePack(Run& run);
 // The time of day in seconds since midnight, single precision.
 float SecondsSinceMidnight(const LocalTime& t);
@@ -30,6 +30,6 @@ struct Switches {
   std::string CommandRest;
 };
 // Reads REQ, R, V, H from a command line and strips them.
-Switches ParseSwitches(const std::string& sCommandLine);
+Switches ParseSwitches(const std::string& commandLine);
 
 }  // namespace ordovan

@@ -23,6 +23,13 @@ std::string MarkerFolder(Run& run) { return run.st.CommonFilesFolder + "velkor\\
 std::string MarkerList(Run& run) { return MarkerFolder(run) + run.st.AppFolderName + ".lst"; }
 
 namespace {
+std::string MarkerFolderWithoutSeparator(Run& run) {
+  const std::string folder = MarkerFolder(run);
+  return folder.substr(0, folder.size() - 1);
+}
+}  // namespace
+
+namespace {
 
 constexpr const char* kFlagFiles[] = {"nocompact.dat", "nocheck.dat", "nocopy.dat", "noother.dat"};
 
@@ -123,7 +130,7 @@ void RefreshChangedInstallation(Run& run, const std::string& marker, const std::
   // The copy keeps the list's last-write time, so the next run compares
   // equal; a failed copy only means the next run is a full check again.
   // It goes in whole or not at all.
-  RemoveStaleTemps(run, MarkerFolder(run).substr(0, MarkerFolder(run).size() - 1));
+  RemoveStaleTemps(run, MarkerFolderWithoutSeparator(run));
   const Replacement copied = ReplaceFromCopy(run, list, marker);
   if (copied.result == PutResult::TargetBusy) run.pf.files.DeleteFile(copied.staged);
   if (copied.result == PutResult::Failed && copied.error == kErrorAccessDenied) RightsFailure(run);
@@ -168,12 +175,12 @@ void WriteRestartMarker(Run& run) {
   WriteWholeFile(run, MarkerFolder(run) + "restart.lst", {version});
 }
 
-void CheckInstallation(Run& run) {
-  RunState& st = run.st;
-  const std::string program = run.ProgramFolder();
-  const std::string central = JoinPath(program, "KOZPONT.DEF");
-  const std::string list = JoinPath(program, "INSTALL\\INSTALL.LST");
+namespace {
 
+// The fields of the central definition that the run needs; a missing
+// definition or a damaged one ends the run.
+void ReadCentralDefinition(Run& run) {
+  RunState& st = run.st;
   run.Verzio().Repaint();
   st.LaunchParameter.clear();
   st.MainProgram = GetCentralField(run, 12);
@@ -181,7 +188,7 @@ void CheckInstallation(Run& run) {
   st.SharedFolderName = GetCentralField(run, 21);
   st.LaunchParameter = GetCentralField(run, 22);
 
-  if (!FileExists(run, central)) {
+  if (!FileExists(run, JoinPath(run.ProgramFolder(), "KOZPONT.DEF"))) {
     run.pf.windows.MessageBox(run.A(tx::CentralMissing), run.A(tx::Hiba), kMbIconError);
     EndProgram(run, 200);
   }
@@ -190,62 +197,85 @@ void CheckInstallation(Run& run) {
     run.pf.windows.MessageBox(run.A(tx::CentralDamaged), run.A(tx::Hiba), kMbIconError);
     EndProgram(run, 201);
   }
-  if (!FileExists(run, list)) {
-    RunWithoutComponentList(run);
-    return;
-  }
+}
 
+void FindFolders(Run& run) {
+  RunState& st = run.st;
   st.WindowsFolder = GetWindowsFolder(run);
   st.SystemFolder = GetSystemFolder(run);
   st.BaseFolder = GetBaseFolder(run);
   st.CommonFilesFolder = GetCommonFilesFolder(run);
+}
 
-  st.ListChanged = false;
+// Makes the folders of the marker list; false when they had to be made
+// (then the list counts as changed).
+bool MarkerFolderExisted(Run& run, const std::string& marker) {
+  if (PrepareFolder(run, marker)) return true;
+  for (size_t p = marker.find('\\'); p != std::string::npos; p = marker.find('\\', p + 1))
+    if (!run.pf.files.CreateFolder(marker.substr(0, p))) RightsFailureIfDenied(run);
+  return false;
+}
+
+// Compares the marker list with INSTALL.LST by last-write time and size;
+// each difference turns the run verbose and is logged.
+bool MarkerDiffersFromList(Run& run, const std::string& marker, const std::string& list) {
+  RunState& st = run.st;
+  if (!FileExists(run, marker)) return true;
+  bool differs = false;
+  const auto markerTime = run.pf.files.LastWriteTime(marker);
+  const auto listTime = run.pf.files.LastWriteTime(list);
+  if (!markerTime || !listTime || !SameSecond(*markerTime, *listTime)) {
+    differs = true;
+    BecomeVerbose(run);
+    WriteLog(run, run.A(tx::DateDiffers) + st.AppFolderName + run.A(tx::LstAnd) +
+                      run.A(tx::InstallLstBetween) + (markerTime ? PlainTime(*markerTime) : "") +
+                      " - " + (listTime ? PlainTime(*listTime) : "") + ")");
+  }
+  const auto markerSize = run.pf.files.FileLength(marker);
+  const auto listSize = run.pf.files.FileLength(list);
+  if (!markerSize || !listSize || *markerSize != *listSize) {
+    differs = true;
+    BecomeVerbose(run);
+    WriteLog(run, run.A(tx::SizeDiffers) + st.AppFolderName + run.A(tx::LstAnd) +
+                      run.A(tx::InstallLstBetween) +
+                      (markerSize ? std::to_string(*markerSize) : "") + " - " +
+                      (listSize ? std::to_string(*listSize) : "") + ")");
+  }
+  return differs;
+}
+
+// The refresh of a changed installation, behind the write gate. True when
+// the wait for another run's repair ran out: then this run checks nothing.
+bool RefreshBehindGate(Run& run, const std::string& marker, const std::string& list) {
+  WriteGate gate = OpenWriteGate(run);
+  // Another run held the lock: when it refreshed the marker list, it did
+  // this changed run's work, and this run only checks.
+  if (gate == WriteGate::Redo && MarkerMatchesList(run, marker, list)) gate = WriteGate::Stop;
+  const bool timedOut = run.st.RepairLockTimedOut;
+  if (gate != WriteGate::Stop)
+    RefreshChangedInstallation(run, marker, list);
+  else
+    BecomeVerbose(run);
+  return timedOut;
+}
+
+}  // namespace
+
+void CheckInstallation(Run& run) {
+  RunState& st = run.st;
+  ReadCentralDefinition(run);
+  const std::string list = JoinPath(run.ProgramFolder(), "INSTALL\\INSTALL.LST");
+  if (!FileExists(run, list)) {
+    RunWithoutComponentList(run);
+    return;
+  }
+  FindFolders(run);
+
   const std::string marker = MarkerList(run);
-  if (!PrepareFolder(run, marker)) {
-    for (size_t p = marker.find('\\'); p != std::string::npos; p = marker.find('\\', p + 1))
-      if (!run.pf.files.CreateFolder(marker.substr(0, p))) RightsFailureIfDenied(run);
-    st.ListChanged = true;
-  }
-
+  st.ListChanged = !MarkerFolderExisted(run, marker);
   st.AlreadyRestarted = RestartedForThisVersion(run) && !st.Verbose;
-
-  if (!FileExists(run, marker)) {
-    st.ListChanged = true;
-  } else {
-    const auto markerTime = run.pf.files.LastWriteTime(marker);
-    const auto listTime = run.pf.files.LastWriteTime(list);
-    if (!markerTime || !listTime || !SameSecond(*markerTime, *listTime)) {
-      st.ListChanged = true;
-      BecomeVerbose(run);
-      WriteLog(run, run.A(tx::DateDiffers) + st.AppFolderName + run.A(tx::LstAnd) +
-                        run.A(tx::InstallLstBetween) + (markerTime ? PlainTime(*markerTime) : "") +
-                        " - " + (listTime ? PlainTime(*listTime) : "") + ")");
-    }
-    const auto markerSize = run.pf.files.FileLength(marker);
-    const auto listSize = run.pf.files.FileLength(list);
-    if (!markerSize || !listSize || *markerSize != *listSize) {
-      st.ListChanged = true;
-      BecomeVerbose(run);
-      WriteLog(run, run.A(tx::SizeDiffers) + st.AppFolderName + run.A(tx::LstAnd) +
-                        run.A(tx::InstallLstBetween) +
-                        (markerSize ? std::to_string(*markerSize) : "") + " - " +
-                        (listSize ? std::to_string(*listSize) : "") + ")");
-    }
-  }
-
-  bool stopped = false;
-  if (st.ListChanged) {
-    WriteGate gate = OpenWriteGate(run);
-    // Another run held the lock: when it refreshed the marker list, it did
-    // this changed run's work, and this run only checks.
-    if (gate == WriteGate::Redo && MarkerMatchesList(run, marker, list)) gate = WriteGate::Stop;
-    stopped = st.RepairLockTimedOut;
-    if (gate != WriteGate::Stop)
-      RefreshChangedInstallation(run, marker, list);
-    else
-      BecomeVerbose(run);
-  }
+  if (MarkerDiffersFromList(run, marker, list)) st.ListChanged = true;
+  const bool stopped = st.ListChanged && RefreshBehindGate(run, marker, list);
 
   WriteLog(run, run.A(tx::OperatingSystem) + OsName(st.OsCode));
   WriteLog(run, std::string(43, ' ') + run.A(tx::ColumnHeader));
@@ -253,7 +283,7 @@ void CheckInstallation(Run& run) {
   if (!stopped) RunComponentPass(run);
   // A run that repaired also clears what a killed run left beside its
   // marker files.
-  if (run.repairLockHeld) RemoveStaleTemps(run, MarkerFolder(run).substr(0, MarkerFolder(run).size() - 1));
+  if (run.repairLockHeld) RemoveStaleTemps(run, MarkerFolderWithoutSeparator(run));
   FinishCheck(run);
 }
 

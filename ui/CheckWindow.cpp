@@ -52,27 +52,27 @@ void CheckWindowView::ArrangeControls() {
   w.EnableControl(Control::cmdKilepes, false);
 }
 
-void CheckWindowView::SendMessage(const std::string& sMessage, const std::string& sMuvelet,
-                            const std::string& sError) {
+void CheckWindowView::SendMessage(const std::string& message, const std::string& operation,
+                            const std::string& error) {
   WindowsPort& w = run_.pf.windows;
   RunState& st = run_.st;
-  if (!sMessage.empty() && st.Verbose && !st.FullCheck) {
-    w.AddListItem(Control::lstVerzio, " " + sMessage);
+  if (!message.empty() && st.Verbose && !st.FullCheck) {
+    w.AddListItem(Control::lstVerzio, " " + message);
     w.RepaintControl(Control::lstVerzio);
   }
-  if (!sMuvelet.empty()) {
-    w.AddListItem(Control::lstMuveletek, " " + sMuvelet);
+  if (!operation.empty()) {
+    w.AddListItem(Control::lstMuveletek, " " + operation);
     w.RepaintControl(Control::lstMuveletek);
   }
-  if (!sError.empty()) {
+  if (!error.empty()) {
     // Shown at the window's next repaint, not now.
-    w.AddListItem(Control::lstHibak, " " + sError);
+    w.AddListItem(Control::lstHibak, " " + error);
     st.ErrorReported = true;
   }
 }
 
-void CheckWindowView::AddCheckEntry(const std::string& sName) {
-  run_.pf.windows.AddListItem(Control::lstVerzio, " " + sName);
+void CheckWindowView::AddCheckEntry(const std::string& name) {
+  run_.pf.windows.AddListItem(Control::lstVerzio, " " + name);
   Repaint();
 }
 

@@ -19,13 +19,13 @@ class CheckWindowView : public CheckWindow {
   // loads the progress control with its saved properties. Runs once.
   void Load() override;
   void ArrangeControls() override;
-  void SendMessage(const std::string& sMessage, const std::string& sMuvelet,
-                   const std::string& sError) override;
-  void AddCheckEntry(const std::string& sName) override;
+  void SendMessage(const std::string& message, const std::string& operation,
+                   const std::string& error) override;
+  void AddCheckEntry(const std::string& name) override;
   void RepaintList(Control list) override;
   void Repaint() override;
-  void SetProgressMax(double nMax) override { progress_.SetMax(nMax); }
-  void SetProgressValue(double nValue) override { progress_.SetValue(nValue); }
+  void SetProgressMax(double maximum) override { progress_.SetMax(maximum); }
+  void SetProgressValue(double value) override { progress_.SetValue(value); }
   void EnableExit() override;
   void Show() override;
   void ShowErrorList() override;

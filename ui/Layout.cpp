@@ -28,10 +28,10 @@ int32_t Bottom(const TwipsRect& r) { return r.Top + r.Height; }
 
 }  // namespace
 
-CheckLayout ComputeCheckLayout(bool bVerbose, bool bFullCheck, int32_t px, int32_t py,
+CheckLayout ComputeCheckLayout(bool verbose, bool fullCheck, int32_t px, int32_t py,
                                int32_t W, int32_t H, int32_t B) {
   CheckLayout l;
-  if (bVerbose) {
+  if (verbose) {
     const int32_t C = RoundHalfEven((W - 18.0 * px) / 4.0);
     l.ShowCheckList = l.ShowOperations = true;
     l.CheckFrame = {6 * px, 6 * py, C, H - 18 * py - B};
@@ -42,7 +42,7 @@ CheckLayout ComputeCheckLayout(bool bVerbose, bool bFullCheck, int32_t px, int32
     l.CheckList = ListInFrame(l.CheckFrame, px, py);
     l.OperationsList = ListInFrame(l.OperationsFrame, px, py);
     l.ErrorsList = ListInFrame(l.ErrorsFrame, px, py);
-    if (bFullCheck) {
+    if (fullCheck) {
       l.ShowProgress = true;
       l.Progress = {12 * px, Bottom(l.CheckFrame) + 6 * py, l.CheckFrame.Width - 12 * px, B};
       l.ExitButton = {l.ErrorsFrame.Left, Bottom(l.ErrorsFrame) + 6 * py, l.ErrorsFrame.Width, B};
@@ -67,19 +67,19 @@ RestartLayout ComputeRestartLayout(int32_t px, int32_t py, int32_t B) {
   return l;
 }
 
-SplashLayout ComputeSplashLayout(int32_t nScreenWidth, int32_t nScreenHeight,
-                                 int32_t nPictureWidth, int32_t nPictureHeight,
-                                 int32_t nTwipsY) {
+SplashLayout ComputeSplashLayout(int32_t screenWidth, int32_t screenHeight,
+                                 int32_t pictureWidth, int32_t pictureHeight,
+                                 int32_t twipsY) {
   SplashLayout l;
-  l.PictureWidth = nPictureWidth;
-  l.PictureHeight = nPictureHeight;
-  l.BannerTop = nPictureHeight;
-  l.BannerWidth = nPictureWidth;
-  l.BannerHeight = RoundHalfEven(static_cast<double>(kBannerHeightTwips) / (nTwipsY > 0 ? nTwipsY : 15));
-  l.WindowWidth = nPictureWidth;
-  l.WindowHeight = nPictureHeight + l.BannerHeight;
-  l.Left = (nScreenWidth - l.WindowWidth) / 2.0;
-  l.Top = (nScreenHeight - l.WindowHeight) / 2.0 - 50.0;
+  l.PictureWidth = pictureWidth;
+  l.PictureHeight = pictureHeight;
+  l.BannerTop = pictureHeight;
+  l.BannerWidth = pictureWidth;
+  l.BannerHeight = RoundHalfEven(static_cast<double>(kBannerHeightTwips) / (twipsY > 0 ? twipsY : 15));
+  l.WindowWidth = pictureWidth;
+  l.WindowHeight = pictureHeight + l.BannerHeight;
+  l.Left = (screenWidth - l.WindowWidth) / 2.0;
+  l.Top = (screenHeight - l.WindowHeight) / 2.0 - 50.0;
   l.PixelLeft = static_cast<int32_t>(std::floor(l.Left));
   l.PixelTop = static_cast<int32_t>(std::floor(l.Top));
   return l;

@@ -62,10 +62,10 @@ double ProgressBar::ToDouble(const std::string& text) {
 // ---------------------------------------------------------------- lifecycle
 
 void ProgressBar::InitProperties() {
-  m_Orientation = 0;
-  m_Min = 0;
-  m_Max = 100;
-  m_Value = 0;
+  orientation_ = 0;
+  min_ = 0;
+  max_ = 100;
+  value_ = 0;
   paint_.ForeColor = kBuiltInBar;
   paint_.BackColor = kWhite;
   paint_.ProgressColor = 0;
@@ -76,10 +76,10 @@ void ProgressBar::InitProperties() {
 
 void ProgressBar::ReadProperties(const PropertyBag& bag, const FontSpec& containerFont) {
   // Taken as stored: the range checks are for callers, not for the store.
-  m_Min = Number(bag, "Min", 0);
-  m_Max = Number(bag, "Max", 100);
-  m_Value = Number(bag, "Value", 0);
-  m_Orientation = static_cast<int32_t>(Number(bag, "Orientation", 0));
+  min_ = Number(bag, "Min", 0);
+  max_ = Number(bag, "Max", 100);
+  value_ = Number(bag, "Value", 0);
+  orientation_ = static_cast<int32_t>(Number(bag, "Orientation", 0));
   Layout();
   paint_.ForeColor = static_cast<uint32_t>(Number(bag, "ForeColor", 0));
   paint_.BackColor = static_cast<uint32_t>(Number(bag, "BackColor", 0));
@@ -93,10 +93,10 @@ void ProgressBar::ReadProperties(const PropertyBag& bag, const FontSpec& contain
 
 PropertyBag ProgressBar::WriteProperties(const FontSpec& containerFont) const {
   PropertyBag bag;
-  Store(bag, "Min", m_Min, 0);
-  Store(bag, "Max", m_Max, 100);
-  Store(bag, "Value", m_Value, 0);
-  Store(bag, "Orientation", m_Orientation, 0);
+  Store(bag, "Min", min_, 0);
+  Store(bag, "Max", max_, 100);
+  Store(bag, "Value", value_, 0);
+  Store(bag, "Orientation", orientation_, 0);
   Store(bag, "ForeColor", paint_.ForeColor, 0);
   Store(bag, "BackColor", paint_.BackColor, 0);
   Store(bag, "ProgressColor", paint_.ProgressColor, 0);
@@ -109,32 +109,32 @@ PropertyBag ProgressBar::WriteProperties(const FontSpec& containerFont) const {
 // --------------------------------------------------------------- properties
 
 void ProgressBar::SetValue(double x) {
-  if (x < m_Min || x > m_Max) return;  // refused silently
-  m_Value = x;
+  if (x < min_ || x > max_) return;  // refused silently
+  value_ = x;
   ++propertyChanges_;
   RedrawBar();
 }
 
-void ProgressBar::SetValueText(const std::string& n_Value) { SetValue(ToDouble(n_Value)); }
+void ProgressBar::SetValueText(const std::string& value) { SetValue(ToDouble(value)); }
 
 void ProgressBar::SetMin(double x) {
-  if (x > m_Max || x > m_Value) return;
-  m_Min = x;
-  SetValue(m_Min);
+  if (x > max_ || x > value_) return;
+  min_ = x;
+  SetValue(min_);
   ++propertyChanges_;
   RedrawBar();
 }
 
 void ProgressBar::SetMax(double x) {
-  if (x < m_Min || x < m_Value) return;
-  m_Max = x;
-  SetValue(m_Min);  // a new range starts again from the bottom
+  if (x < min_ || x < value_) return;
+  max_ = x;
+  SetValue(min_);  // a new range starts again from the bottom
   ++propertyChanges_;
   RedrawBar();
 }
 
 void ProgressBar::SetOrientation(int32_t v) {
-  m_Orientation = v;
+  orientation_ = v;
   ++propertyChanges_;
   RedrawBar();
 }
@@ -189,7 +189,7 @@ void ProgressBar::Layout() {
   const int32_t W = width_, H = height_;
   if (W <= 40 * px) return;  // too narrow to lay out at all
   paint_.BarVisible = false;
-  const bool horizontal = m_Orientation == 0;
+  const bool horizontal = orientation_ == 0;
   paint_.Horizontal = horizontal;
   if (paint_.BorderStyle != 0) {
     paint_.Background = {2 * px, 2 * py, W - 4 * px, H - 4 * py};
@@ -210,24 +210,24 @@ void ProgressBar::Layout() {
 
 void ProgressBar::RedrawBar() {
   const bool wasVisible = paint_.BarVisible;
-  if (m_Value > m_Min) paint_.BarVisible = true;  // the redraw never hides it
-  if (!(m_Min < m_Max)) {
+  if (value_ > min_) paint_.BarVisible = true;  // the redraw never hides it
+  if (!(min_ < max_)) {
     Emit();
     return;
   }
-  const double span = m_Max - m_Min;
-  const double F = (m_Value - m_Min) / span;
-  const int32_t P = RoundHalfEven(100.0 * (m_Value - m_Min) / span);
-  if (P == m_LastPercent && m_Value != m_Max) {
+  const double span = max_ - min_;
+  const double F = (value_ - min_) / span;
+  const int32_t P = RoundHalfEven(100.0 * (value_ - min_) / span);
+  if (P == lastPercent_ && value_ != max_) {
     // The same percent: the picture moved only if the bar just appeared
     // (every other change of the picture was handed on by its setter).
     // The byte check comes here for every block, so nothing more is done.
     if (paint_.BarVisible != wasVisible || !lastEmitted_) Emit();
     return;
   }
-  m_LastPercent = P;
+  lastPercent_ = P;
   paint_.Text = std::to_string(P) + " %";
-  paint_.Horizontal = m_Orientation == 0;
+  paint_.Horizontal = orientation_ == 0;
   const bool reduce = paint_.BorderStyle == 1;
   if (paint_.Horizontal) {
     int32_t w = RoundHalfEven(width_ * F);

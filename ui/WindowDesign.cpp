@@ -5,7 +5,7 @@
 
 namespace ordovan::ui {
 
-WindowDesign DesignWindows(int32_t nTwipsX, int32_t nTwipsY) {
+WindowDesign DesignWindows(int32_t twipsX, int32_t twipsY) {
   WindowDesign d;
   d.ProgramTitle = tx::ProgramTitle;
   d.CheckCaption = tx::Caption;
@@ -19,7 +19,7 @@ WindowDesign DesignWindows(int32_t nTwipsX, int32_t nTwipsY) {
   d.CheckClientWidth = kCheckClientWidth;
   d.CheckClientHeight = kCheckClientHeight;
   d.ListTabStop = kListTabStopTwips;
-  const CheckLayout l = ComputeCheckLayout(true, true, nTwipsX, nTwipsY);
+  const CheckLayout l = ComputeCheckLayout(true, true, twipsX, twipsY);
   d.CheckPlaces = {
       {Control::fraMutat, l.CheckFrame},         {Control::lstVerzio, l.CheckList},
       {Control::fraMuveletek, l.OperationsFrame}, {Control::lstMuveletek, l.OperationsList},
@@ -29,7 +29,7 @@ WindowDesign DesignWindows(int32_t nTwipsX, int32_t nTwipsY) {
 
   d.RestartClientWidth = kRestartClientWidth;
   d.RestartClientHeight = kRestartClientHeight;
-  const RestartLayout r = ComputeRestartLayout(nTwipsX, nTwipsY, kExitButtonHeight);
+  const RestartLayout r = ComputeRestartLayout(twipsX, twipsY, kExitButtonHeight);
   d.RestartFrame = r.Frame;
   d.RestartLabel = r.Message;
   d.RestartButton = r.ExitButton;
@@ -40,11 +40,11 @@ void HandOverDesign(WindowsPort& windows) {
   windows.SetDesign(DesignWindows(windows.ScreenTwipsX(), windows.ScreenTwipsY()));
 }
 
-SplashPlacement PlaceSplash(int32_t nScreenWidth, int32_t nScreenHeight,
-                            const std::optional<PixelRect>& picture, int32_t nTwipsY) {
+SplashPlacement PlaceSplash(int32_t screenWidth, int32_t screenHeight,
+                            const std::optional<PixelRect>& picture, int32_t twipsY) {
   const int32_t width = picture ? picture->Width : kSplashPictureWidth;
   const int32_t height = picture ? picture->Height : kSplashPictureHeight;
-  const SplashLayout l = ComputeSplashLayout(nScreenWidth, nScreenHeight, width, height, nTwipsY);
+  const SplashLayout l = ComputeSplashLayout(screenWidth, screenHeight, width, height, twipsY);
   SplashPlacement p;
   p.Window = {l.PixelLeft, l.PixelTop, l.WindowWidth, l.WindowHeight};
   p.Banner = {0, l.BannerTop, l.BannerWidth, l.BannerHeight};
