@@ -45,7 +45,7 @@ __attribute__((target("sse2"))) bool SameBytesSse2(const char* a, const char* b,
 #endif
 
 int32_t LengthOf(Run& run, const std::string& path) {
-  std::optional<int64_t> n = run.pf.files.FileLength(path);
+  std::optional<int64_t> n = run.platform.files.FileLength(path);
   if (!n || *n < 0 || *n > INT32_MAX) throw BinaryCheckError("length of " + path);
   return static_cast<int32_t>(*n);
 }
@@ -78,15 +78,15 @@ int16_t BinaryCheck(Run& run, const std::string& sInputFile, const std::string& 
     if (length != LengthOf(run, s2FName)) result = 2;
   }
 
-  CheckWindow& verzio = run.Verzio();
+  CheckWindow& verzio = run.Window();
   verzio.SetProgressValue(0);
   if (result != 0) return result;
 
   verzio.SetProgressMax(length);
   verzio.AddCheckEntry(sInputFile);
 
-  std::unique_ptr<BlockReader> first = run.pf.files.OpenBinary(s1FName);
-  std::unique_ptr<BlockReader> second = run.pf.files.OpenBinary(s2FName);
+  std::unique_ptr<BlockReader> first = run.platform.files.OpenBinary(s1FName);
+  std::unique_ptr<BlockReader> second = run.platform.files.OpenBinary(s2FName);
   if (!first || !second) return -1;
 
   // Read many blocks at a time, but compare and show the progress block by

@@ -9,6 +9,7 @@
 #include "core/RunLog.h"
 #include "core/Text.h"
 #include "core/Texts.h"
+#include "core/WindowsVersion.h"
 
 namespace ordovan {
 
@@ -23,7 +24,7 @@ bool IsRenameHeader(const std::string& line) { return UpperCp1250(line) == "[REN
 // replaced only when it was read to its end and the copy was written whole.
 bool MergeWininit(Run& run, const std::string& ini, const std::string& bak,
                   const std::string& destination, const std::string& entry) {
-  FilesPort& files = run.pf.files;
+  FilesPort& files = run.platform.files;
   std::unique_ptr<LineReader> reader = files.OpenForReading(ini);
   if (!reader) return false;
   std::unique_ptr<LineWriter> writer = files.OpenForWriting(bak);
@@ -74,7 +75,7 @@ bool MergeWininit(Run& run, const std::string& ini, const std::string& bak,
 // copy of the stored one.
 bool Stage(Run& run, const std::string& staged, const std::string& source,
            const std::string& temporary) {
-  FilesPort& files = run.pf.files;
+  FilesPort& files = run.platform.files;
   if (!staged.empty()) {
     if (files.MoveFile(staged, temporary)) return true;
     files.DeleteFile(staged);
@@ -95,22 +96,22 @@ std::string FreeTempName(Run& run, const std::string& sFolder) {
 bool BootstrapFile(Run& run, const std::string& sSrcFolder, const std::string& sSrcName,
                    const std::string& sDstFolder, const std::string& sDstName,
                    const std::string& sStaged) {
-  FilesPort& files = run.pf.files;
+  FilesPort& files = run.platform.files;
   const std::string source = sSrcFolder + "\\" + sSrcName;
   const std::string destination = sDstFolder + "\\" + sDstName;
   const std::string temporary = sDstFolder + "\\" + FreeTempName(run, sDstFolder);
 
-  run.st.RestartNeeded = true;
-  WriteLog(run, run.A(tx::BootstrapNeeded) + source + "," + destination + ")");
+  run.state.RestartNeeded = true;
+  WriteLog(run, run.Text(tx::BootstrapNeeded) + source + "," + destination + ")");
 
   if (IsNT(run)) {
-    WriteLog(run, run.A(tx::BootstrapSource) + source);
-    WriteLog(run, run.A(tx::BootstrapTarget) + temporary);
+    WriteLog(run, run.Text(tx::BootstrapSource) + source);
+    WriteLog(run, run.Text(tx::BootstrapTarget) + temporary);
     if (!Stage(run, sStaged, source, temporary)) {
       RightsFailureIfDenied(run);
       return false;
     }
-    WriteLog(run, run.A(tx::NtMoveFileEx) + temporary + "," + destination);
+    WriteLog(run, run.Text(tx::NtMoveFileEx) + temporary + "," + destination);
     // The delayed move is recorded under HKLM: administrators only.
     if (files.MoveFileEx(temporary, destination,
                          kMoveFileDelayUntilReboot | kMoveFileReplaceExisting))

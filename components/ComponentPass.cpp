@@ -4,6 +4,7 @@
 #include "components/ModGetDLLVersion.h"
 #include "components/PathMacros.h"
 #include "components/modUtility.h"
+#include "core/Numbers.h"
 #include "core/Paths.h"
 #include "core/Run.h"
 #include "core/RunLog.h"
@@ -44,7 +45,7 @@ class QuietWindow : public CheckWindow {
 
 class QuietWhile {
  public:
-  QuietWhile(Run& run, bool quiet) : run_(run), shown_(run.Verzio()), quiet_(quiet) {
+  QuietWhile(Run& run, bool quiet) : run_(run), shown_(run.Window()), quiet_(quiet) {
     if (quiet_) run_.AttachCheckWindow(window_);
   }
   ~QuietWhile() {
@@ -70,10 +71,10 @@ std::string FolderWithoutSeparator(const std::string& folder) {
 Finding CheckLine(Run& run, PassLine& line, const std::string& folder,
                   const std::string& sourcePath, bool quiet) {
   const ComponentLine& f = line.fields;
-  RunState& st = run.st;
+  RunState& st = run.state;
   Finding r;
   r.installed.Size = -1;
-  r.required.Size = WholeNumber(f.sSize).value_or(0);
+  r.required.Size = ReadWholeNumber(f.sSize).value_or(0);
   line.sVersionText = "-";
 
   if (!FileExists(run, line.sTargetPath)) {
@@ -84,7 +85,7 @@ Finding CheckLine(Run& run, PassLine& line, const std::string& folder,
   // Version check; a version text or size that overflows ends this step.
   if (GetDLLVersion(run, line.sTargetPath, r.installed)) {
     std::optional<VersionInfo> parsed = ParseVersion(f.sVersion);
-    std::optional<int32_t> size = WholeNumber(f.sSize);
+    std::optional<int32_t> size = ReadWholeNumber(f.sSize);
     if (parsed && size) {
       r.required = *parsed;
       r.required.Size = *size;
@@ -94,8 +95,8 @@ Finding CheckLine(Run& run, PassLine& line, const std::string& folder,
   } else {
     // No version resource: a file of another length is overwritten
     // quietly; a failure here shows nowhere.
-    std::optional<int64_t> have = run.pf.files.FileLength(line.sTargetPath);
-    std::optional<int64_t> want = run.pf.files.FileLength(sourcePath);
+    std::optional<int64_t> have = run.platform.files.FileLength(line.sTargetPath);
+    std::optional<int64_t> want = run.platform.files.FileLength(sourcePath);
     if (have && want && *have != *want) {
       switch (OpenWriteGate(run)) {
         case WriteGate::Redo:
@@ -109,14 +110,14 @@ Finding CheckLine(Run& run, PassLine& line, const std::string& folder,
       }
       RemoveStaleTemps(run, FolderWithoutSeparator(folder));
       const Replacement done = ReplaceFromCopy(run, sourcePath, line.sTargetPath);
-      if (done.result == PutResult::TargetBusy) run.pf.files.DeleteFile(done.staged);
+      if (done.result == PutResult::TargetBusy) run.platform.files.DeleteFile(done.staged);
     }
   }
 
   if (!FileExists(run, sourcePath) && !quiet) {
     line.bReported = true;
-    WriteLog(run, run.A(tx::SourceMissingLog) + f.sSourceName);
-    run.Verzio().SendMessage("", "", f.sSourceName + "  \t" + run.A(tx::NotFound));
+    WriteLog(run, run.Text(tx::SourceMissingLog) + f.sSourceName);
+    run.Window().SendMessage("", "", f.sSourceName + "  \t" + run.Text(tx::NotFound));
   }
 
   if (st.FullCheck) {
@@ -134,8 +135,8 @@ Finding CheckLine(Run& run, PassLine& line, const std::string& folder,
 // (the repair lock's wait ran out).
 bool ProcessComponent(Run& run, PassLine& line) {
   const ComponentLine& f = line.fields;
-  RunState& st = run.st;
-  CheckWindow& verzio = run.Verzio();
+  RunState& st = run.state;
+  CheckWindow& verzio = run.Window();
 
   const std::string folder = ExpandFolderMacros(run, f.sFolder);
   line.sTargetPath = folder + f.sFileName;
@@ -144,8 +145,8 @@ bool ProcessComponent(Run& run, PassLine& line) {
   const std::unique_ptr<FileHold> held = HoldStoredCopy(run, sourcePath);
 
   if (folder.find("$(") != std::string::npos) {
-    run.pf.windows.MessageBox(run.A(tx::MacroUnknown1) + folder + run.A(tx::MacroUnknown2),
-                              run.A(tx::Hiba), kMbIconCritical);
+    run.platform.windows.MessageBox(run.Text(tx::MacroUnknown1) + folder + run.Text(tx::MacroUnknown2),
+                              run.Text(tx::Hiba), kMbIconCritical);
     return true;
   }
 
@@ -185,9 +186,9 @@ bool ProcessComponent(Run& run, PassLine& line) {
 
   // Tell the user when Windows File Protection guards a file that we are
   // about to replace: Windows may put its own copy back.
-  if (HasFileProtection(st.OsCode)) {
+  if (HasFileProtection(st.Os)) {
     try {
-      if (cls_WFP(run.pf.protection).SfcIsFileProtectedVB(line.sTargetPath))
+      if (cls_WFP(run.platform.protection).SfcIsFileProtectedVB(line.sTargetPath))
         ++st.ProtectedFileCount;
     } catch (const WfpError& e) {
       // The query is advisory only: the file is replaced all the same.
@@ -229,37 +230,37 @@ bool ProcessComponent(Run& run, PassLine& line) {
     // A copy that went wrong for a reason the user can act on: shown,
     // logged and counted.
     auto copyError = [&](const std::string& text, CopyResult outcome) {
-      run.pf.windows.MessageBox(text, run.A(tx::Hiba), kMbIconCritical);
+      run.platform.windows.MessageBox(text, run.Text(tx::Hiba), kMbIconCritical);
       line.bReported = true;
       WriteLog(run, "! " + text);
       result = outcome;
       bCopyError = true;
     };
     if (!PrepareFolder(run, line.sTargetPath))
-      copyError(run.A(tx::NoFolder1) + line.sTargetPath + run.A(tx::NoFolder2),
+      copyError(run.Text(tx::NoFolder1) + line.sTargetPath + run.Text(tx::NoFolder2),
                 CopyResult::NoFolder);
     // A stored copy that is missing or cannot be read: nothing was touched.
     if (!sourceReadable)
-      copyError(run.A(tx::NoFile1) + f.sFileName + run.A(tx::NoFile2), CopyResult::NotCopied);
+      copyError(run.Text(tx::NoFile1) + f.sFileName + run.Text(tx::NoFile2), CopyResult::NotCopied);
     else if (result == CopyResult::NotCopied)
-      copyError(run.A(tx::CopyFailed1) + line.sTargetPath + run.A(tx::NoFolder2),
+      copyError(run.Text(tx::CopyFailed1) + line.sTargetPath + run.Text(tx::NoFolder2),
                 CopyResult::NotCopied);
 
     if (result == CopyResult::Failed) {
-      const std::string sizeLine = f.sFileName + run.A(tx::SizeLineVer) + line.sVersionText +
-                                   run.A(tx::SizeLineSize) + std::to_string(found.installed.Size) +
+      const std::string sizeLine = f.sFileName + run.Text(tx::SizeLineVer) + line.sVersionText +
+                                   run.Text(tx::SizeLineSize) + std::to_string(found.installed.Size) +
                                    " - " + std::to_string(found.required.Size) + ")";
       if (!st.AlreadyRestarted) {
         line.bReported = true;
-        WriteLog(run, run.A(tx::RestartRequired) + f.sFileName);
+        WriteLog(run, run.Text(tx::RestartRequired) + f.sFileName);
         WriteLog(run, sizeLine);
         if (!BootstrapFile(run, JoinPath(run.ProgramFolder(), "INSTALL"), f.sSourceName,
                            FolderWithoutSeparator(folder), f.sFileName, staged))
           bCopyError = true;
       } else {
-        WriteLog(run, run.A(tx::AlreadyRestarted) + f.sFileName);
+        WriteLog(run, run.Text(tx::AlreadyRestarted) + f.sFileName);
         WriteLog(run, sizeLine);
-        if (!staged.empty()) run.pf.files.DeleteFile(staged);  // no restart will take it
+        if (!staged.empty()) run.platform.files.DeleteFile(staged);  // no restart will take it
         bCopyError = true;  // still the old file, and no restart will change that
       }
     }
@@ -274,14 +275,9 @@ bool ProcessComponent(Run& run, PassLine& line) {
 
 }  // namespace
 
-bool HasFileProtection(const std::string& sOsCode) {
-  // ME, 2000, XP, and the later systems that all carry it (code 0).
-  return sOsCode == "3" || sOsCode == "5" || sOsCode == "6" || sOsCode == "0";
-}
-
 void RunComponentPass(Run& run) {
   std::unique_ptr<LineReader> reader =
-      run.pf.files.OpenForReading(JoinPath(run.ProgramFolder(), "INSTALL\\INSTALL.LST"));
+      run.platform.files.OpenForReading(JoinPath(run.ProgramFolder(), "INSTALL\\INSTALL.LST"));
   if (!reader) return;
   std::string text;
   // A line that cannot be read ends the pass: the next read would fail alike.
@@ -289,7 +285,7 @@ void RunComponentPass(Run& run) {
     PassLine line;
     ParseListLine(text, line.fields);
     if (text.empty() || text[0] == ';') continue;
-    if (!OsMatches(line.fields.sOS, run.st.OsCode)) continue;
+    if (!OsMatches(line.fields.sOS, run.state.Os)) continue;
     if (!ProcessComponent(run, line)) break;
   }
 }

@@ -80,7 +80,4 @@ class cls_WFP {
   FileProtectionPort& protection_;
 };
 
-// Systems with file protection: Windows 2000, ME and XP.
-bool HasFileProtection(const std::string& sOsCode);
-
 }  // namespace ordovan

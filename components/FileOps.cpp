@@ -17,7 +17,7 @@ bool PrepareFolder(Run& run, const std::string& sPath) {
       break;
     }
   }
-  FilesPort& files = run.pf.files;
+  FilesPort& files = run.platform.files;
   files.CreateFolder(folder);
   const bool exists = files.SetCurrentFolder(folder);
   // Later relative paths (the main program, the log) expect the program
@@ -29,11 +29,11 @@ bool PrepareFolder(Run& run, const std::string& sPath) {
 void EnsureFolderChain(Run& run, const std::string& sFolder) {
   if (PrepareFolder(run, sFolder)) return;
   for (size_t i = 0; i < sFolder.size(); ++i)
-    if (sFolder[i] == '\\') run.pf.files.CreateFolder(sFolder.substr(0, i));
+    if (sFolder[i] == '\\') run.platform.files.CreateFolder(sFolder.substr(0, i));
 }
 
 void SetFileAttrIfPresent(Run& run, const std::string& sPath, uint32_t nAttr) {
-  if (FileExists(run, sPath)) run.pf.files.SetAttributes(sPath, nAttr);
+  if (FileExists(run, sPath)) run.platform.files.SetAttributes(sPath, nAttr);
 }
 
 }  // namespace ordovan

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "components/modUtility.h"
+#include "core/Numbers.h"
 #include "core/Run.h"
 
 namespace ordovan {
@@ -26,7 +26,7 @@ std::string VersionText(const VersionInfo& v) {
 
 std::string GetFixedFileInfo(Run& run, const std::string& sPath) {
   std::string block(kFixedFileInfoSize, '\0');
-  VersionsPort& versions = run.pf.versions;
+  VersionsPort& versions = run.platform.versions;
   const uint32_t n = versions.GetFileVersionInfoSizeA(sPath);
   if (n == 0) return block;
   const uint32_t length = std::min(n, kVersionInfoCap);
@@ -52,7 +52,7 @@ bool GetDLLVersion(Run& run, const std::string& sPath, VersionInfo& info) {
   info.Build = static_cast<int32_t>(ls >> 16);
   info.Revision = static_cast<int32_t>(ls & 0xFFFF);
   info.Text = VersionText(info);
-  std::optional<int64_t> length = run.pf.files.FileLength(sPath);
+  std::optional<int64_t> length = run.platform.files.FileLength(sPath);
   info.Size = length && *length <= INT32_MAX ? static_cast<int32_t>(*length) : -1;
   return true;
 }
@@ -64,14 +64,14 @@ std::optional<VersionInfo> ParseVersion(const std::string& sText) {
   for (int32_t* part : leading) {
     size_t dot = rest.find('.');
     if (dot == std::string::npos) break;
-    std::optional<int32_t> n = WholeNumber(rest.substr(0, dot));
+    std::optional<int32_t> n = ReadWholeNumber(rest.substr(0, dot));
     if (!n) return std::nullopt;
     *part = *n;
     rest.erase(0, dot + 1);
   }
   // Whatever is left, dots and all, is the revision.
   if (!rest.empty()) {
-    std::optional<int32_t> n = WholeNumber(rest);
+    std::optional<int32_t> n = ReadWholeNumber(rest);
     if (!n) return std::nullopt;
     v.Revision = *n;
   }

@@ -24,14 +24,8 @@ std::string ResolveDotDot(const std::string& sPath) {
   return text;
 }
 
-std::string ApplyMacros(const std::string& sText, const MacroTable& macros) {
-  std::string text = sText;
-  for (const auto& [macro, value] : macros) text = ReplaceMacro(text, macro, value);
-  return text;
-}
-
 MacroTable ComponentPassMacros(Run& run) {
-  const RunState& st = run.st;
+  const RunState& st = run.state;
   const std::string base = ResolveDotDot(st.BaseFolder + "\\");
   return {
       {"$(WinSysPathSysFile)", st.SystemFolder},
@@ -45,7 +39,7 @@ MacroTable ComponentPassMacros(Run& run) {
 }
 
 std::string ExpandFolderMacros(Run& run, const std::string& sFolder) {
-  std::string folder = ApplyMacros(sFolder, ComponentPassMacros(run));
+  std::string folder = ExpandMacros(sFolder, ComponentPassMacros(run));
   if (folder.empty() || folder.back() != '\\') folder += "\\";
   return folder;
 }

@@ -1,8 +1,6 @@
 #include "components/modUtility.h"
 
-#include <cstdint>
-#include <limits>
-
+#include "core/Numbers.h"
 #include "core/Text.h"
 #include "core/Texts.h"
 
@@ -28,18 +26,22 @@ void ParseListLine(const std::string& sLine, ComponentLine& line) {
   if (comma != std::string::npos) line.sSourceName = rest.substr(0, comma);
 }
 
-bool OsMatches(const std::string& sOS, const std::string& sOsCode) {
-  return sOS == sOsCode || sOS == "A";
+bool OsMatches(const std::string& sOS, const std::string& codeText) {
+  return sOS == codeText || sOS == "A";
 }
+
+bool OsMatches(const std::string& sOS, OsCode code) { return OsMatches(sOS, OsCodeText(code)); }
 
 std::string OsName(const std::string& sCode) {
   const std::string code = UpperCp1250(Trim(sCode));
   if (code == "A") return tx::OsAll;
   static const char* const kNames[] = {"WIN95OSR2", "WIN98", "WINME", "WINNT4", "WIN2K", "WINXP"};
-  std::optional<int32_t> n = WholeNumber(code);
+  std::optional<int32_t> n = ReadWholeNumber(code);
   if (n && *n >= 1 && *n <= 6) return kNames[*n - 1];
   return tx::OsUnknown;
 }
+
+std::string OsName(OsCode code) { return OsName(OsCodeText(code)); }
 
 std::string FileExtension(const std::string& sPath) {
   // Only the last part of the path can carry the extension: a dot in a
@@ -49,47 +51,6 @@ std::string FileExtension(const std::string& sPath) {
   size_t sep = sPath.find_last_of("\\/");
   if (sep != std::string::npos && sep > dot) return "";
   return UpperCp1250(sPath.substr(dot + 1));
-}
-
-std::optional<int32_t> WholeNumber(const std::string& sText) {
-  size_t i = 0;
-  while (i < sText.size() && sText[i] == ' ') ++i;
-  bool negative = false;
-  if (i < sText.size() && (sText[i] == '+' || sText[i] == '-')) {
-    negative = sText[i] == '-';
-    ++i;
-  }
-  // Whole part, kept exact until it is certainly too large.
-  constexpr uint64_t kCap = uint64_t{1} << 40;
-  uint64_t whole = 0;
-  bool digits = false;
-  for (; i < sText.size() && sText[i] >= '0' && sText[i] <= '9'; ++i) {
-    digits = true;
-    if (whole < kCap) whole = whole * 10 + static_cast<uint64_t>(sText[i] - '0');
-  }
-  // Fraction: only whether it is below, at or above one half matters.
-  int firstFraction = -1;
-  bool moreAfterFirst = false;
-  if (i < sText.size() && sText[i] == '.') {
-    for (++i; i < sText.size() && sText[i] >= '0' && sText[i] <= '9'; ++i) {
-      digits = true;
-      if (firstFraction < 0)
-        firstFraction = sText[i] - '0';
-      else if (sText[i] != '0')
-        moreAfterFirst = true;
-    }
-  }
-  if (!digits) return 0;
-
-  bool up = false;
-  if (firstFraction > 5 || (firstFraction == 5 && moreAfterFirst)) up = true;
-  else if (firstFraction == 5) up = (whole % 2) == 1;  // a half goes to the even neighbour
-  if (up) ++whole;
-
-  const uint64_t limit = negative ? uint64_t{1} << 31 : (uint64_t{1} << 31) - 1;
-  if (whole > limit) return std::nullopt;
-  const int64_t value = negative ? -static_cast<int64_t>(whole) : static_cast<int64_t>(whole);
-  return static_cast<int32_t>(value);
 }
 
 }  // namespace ordovan

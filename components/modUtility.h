@@ -1,9 +1,9 @@
 // The component list line, the operating-system filter and small text rules.
 #pragma once
 
-#include <cstdint>
-#include <optional>
 #include <string>
+
+#include "core/OsCode.h"
 
 namespace ordovan {
 
@@ -24,17 +24,15 @@ struct ComponentLine {
 void ParseListLine(const std::string& sLine, ComponentLine& line);
 
 // True when the line applies to the running system.
-bool OsMatches(const std::string& sOS, const std::string& sOsCode);
+bool OsMatches(const std::string& sOS, OsCode code);
+// The same for a code as its text.
+bool OsMatches(const std::string& sOS, const std::string& codeText);
 
 // The name the run log prints for an operating-system code (ANSI text).
 std::string OsName(const std::string& sCode);
+std::string OsName(OsCode code);
 
 // The text after the last "." in upper case, or "".
 std::string FileExtension(const std::string& sPath);
-
-// The whole-number rule: the leading decimal number of the text (leading
-// blanks skipped), rounded half to even. Empty optional when it does not fit
-// in 32 bits (an overflow).
-std::optional<int32_t> WholeNumber(const std::string& sText);
 
 }  // namespace ordovan

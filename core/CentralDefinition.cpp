@@ -33,9 +33,9 @@ bool IsPlainFolderName(const std::string& sName) {
 }
 
 std::string GetCentralField(Run& run, int32_t nField) {
-  const auto content = run.pf.files.ReadAll(JoinPath(run.ProgramFolder(), "KOZPONT.DEF"));
+  const auto content = run.platform.files.ReadAll(JoinPath(run.ProgramFolder(), "KOZPONT.DEF"));
   const std::string result = content ? CentralFieldOf(*content, nField) : std::string();
-  WriteLog(run, run.A(tx::CentralFieldLog) + result);
+  WriteLog(run, run.Text(tx::CentralFieldLog) + result);
   return result;
 }
 

@@ -1,7 +1,5 @@
 #include "core/Paths.h"
 
-#include <algorithm>
-
 #include "core/Run.h"
 
 namespace ordovan {
@@ -41,13 +39,13 @@ std::string FolderFromBuffer(int32_t result, const std::string& buffer) {
 
 std::string GetWindowsFolder(Run& run) {
   std::string buffer(255, ' ');
-  int32_t n = run.pf.system.GetWindowsDirectoryA(buffer);
+  int32_t n = run.platform.system.GetWindowsDirectoryA(buffer);
   return FolderFromBuffer(n, buffer);
 }
 
 std::string GetSystemFolder(Run& run) {
   std::string buffer(255, ' ');
-  int32_t n = run.pf.system.GetSystemDirectoryA(buffer);
+  int32_t n = run.platform.system.GetSystemDirectoryA(buffer);
   return FolderFromBuffer(n, buffer);
 }
 
@@ -64,24 +62,6 @@ bool FileExists(FilesPort& files, const std::string& sPath) {
   return false;
 }
 
-bool FileExists(Run& run, const std::string& sPath) { return FileExists(run.pf.files, sPath); }
-
-std::string ReplaceMacro(const std::string& sText, const std::string& sMacro,
-                         const std::string& sValue) {
-  if (sMacro.empty()) return sText;
-  std::string text = sText;
-  size_t from = 0;
-  for (;;) {
-    size_t p = text.find(sMacro, from);
-    if (p == std::string::npos) break;
-    // The one character after the macro (normally "\") goes with it.
-    size_t after = std::min(p + sMacro.size() + 1, text.size());
-    text = text.substr(0, p) + sValue + text.substr(after);
-    // Go on after the inserted value, so a value that holds the macro
-    // cannot make the replacement run forever.
-    from = p + sValue.size();
-  }
-  return text;
-}
+bool FileExists(Run& run, const std::string& sPath) { return FileExists(run.platform.files, sPath); }
 
 }  // namespace ordovan

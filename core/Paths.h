@@ -1,6 +1,6 @@
 // The folder and path helpers that every subsystem shares: joining, the
 // trailing separator, the Windows, system and base folders, the directory
-// search for ordinary files and the replacement of one path macro.
+// search for ordinary files.
 #pragma once
 
 #include <cstdint>
@@ -31,10 +31,5 @@ std::string BaseFolderOf(const std::string& sProgramFolder);
 // files and folders do not count.
 bool FileExists(FilesPort& files, const std::string& sPath);
 bool FileExists(Run& run, const std::string& sPath);
-
-// Replaces every occurrence of the macro, together with the one character
-// that follows it, by the value; case-sensitive.
-std::string ReplaceMacro(const std::string& sText, const std::string& sMacro,
-                         const std::string& sValue);
 
 }  // namespace ordovan

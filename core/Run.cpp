@@ -9,14 +9,14 @@
 
 namespace ordovan {
 
-const std::string& Run::A(const char* utf8) {
+const std::string& Run::Text(const char* utf8) {
   auto it = converted_.find(utf8);
-  if (it == converted_.end()) it = converted_.emplace(utf8, pf.system.Utf8ToAnsi(utf8)).first;
+  if (it == converted_.end()) it = converted_.emplace(utf8, platform.system.Utf8ToAnsi(utf8)).first;
   return it->second;
 }
 
 std::string Run::ProgramFolder() {
-  std::string module = pf.system.ModulePath();
+  std::string module = platform.system.ModulePath();
   size_t p = module.find_last_of('\\');
   if (p == std::string::npos) return module;
   std::string folder = module.substr(0, p);
@@ -35,11 +35,11 @@ int32_t UnattendedExitStatus(const RunState& st, int32_t nCode) {
 
 void EndProgram(Run& run, int32_t nCode) {
   if (run.elevatedInstance) EndWithHandover(run, Handover::End, nCode);
-  if (run.st.Unattended) {
-    nCode = UnattendedExitStatus(run.st, nCode);
-    WriteLog(run, run.A(tx::ExitStatus) + std::to_string(nCode));
+  if (run.state.Unattended) {
+    nCode = UnattendedExitStatus(run.state, nCode);
+    WriteLog(run, run.Text(tx::ExitStatus) + std::to_string(nCode));
   }
-  run.pf.processes.EndProcess(nCode);
+  run.platform.processes.EndProcess(nCode);
   // [[noreturn]] on a virtual function binds no override. A port whose
   // EndProcess came back would let the run go on past the point where it
   // was meant to end (past a refused KOZPONT.DEF, say): stop here instead.
@@ -67,17 +67,14 @@ std::string RepairLockName(Run& run) {
   }
   char hex[17];
   std::snprintf(hex, sizeof hex, "%016llX", static_cast<unsigned long long>(hash));
-  // Windows 2000 (code 5), XP (6) and the later systems (0) know sessions
-  // and their "Global\\" names; the older ones only the plain name.
-  const std::string& os = run.st.OsCode;
-  const bool sessions = os == "5" || os == "6" || os == "0";
-  return std::string(sessions ? "Global\\" : "") + "ORDOVAN-REPAIR-" + hex;
+  // The older systems know only the plain name.
+  return std::string(HasSessions(run.state.Os) ? "Global\\" : "") + "ORDOVAN-REPAIR-" + hex;
 }
 
 WriteGate OpenWriteGate(Run& run) {
-  if (run.st.RepairLockTimedOut) return WriteGate::Stop;
+  if (run.state.RepairLockTimedOut) return WriteGate::Stop;
   if (run.repairLockHeld || run.repairLockUnavailable) return WriteGate::Go;
-  switch (run.pf.system.AcquireRepairLock(RepairLockName(run), run.st.RepairLockTimeoutMs)) {
+  switch (run.platform.system.AcquireRepairLock(RepairLockName(run), run.state.RepairLockTimeoutMs)) {
     case LockResult::Acquired:
       run.repairLockHeld = true;
       return WriteGate::Go;
@@ -85,15 +82,15 @@ WriteGate OpenWriteGate(Run& run) {
       run.repairLockHeld = true;
       return WriteGate::Redo;
     case LockResult::TimedOut:
-      run.st.RepairLockTimedOut = true;
-      run.st.ErrorReported = true;
+      run.state.RepairLockTimedOut = true;
+      run.state.ErrorReported = true;
       // A run that gives up says so in its log, also a quick one.
-      if (!run.st.Verbose) {
-        const bool logging = LogIsOn(run.st);  // an unattended run logs already
-        run.st.Verbose = true;
+      if (!run.state.Verbose) {
+        const bool logging = LogIsOn(run.state);  // an unattended run logs already
+        run.state.Verbose = true;
         if (!logging) WriteRunHeader(run);
       }
-      WriteLog(run, run.A(tx::RepairLockTimedOut));
+      WriteLog(run, run.Text(tx::RepairLockTimedOut));
       return WriteGate::Stop;
     case LockResult::Failed:
       break;
@@ -106,12 +103,12 @@ WriteGate OpenWriteGate(Run& run) {
 
 void ReleaseRepairLock(Run& run) {
   if (!run.repairLockHeld) return;
-  run.pf.system.ReleaseRepairLock();
+  run.platform.system.ReleaseRepairLock();
   run.repairLockHeld = false;
 }
 
 void RightsFailureIfDenied(Run& run) {
-  if (run.pf.files.LastError() == kErrorAccessDenied) RightsFailure(run);
+  if (run.platform.files.LastError() == kErrorAccessDenied) RightsFailure(run);
 }
 
 namespace {
@@ -133,24 +130,19 @@ bool DecodeHandover(int32_t nStatus, Handover& what, int32_t& nCode) {
 }
 
 void EndWithHandover(Run& run, Handover what, int32_t nCode) {
-  run.pf.processes.EndProcess(EncodeHandover(what, nCode));
+  run.platform.processes.EndProcess(EncodeHandover(what, nCode));
   std::abort();
 }
 
 std::unique_ptr<FileHold> HoldStoredCopy(Run& run, const std::string& sPath) {
   if (!run.raisedRights) return nullptr;
-  std::unique_ptr<FileHold> hold = run.pf.system.HoldAgainstChange(sPath);
+  std::unique_ptr<FileHold> hold = run.platform.system.HoldAgainstChange(sPath);
   if (!hold) TraceIgnored(run, "stored copy not held: " + sPath);
   return hold;
 }
 
-bool IsNT(Run& run) {
-  OsVersionRecord v;
-  return run.pf.system.GetVersionExA(v) && v.PlatformId == 2;
-}
-
 void TraceIgnored(Run& run, const std::string& sWhat) {
-  run.pf.system.DebugTrace("ORDOVAN: " + sWhat + " (ignored)");
+  run.platform.system.DebugTrace("ORDOVAN: " + sWhat + " (ignored)");
 }
 
 }  // namespace ordovan

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "core/OsCode.h"
 #include "platform/Ports.h"
 
 namespace ordovan {
@@ -40,7 +41,7 @@ struct RunState {
   int32_t TlbErrorCount = 0;
   int32_t DllErrorCount = 0;
 
-  std::string OsCode;
+  OsCode Os = OsCode::Later;
 
   // KOZPONT.DEF
   std::string MainProgram;
@@ -96,16 +97,16 @@ class CheckWindow {
 
 class Run {
  public:
-  explicit Run(Platform& platform) : pf(platform) {}
+  explicit Run(Platform& machine) : platform(machine) {}
   Run(const Run&) = delete;
   Run& operator=(const Run&) = delete;
 
-  Platform& pf;
-  RunState st;
+  Platform& platform;
+  RunState state;
 
   // A program text (UTF-8, core/Texts.h) in the machine's ANSI code page.
   // Each text is converted once.
-  const std::string& A(const char* utf8);
+  const std::string& Text(const char* utf8);
 
   // The folder of the running program: no trailing "\" except for a drive
   // root such as C:\ .
@@ -113,8 +114,8 @@ class Run {
 
   // The check window; the one who builds the run attaches it before the
   // run reports anything.
-  void AttachCheckWindow(CheckWindow& window) { verzio_ = &window; }
-  CheckWindow& Verzio() { return *verzio_; }
+  void AttachCheckWindow(CheckWindow& window) { window_ = &window; }
+  CheckWindow& Window() { return *window_; }
 
   // Administrator rights on Windows Vista and later. The start-up sets the
   // request up when this run may ask for rights; the first step that meets
@@ -137,7 +138,7 @@ class Run {
 
  private:
   std::map<const char*, std::string> converted_;
-  CheckWindow* verzio_ = nullptr;
+  CheckWindow* window_ = nullptr;
 };
 
 // Ends the process at once with the code as its exit status. An elevated
@@ -193,9 +194,6 @@ void ReleaseRepairLock(Run& run);
 // In a run with raised rights, holds the stored copy open so that no one
 // can write, delete or rename it until the hold is dropped; null otherwise.
 std::unique_ptr<FileHold> HoldStoredCopy(Run& run, const std::string& sPath);
-
-// True on the NT family (platform id 2 of the version record).
-bool IsNT(Run& run);
 
 // A note for a debugger (OutputDebugString), never for the run log: where
 // the program deliberately goes on past an error.

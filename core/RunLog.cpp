@@ -16,37 +16,35 @@ std::string FormatStamp(const LocalTime& t) {
   return buf;
 }
 
-void WriteLog(Run& run, const std::string& sLogName, const std::string& sText) {
-  if (!LogIsOn(run.st)) return;
+void WriteLog(Run& run, const std::string& text) {
+  if (!LogIsOn(run.state)) return;
   // A failed write loses the line and nothing else.
-  run.pf.files.AppendLine(JoinPath(run.ProgramFolder(), "install\\" + sLogName + ".DBG"),
-                          FormatStamp(run.pf.system.Now()) + " - " + sText);
+  run.platform.files.AppendLine(JoinPath(run.ProgramFolder(), "install\\ordlog.DBG"),
+                                FormatStamp(run.platform.system.Now()) + " - " + text);
 }
-
-void WriteLog(Run& run, const std::string& sText) { WriteLog(run, LogName, sText); }
 
 bool LogIsOn(const RunState& st) { return st.Verbose || st.Unattended; }
 
 void WriteRunHeader(Run& run) {
-  WriteLog(run, run.A(tx::HeaderRule));
-  WriteLog(run, run.A(tx::HeaderStart) + FormatStamp(run.pf.system.Now()));
-  WriteLog(run, run.A(tx::HeaderDash));
-  const auto v = run.pf.system.OwnVersion();
+  WriteLog(run, run.Text(tx::HeaderRule));
+  WriteLog(run, run.Text(tx::HeaderStart) + FormatStamp(run.platform.system.Now()));
+  WriteLog(run, run.Text(tx::HeaderDash));
+  const auto v = run.platform.system.OwnVersion();
   if (v && v->size() >= 3)
     WriteLog(run, "ORDOVAN (" + std::to_string((*v)[0]) + "." + std::to_string((*v)[1]) + "." +
                       std::to_string((*v)[2]) + ")");
 }
 
 void WriteClosingBlock(Run& run) {
-  const RunState& st = run.st;
-  WriteLog(run, run.A(tx::ClosingDash));
-  WriteLog(run, run.A(tx::CopyErrors) + std::to_string(st.CopyErrorCount));
-  WriteLog(run, run.A(tx::ProtectedFiles) + std::to_string(st.ProtectedFileCount));
-  WriteLog(run, run.A(tx::TlbErrors) + std::to_string(st.TlbErrorCount));
-  WriteLog(run, run.A(tx::DllErrors) + std::to_string(st.DllErrorCount));
-  WriteLog(run, run.A(tx::ClosingDash));
-  WriteLog(run, run.A(tx::ClosingEnd) + FormatStamp(run.pf.system.Now()));
-  WriteLog(run, run.A(tx::ClosingRule));
+  const RunState& st = run.state;
+  WriteLog(run, run.Text(tx::ClosingDash));
+  WriteLog(run, run.Text(tx::CopyErrors) + std::to_string(st.CopyErrorCount));
+  WriteLog(run, run.Text(tx::ProtectedFiles) + std::to_string(st.ProtectedFileCount));
+  WriteLog(run, run.Text(tx::TlbErrors) + std::to_string(st.TlbErrorCount));
+  WriteLog(run, run.Text(tx::DllErrors) + std::to_string(st.DllErrorCount));
+  WriteLog(run, run.Text(tx::ClosingDash));
+  WriteLog(run, run.Text(tx::ClosingEnd) + FormatStamp(run.platform.system.Now()));
+  WriteLog(run, run.Text(tx::ClosingRule));
   WriteLog(run, "");
 }
 

@@ -11,9 +11,8 @@ namespace ordovan {
 class Run;
 struct RunState;
 
-inline constexpr const char* LogName = "ordlog";
-void WriteLog(Run& run, const std::string& sLogName, const std::string& sText);
-void WriteLog(Run& run, const std::string& sText);  // to LogName
+// One line of the run log, time-stamped.
+void WriteLog(Run& run, const std::string& text);
 // True when WriteLog writes: a verbose or an unattended run.
 bool LogIsOn(const RunState& st);
 void WriteRunHeader(Run& run);

@@ -21,7 +21,7 @@ std::string FolderOf(const std::string& sPath) {
   return p == std::string::npos ? std::string() : sPath.substr(0, p);
 }
 
-bool Present(Run& run, const std::string& sPath) { return !run.pf.files.Find(sPath).empty(); }
+bool Present(Run& run, const std::string& sPath) { return !run.platform.files.Find(sPath).empty(); }
 
 // A free temporary name of ours in the folder.
 std::string OurTempPath(Run& run, const std::string& sFolder) {
@@ -34,7 +34,7 @@ std::string OurTempPath(Run& run, const std::string& sFolder) {
 }
 
 void RemoveQuietly(Run& run, const std::string& sPath) {
-  FilesPort& files = run.pf.files;
+  FilesPort& files = run.platform.files;
   if (!files.DeleteFile(sPath)) {
     files.SetAttributes(sPath, 0);  // a read-only stored copy gives a read-only copy
     if (!files.DeleteFile(sPath)) TraceIgnored(run, "temporary file left: " + sPath);
@@ -44,7 +44,7 @@ void RemoveQuietly(Run& run, const std::string& sPath) {
 // Full paths that a pending delayed move or WININIT.INI names, in upper case.
 std::set<std::string> NamedByPendingMoves(Run& run) {
   std::set<std::string> names;
-  RegistryPort& reg = run.pf.registry;
+  RegistryPort& reg = run.platform.registry;
   RegKey key = 0;
   if (reg.RegOpenKeyExA(kHkeyLocalMachine, "SYSTEM\\CurrentControlSet\\Control\\Session Manager",
                         0x1, key) == 0) {
@@ -65,7 +65,7 @@ std::set<std::string> NamedByPendingMoves(Run& run) {
     }
     reg.RegCloseKey(key);
   }
-  if (auto reader = run.pf.files.OpenForReading(GetWindowsFolder(run) + "WININIT.INI")) {
+  if (auto reader = run.platform.files.OpenForReading(GetWindowsFolder(run) + "WININIT.INI")) {
     std::string line;
     while (reader->ReadLine(line) == ReadResult::Line) {
       const size_t eq = line.find('=');
@@ -98,7 +98,7 @@ bool IsOurTempName(const std::string& sName) {
 
 void RemoveStaleTemps(Run& run, const std::string& sFolder) {
   if (!run.foldersSwept.insert(UpperCp1250(sFolder)).second) return;
-  std::vector<FoundFile> found = run.pf.files.Find(sFolder + "\\" + kTempPrefix + "*" + kTempSuffix);
+  std::vector<FoundFile> found = run.platform.files.Find(sFolder + "\\" + kTempPrefix + "*" + kTempSuffix);
   std::optional<std::set<std::string>> pending;
   for (const FoundFile& f : found) {
     if ((f.Attributes & kAttrDirectory) || !IsOurTempName(f.Name)) continue;
@@ -110,7 +110,7 @@ void RemoveStaleTemps(Run& run, const std::string& sFolder) {
 }
 
 PutResult PutInPlace(Run& run, const std::string& sTemp, const std::string& sTarget) {
-  FilesPort& files = run.pf.files;
+  FilesPort& files = run.platform.files;
   if (files.MoveFileEx(sTemp, sTarget, kMoveFileReplaceExisting | kMoveFileWriteThrough))
     return PutResult::Done;
   const uint32_t error = files.LastError();
@@ -127,7 +127,7 @@ PutResult PutInPlace(Run& run, const std::string& sTemp, const std::string& sTar
 }
 
 Replacement ReplaceFromCopy(Run& run, const std::string& sSource, const std::string& sTarget) {
-  FilesPort& files = run.pf.files;
+  FilesPort& files = run.platform.files;
   Replacement r;
   const std::string temp = OurTempPath(run, FolderOf(sTarget));
   if (!files.CopyFile(sSource, temp, true)) {
@@ -161,7 +161,7 @@ Replacement ReplaceFromCopy(Run& run, const std::string& sSource, const std::str
 }
 
 bool WriteWholeFile(Run& run, const std::string& sTarget, const std::vector<std::string>& lines) {
-  FilesPort& files = run.pf.files;
+  FilesPort& files = run.platform.files;
   const std::string folder = FolderOf(sTarget);
   RemoveStaleTemps(run, folder);
   const std::string temp = OurTempPath(run, folder);

@@ -1,5 +1,5 @@
 // Every Hungarian text of the program, in UTF-8. They reach files, the
-// registry and the A-APIs only after Run::A() has converted them once to the
+// registry and the A-APIs only after Run::Text() has converted them once to the
 // machine's ANSI code page. Blanks inside the texts are part of them.
 #pragma once
 

@@ -7,6 +7,7 @@
 #include "components/ModGetDLLVersion.h"
 #include "components/PathMacros.h"
 #include "components/modUtility.h"
+#include "core/Numbers.h"
 #include "core/Text.h"
 #include "core/Texts.h"
 #include "lint/Lint.h"
@@ -214,7 +215,7 @@ std::vector<Finding> CheckComponentList(const ProductFolder& product, Simulation
     }
 
     // Size field.
-    std::optional<int32_t> size = WholeNumber(f.sSize);
+    std::optional<int32_t> size = ReadWholeNumber(f.sSize);
     if (!f.sSize.empty() && !size) {
       add(Severity::Error, "list.size",
           "size " + U(f.sSize) + " is too large for a 32-bit number: Ordovan then skips the "

@@ -65,9 +65,9 @@ std::vector<Finding> CheckStartMenu(const ProductFolder& product, Simulation& si
   // What the program's reader creates, and on which line each entry ends.
   Run& run = sim.run;
   IconMacroValues values;
-  values.WindowsFolder = run.st.WindowsFolder;
-  values.SystemFolder = run.st.SystemFolder;
-  values.BaseFolder = run.st.BaseFolder;
+  values.WindowsFolder = run.state.WindowsFolder;
+  values.SystemFolder = run.state.SystemFolder;
+  values.BaseFolder = run.state.BaseFolder;
   const std::string copy = product.Read("INSTALL\\KOZPONT.DEF").value_or("");
   values.AppFolderName = CentralFieldOf(copy, 20);
   values.SharedFolderName = CentralFieldOf(copy, 21);
@@ -217,7 +217,7 @@ std::vector<Finding> CheckStartMenu(const ProductFolder& product, Simulation& si
     const std::string target = ResolveDotDot(sim.ProgramFolder() + "\\" + e.Target);
     bool exists = false;
     const std::string prog = UpperCp1250(sim.ProgramFolder() + "\\");
-    const std::string base = UpperCp1250(run.st.BaseFolder + "\\");
+    const std::string base = UpperCp1250(run.state.BaseFolder + "\\");
     const std::string up = UpperCp1250(target);
     if (up.rfind(prog, 0) == 0)
       exists = product.Locate(target.substr(prog.size())).has_value();

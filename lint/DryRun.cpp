@@ -46,7 +46,7 @@ std::string Describe(Run& run, const std::string& path, bool exists) {
   if (!exists) return "missing";
   VersionInfo v;
   if (GetDLLVersion(run, path, v)) return "version " + v.Text;
-  const auto len = run.pf.files.FileLength(path);
+  const auto len = run.platform.files.FileLength(path);
   return "no version resource, " + std::to_string(len.value_or(0)) + " bytes";
 }
 
@@ -62,7 +62,7 @@ DryRunResult DryRun(const ProductFolder& product, const MachineDescription& mach
   sim::FakeMachine& m = sim.m;
   Run& run = sim.run;
   const std::string listPath = sim.ProgramFolder() + "\\INSTALL\\INSTALL.LST";
-  const std::string wininit = run.st.WindowsFolder + "WININIT.INI";
+  const std::string wininit = run.state.WindowsFolder + "WININIT.INI";
 
   int n = 0;
   for (const std::string& text : SplitLines(*list)) {
@@ -73,10 +73,10 @@ DryRunResult DryRun(const ProductFolder& product, const MachineDescription& mach
     DryRunStep step;
     step.Line = n;
     step.FileName = Cp1250ToUtf8(f.sFileName);
-    if (!OsMatches(f.sOS, run.st.OsCode)) {
+    if (!OsMatches(f.sOS, run.state.Os)) {
       step.Action = "skip other system";
       step.Notes.push_back("system field " + Quote(Cp1250ToUtf8(f.sOS)) + ", this machine " +
-                           Quote(run.st.OsCode));
+                           Quote(OsCodeText(run.state.Os)));
       result.Steps.push_back(step);
       continue;
     }
@@ -94,7 +94,7 @@ DryRunResult DryRun(const ProductFolder& product, const MachineDescription& mach
     // The real pass over a list of this one line; the machine keeps what
     // earlier lines did to it.
     m.AddFile(listPath, text + "\r\n");
-    run.st.ExitCode = 0;
+    run.state.ExitCode = 0;
     const Marks before = Take(m, target, wininit);
     try {
       RunComponentPass(run);
@@ -103,8 +103,8 @@ DryRunResult DryRun(const ProductFolder& product, const MachineDescription& mach
     } catch (const std::exception& e) {
       step.Notes.push_back(std::string("the pass stops here: ") + e.what());
     }
-    const bool needsUpdate = run.st.ExitCode != 0;
-    if (needsUpdate) result.ExitCode = run.st.ExitCode;
+    const bool needsUpdate = run.state.ExitCode != 0;
+    if (needsUpdate) result.ExitCode = run.state.ExitCode;
 
     for (size_t i = before.boxes; i < m.messageBoxes.size(); ++i)
       step.Notes.push_back("message box: " + Cp1250ToUtf8(m.messageBoxes[i].Text));
@@ -123,7 +123,7 @@ DryRunResult DryRun(const ProductFolder& product, const MachineDescription& mach
     std::string action;
     bool macroBox = false;
     for (size_t i = before.boxes; i < m.messageBoxes.size(); ++i)
-      macroBox = macroBox || m.messageBoxes[i].Text.find(run.A(tx::MacroUnknown1)) == 0;
+      macroBox = macroBox || m.messageBoxes[i].Text.find(run.Text(tx::MacroUnknown1)) == 0;
     if (macroBox) {
       action = "unreplaced macro";
     } else if (!needsUpdate) {
@@ -132,9 +132,9 @@ DryRunResult DryRun(const ProductFolder& product, const MachineDescription& mach
       action = "replace at restart";
     } else if (copied) {
       action = "copy";
-    } else if (run.st.AlreadyRestarted) {
+    } else if (run.state.AlreadyRestarted) {
       action = "stays old (restart already made)";
-    } else if (FileExtension(target) == "BMP" && !run.st.Verbose) {
+    } else if (FileExtension(target) == "BMP" && !run.state.Verbose) {
       action = "skip bitmap (quick run)";
     } else {
       action = "not replaced";
@@ -152,7 +152,7 @@ DryRunResult DryRun(const ProductFolder& product, const MachineDescription& mach
     result.Steps.push_back(step);
   }
   m.AddFile(listPath, *list);
-  result.RestartNeeded = run.st.RestartNeeded;
+  result.RestartNeeded = run.state.RestartNeeded;
   return result;
 }
 

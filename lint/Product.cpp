@@ -274,8 +274,8 @@ Simulation::Simulation(const MachineDescription& d, const ProductFolder& product
   }
 
   // The run as the preparation leaves it for the component pass.
-  RunState& st = run.st;
-  st.OsCode = d.OsCode;
+  RunState& st = run.state;
+  st.Os = OsCodeFromText(d.OsCode).value_or(OsCode::WinXP);
   st.Verbose = d.Verbose;
   st.FullCheck = d.FullCheck;
   // The restart marker only counts in a run that is not verbose.

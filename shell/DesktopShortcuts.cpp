@@ -16,12 +16,12 @@ namespace {
 void ReplaceShortcut(Run& run, const ShortcutInfo& info) {
   ShortcutInfo fresh = info;
   fresh.LinkFile = info.LinkFile + ".tmp";
-  if (!run.pf.links.WriteShortcut(fresh)) {
-    run.pf.files.DeleteFile(fresh.LinkFile);
+  if (!run.platform.links.WriteShortcut(fresh)) {
+    run.platform.files.DeleteFile(fresh.LinkFile);
     return;
   }
   if (PutInPlace(run, fresh.LinkFile, info.LinkFile) != PutResult::Done)
-    run.pf.files.DeleteFile(fresh.LinkFile);
+    run.platform.files.DeleteFile(fresh.LinkFile);
 }
 
 }  // namespace
@@ -30,13 +30,13 @@ void FixDesktopShortcuts(Run& run) {
   const std::string desktop = GetShellFolder(run, ShellFolderKind::Desktop);
 
   // The listing is taken in full first: the rewrite adds and renames files.
-  const std::vector<FoundFile> found = run.pf.files.Find(desktop + "\\*.lnk");
+  const std::vector<FoundFile> found = run.platform.files.Find(desktop + "\\*.lnk");
   for (const FoundFile& f : found) {
     if ((f.Attributes & (kAttrHidden | kAttrSystem | kAttrDirectory)) != 0) continue;
 
     ShortcutInfo info;
     const std::string link = desktop + "\\" + f.Name;
-    run.pf.links.ReadShortcut(link, info);  // an unreadable one has no target and won't match
+    run.platform.links.ReadShortcut(link, info);  // an unreadable one has no target and won't match
     info.LinkFile = link;
 
     const size_t p = UpperCp1250(info.Target).find("INSTALL\\ORDOVAN");

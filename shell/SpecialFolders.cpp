@@ -1,7 +1,8 @@
 // The platform tests, the registry readers and the shell's
-// special folders. One copy serves every shell module.
+// special folders. One copy serves every shell unit.
 #include "core/Paths.h"
 #include "core/Run.h"
+#include "core/WindowsVersion.h"
 #include "shell/SpecialFolders.h"
 
 namespace ordovan {
@@ -14,16 +15,16 @@ constexpr const char* kCurrentVersionKey = "SOFTWARE\\Microsoft\\Windows\\Curren
 
 int32_t GetPlatformId(Run& run) {
   OsVersionRecord v;
-  if (!run.pf.system.GetVersionExA(v)) return 0;
+  if (!run.platform.system.GetVersionExA(v)) return 0;
   return v.PlatformId;
 }
 
-bool IsWin9x(Run& run) { return (GetPlatformId(run) & 1) != 0; }
+bool IsWin9x(Run& run) { return IsWin9x(QueryWindowsVersion(run)); }
 
 bool IsNT4OrLater(Run& run) {
   if (!IsNT(run)) return false;
   OsVersionRecord v;
-  if (!run.pf.system.GetVersionExA(v)) return false;
+  if (!run.platform.system.GetVersionExA(v)) return false;
   return v.MajorVersion > 3;
 }
 
@@ -32,19 +33,19 @@ bool IsWin9xOrNT4Plus(Run& run) { return IsWin9x(run) || IsNT4OrLater(run); }
 // ---------------------------------------------------------------- registry
 
 bool OpenRegKey(Run& run, RegKey parent, const std::string& subKey, RegKey& key) {
-  return run.pf.registry.RegOpenKeyA(parent, subKey, key) == 0;
+  return run.platform.registry.RegOpenKeyA(parent, subKey, key) == 0;
 }
 
-bool CloseRegKey(Run& run, RegKey key) { return run.pf.registry.RegCloseKey(key) == 0; }
+bool CloseRegKey(Run& run, RegKey key) { return run.platform.registry.RegCloseKey(key) == 0; }
 
 bool ReadRegString(Run& run, RegKey key, const std::string& name, std::string& value) {
   uint32_t type = 0;
   uint32_t size = 0;
-  if (run.pf.registry.RegQueryValueExA(key, name, type, nullptr, size) != 0) return false;
+  if (run.platform.registry.RegQueryValueExA(key, name, type, nullptr, size) != 0) return false;
   if (type != kRegSz) return false;
 
   std::string buffer(size, ' ');
-  if (run.pf.registry.RegQueryValueExA(key, name, type, &buffer, size) != 0) return false;
+  if (run.platform.registry.RegQueryValueExA(key, name, type, &buffer, size) != 0) return false;
   value = CutAtNul(buffer);
   return true;
 }
@@ -63,12 +64,12 @@ std::string GetCommonFilesFolder(Run& run) {
 int32_t ReadRegValue(Run& run, RegKey key, const std::string& name, RegData& value) {
   uint32_t type = 0;
   uint32_t size = 0;
-  int32_t code = run.pf.registry.RegQueryValueExA(key, name, type, nullptr, size);
+  int32_t code = run.platform.registry.RegQueryValueExA(key, name, type, nullptr, size);
   if (code != 0) return code;
 
   if (type == kRegSz) {
     std::string buffer(size, '\0');
-    code = run.pf.registry.RegQueryValueExA(key, name, type, &buffer, size);
+    code = run.platform.registry.RegQueryValueExA(key, name, type, &buffer, size);
     if (code != 0) {
       value = std::monostate{};
       return code;
@@ -81,7 +82,7 @@ int32_t ReadRegValue(Run& run, RegKey key, const std::string& name, RegData& val
   if (type == kRegDword) {
     std::string buffer(4, '\0');
     size = 4;
-    code = run.pf.registry.RegQueryValueExA(key, name, type, &buffer, size);
+    code = run.platform.registry.RegQueryValueExA(key, name, type, &buffer, size);
     if (code == 0) {
       buffer.resize(4, '\0');
       uint32_t n = 0;
@@ -98,10 +99,10 @@ std::string ReadRegText(Run& run, RegKey root, const std::string& keyPath,
   // A failed open is not examined: the read on the unopened handle fails and
   // leaves no value, which ends below in the error for the caller.
   RegKey key = 0;
-  run.pf.registry.RegOpenKeyExA(root, keyPath, kKeyAccess3F, key);
+  run.platform.registry.RegOpenKeyExA(root, keyPath, kKeyAccess3F, key);
   RegData value;
   ReadRegValue(run, key, name, value);
-  run.pf.registry.RegCloseKey(key);
+  run.platform.registry.RegCloseKey(key);
 
   std::string text;
   if (const auto* s = std::get_if<std::string>(&value)) text = *s;

@@ -7,13 +7,15 @@
 #include <string>
 #include <variant>
 
+#include "core/WindowsVersion.h"
 #include "platform/Ports.h"
 
 namespace ordovan {
 
 class Run;
 
-// Each platform test asks Windows afresh; nothing is cached.
+// Each platform test asks Windows afresh; nothing is cached. The families
+// are told apart by core's tests of the version record.
 int32_t GetPlatformId(Run& run);
 bool IsWin9x(Run& run);
 bool IsNT4OrLater(Run& run);

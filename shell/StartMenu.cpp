@@ -1,6 +1,7 @@
 // The product's start-menu group and desktop copies, read
 // from the [IconGroups] section of INSTALL\TELEP.DEF.
 #include "core/CentralDefinition.h"
+#include "core/Macros.h"
 #include "core/Paths.h"
 #include "core/Run.h"
 #include "core/RunLog.h"
@@ -48,15 +49,16 @@ std::string ExpandIconValue(const IconMacroValues& values, const std::string& te
   if (!s.empty() && s.front() == '"') s.erase(0, 1);
   if (!s.empty() && s.back() == '"') s.pop_back();
 
-  // Every value ends in "\" because ReplaceMacro drops the character after
-  // the macro: "$(AppPath)\X.EXE" must give <base>\<app>\X.EXE, not
+  // Every value ends in "\" because a macro takes the character after it
+  // along: "$(AppPath)\X.EXE" must give <base>\<app>\X.EXE, not
   // <base>\<app>X.EXE. A macro that ends the text loses that "\" below.
-  s = ReplaceMacro(s, "$(WinSysPathSysFile)", values.SystemFolder);
-  s = ReplaceMacro(s, "$(WinSysPath)", values.SystemFolder);
-  s = ReplaceMacro(s, "$(WinPath)", values.WindowsFolder);
-  s = ReplaceMacro(s, "$(AppPath)", values.BaseFolder + "\\" + values.AppFolderName + "\\");
-  s = ReplaceMacro(s, "$(BasePath)", values.BaseFolder + "\\");
-  s = ReplaceMacro(s, "$(Shared)", values.BaseFolder + "\\" + values.SharedFolderName + "\\");
+  s = ExpandMacros(
+      s, {{"$(WinSysPathSysFile)", values.SystemFolder},
+          {"$(WinSysPath)", values.SystemFolder},
+          {"$(WinPath)", values.WindowsFolder},
+          {"$(AppPath)", values.BaseFolder + "\\" + values.AppFolderName + "\\"},
+          {"$(BasePath)", values.BaseFolder + "\\"},
+          {"$(Shared)", values.BaseFolder + "\\" + values.SharedFolderName + "\\"}});
 
   if (!s.empty() && s.back() == '\\') s.pop_back();
   return s;
@@ -134,7 +136,7 @@ bool ScanIconGroups(LineReader& reader, const IconMacroValues& values, bool desk
 
 void ReadIconGroups(Run& run, const IconMacroValues& values, bool desktopCopies) {
   try {
-    auto reader = run.pf.files.OpenForReading(JoinPath(run.ProgramFolder(), "INSTALL\\TELEP.DEF"));
+    auto reader = run.platform.files.OpenForReading(JoinPath(run.ProgramFolder(), "INSTALL\\TELEP.DEF"));
     if (!reader) return;
     ScanIconGroups(*reader, values, desktopCopies,
                    [&run](const IconGroupEntry& entry) { CreateIconItem(run, entry); });
@@ -145,12 +147,12 @@ void ReadIconGroups(Run& run, const IconMacroValues& values, bool desktopCopies)
 }
 
 void CreateIconItem(Run& run, const IconGroupEntry& entry) {
-  WriteLog(run, run.A(tx::StartMenuName) + entry.GroupName);
-  WriteLog(run, run.A(tx::StartMenuIcon) + entry.ShortcutName);
-  WriteLog(run, run.A(tx::StartMenuTitle) + entry.Target);
-  WriteLog(run, run.A(tx::StartMenuBLink) + TrueFalse(entry.DesktopCopy));
-  WriteLog(run, run.A(tx::StartMenuSLink) + entry.DesktopCopyName);
-  WriteLog(run, run.A(tx::StartMenuArgs) + entry.Arguments);
+  WriteLog(run, run.Text(tx::StartMenuName) + entry.GroupName);
+  WriteLog(run, run.Text(tx::StartMenuIcon) + entry.ShortcutName);
+  WriteLog(run, run.Text(tx::StartMenuTitle) + entry.Target);
+  WriteLog(run, run.Text(tx::StartMenuBLink) + TrueFalse(entry.DesktopCopy));
+  WriteLog(run, run.Text(tx::StartMenuSLink) + entry.DesktopCopyName);
+  WriteLog(run, run.Text(tx::StartMenuArgs) + entry.Arguments);
 
   if (!IsValidGroupName(entry.GroupName)) {
     // Shown for diagnosis only: the name is still used as it is.
@@ -160,7 +162,7 @@ void CreateIconItem(Run& run, const IconGroupEntry& entry) {
                               " bStrLink=" + TrueFalse(entry.DesktopCopy) + "\r" +
                               " sStrLink=" + entry.DesktopCopyName + "\r" +
                               " sArguments=" + entry.Arguments;
-    run.pf.windows.MessageBox(text, run.A(tx::ProgramTitle), kMbOk);
+    run.platform.windows.MessageBox(text, run.Text(tx::ProgramTitle), kMbOk);
   }
 
   if (entry.GroupName.empty() || entry.ShortcutName.empty() || entry.Target.empty()) return;
@@ -175,31 +177,31 @@ bool CreateStartMenuShortcut(Run& run, const IconGroupEntry& entry) {
   const std::string groupFolder = programs + "\\" + entry.GroupName;
   // Exists already, or no parent: the link call decides. The all-users
   // Programs folder of the NT family takes new groups from administrators only.
-  if (!run.pf.files.CreateFolder(groupFolder)) RightsFailureIfDenied(run);
+  if (!run.platform.files.CreateFolder(groupFolder)) RightsFailureIfDenied(run);
 
   const int32_t result =
-      run.pf.toolkit.fCreateShellLink(entry.GroupName, entry.ShortcutName, entry.Target,
+      run.platform.toolkit.fCreateShellLink(entry.GroupName, entry.ShortcutName, entry.Target,
                                       entry.Arguments, IsWin9x(run), "$(Programs)", programs);
 
   std::string desktop;
   if (entry.DesktopCopy) {
     desktop = GetShellFolder(run, ShellFolderKind::Desktop);
     const std::string& copyName = entry.DesktopCopyName.empty() ? entry.ShortcutName : entry.DesktopCopyName;
-    if (!run.pf.files.CopyFile(groupFolder + "\\" + entry.ShortcutName + ".lnk",
+    if (!run.platform.files.CopyFile(groupFolder + "\\" + entry.ShortcutName + ".lnk",
                                desktop + "\\" + copyName + ".lnk", false))
       RightsFailureIfDenied(run);
   }
-  WriteLog(run, run.A(tx::DesktopCopy) + desktop);
+  WriteLog(run, run.Text(tx::DesktopCopy) + desktop);
   return result != 0;
 }
 
 void RebuildStartMenu(Run& run) {
-  WriteLog(run, run.A(tx::StartMenuRebuild));
+  WriteLog(run, run.Text(tx::StartMenuRebuild));
 
   // The INSTALL copy of the central definition, read without log lines.
   IconMacroValues values = FetchFolders(run);
   const std::string content =
-      run.pf.files.ReadAll(JoinPath(run.ProgramFolder(), "INSTALL\\KOZPONT.DEF")).value_or("");
+      run.platform.files.ReadAll(JoinPath(run.ProgramFolder(), "INSTALL\\KOZPONT.DEF")).value_or("");
   values.AppFolderName = CentralFieldOf(content, 20);
   values.SharedFolderName = CentralFieldOf(content, 21);
 
@@ -212,11 +214,11 @@ void RefreshShortcutsAtFinish(Run& run) {
     IconMacroValues values = FetchFolders(run);
     values.AppFolderName = GetCentralField(run, 20);
     values.SharedFolderName = GetCentralField(run, 21);
-    run.st.WindowsFolder = values.WindowsFolder;
-    run.st.SystemFolder = values.SystemFolder;
-    run.st.BaseFolder = values.BaseFolder;
-    run.st.AppFolderName = values.AppFolderName;
-    run.st.SharedFolderName = values.SharedFolderName;
+    run.state.WindowsFolder = values.WindowsFolder;
+    run.state.SystemFolder = values.SystemFolder;
+    run.state.BaseFolder = values.BaseFolder;
+    run.state.AppFolderName = values.AppFolderName;
+    run.state.SharedFolderName = values.SharedFolderName;
 
     // The copy in the program folder switches the refresh on.
     if (!FileExists(run, JoinPath(run.ProgramFolder(), "TELEP.DEF"))) return;

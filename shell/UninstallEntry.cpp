@@ -9,9 +9,9 @@ namespace ordovan {
 
 void CreateRegKey(Run& run, RegKey root, const std::string& keyPath) {
   RegKey key = 0;
-  if (run.pf.registry.RegCreateKeyExA(root, keyPath, kKeyAccess3F, key) == kErrorAccessDenied)
+  if (run.platform.registry.RegCreateKeyExA(root, keyPath, kKeyAccess3F, key) == kErrorAccessDenied)
     RightsFailure(run);
-  run.pf.registry.RegCloseKey(key);
+  run.platform.registry.RegCloseKey(key);
 }
 
 int32_t WriteRegValue(Run& run, RegKey key, const std::string& name, uint32_t kind,
@@ -20,19 +20,19 @@ int32_t WriteRegValue(Run& run, RegKey key, const std::string& name, uint32_t ki
     const uint32_t n = static_cast<uint32_t>(std::strtoul(value.c_str(), nullptr, 10));
     std::string data(4, '\0');
     for (int i = 0; i < 4; ++i) data[i] = static_cast<char>((n >> (8 * i)) & 0xFF);
-    return run.pf.registry.RegSetValueExA(key, name, kind, data);
+    return run.platform.registry.RegSetValueExA(key, name, kind, data);
   }
   // REG_SZ: the text and its terminating NUL.
-  return run.pf.registry.RegSetValueExA(key, name, kind, value + std::string(1, '\0'));
+  return run.platform.registry.RegSetValueExA(key, name, kind, value + std::string(1, '\0'));
 }
 
 void SetRegValue(Run& run, RegKey root, const std::string& keyPath, const std::string& name,
                  const std::string& value, uint32_t kind) {
   // A failed open leaves the handle unopened, and the write on it fails.
   RegKey key = 0;
-  run.pf.registry.RegOpenKeyExA(root, keyPath, kKeyAccess3F, key);
+  run.platform.registry.RegOpenKeyExA(root, keyPath, kKeyAccess3F, key);
   WriteRegValue(run, key, name, kind, value);
-  run.pf.registry.RegCloseKey(key);
+  run.platform.registry.RegCloseKey(key);
 }
 
 void RegisterUninstall(Run& run, const std::string& productKey, const std::string& displayName,

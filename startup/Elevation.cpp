@@ -39,8 +39,8 @@ namespace {
       break;
     case Handover::Restart:
       // The elevated instance wrote the restart marker and logged the exit.
-      run.pf.windows.SetRestartText(run.A(tx::RestartLead) + run.A(tx::RestartNtTail));
-      run.pf.windows.ShowRestartWindowModal();
+      run.platform.windows.SetRestartText(run.Text(tx::RestartLead) + run.Text(tx::RestartNtTail));
+      run.platform.windows.ShowRestartWindowModal();
       break;
     case Handover::End:
       break;
@@ -59,7 +59,7 @@ std::string FirstChangeable(Run& run, const ChangeQuestion& mayChange) {
   const std::string install = JoinPath(program, "INSTALL");
   const std::string list = JoinPath(install, "INSTALL.LST");
   const std::string fixed[] = {program,
-                               run.pf.system.ModulePath(),
+                               run.platform.system.ModulePath(),
                                JoinPath(program, "KOZPONT.DEF"),
                                JoinPath(program, "TELEP.DEF"),
                                install,
@@ -70,7 +70,7 @@ std::string FirstChangeable(Run& run, const ChangeQuestion& mayChange) {
   for (const std::string& path : fixed)
     if (mayChange(path) == Changeable::Yes) return path;
   // Every stored copy that the pass would copy on this system.
-  std::unique_ptr<LineReader> reader = run.pf.files.OpenForReading(list);
+  std::unique_ptr<LineReader> reader = run.platform.files.OpenForReading(list);
   if (!reader) return "";
   std::set<std::string> asked;
   std::string text;
@@ -78,7 +78,7 @@ std::string FirstChangeable(Run& run, const ChangeQuestion& mayChange) {
     if (text.empty() || text[0] == ';') continue;
     ComponentLine line;
     ParseListLine(text, line);
-    if (!OsMatches(line.sOS, run.st.OsCode)) continue;
+    if (!OsMatches(line.sOS, run.state.Os)) continue;
     const std::string stored = JoinPath(install, line.sSourceName);
     if (!asked.insert(UpperCp1250(stored)).second) continue;
     if (mayChange(stored) == Changeable::Yes) return stored;
@@ -88,12 +88,12 @@ std::string FirstChangeable(Run& run, const ChangeQuestion& mayChange) {
 
 std::string FirstChangeableByTheUser(Run& run) {
   return FirstChangeable(run,
-                         [&run](const std::string& p) { return run.pf.system.UserMayChange(p); });
+                         [&run](const std::string& p) { return run.platform.system.UserMayChange(p); });
 }
 
 std::string FirstChangeableByOthers(Run& run) {
   return FirstChangeable(run,
-                         [&run](const std::string& p) { return run.pf.system.OthersMayChange(p); });
+                         [&run](const std::string& p) { return run.platform.system.OthersMayChange(p); });
 }
 
 void AskForRights(Run& run) {
@@ -101,23 +101,23 @@ void AskForRights(Run& run) {
   // grants: then no one is asked.
   const std::string changeable = FirstChangeableByTheUser(run);
   if (!changeable.empty()) {
-    run.pf.system.DebugTrace("ORDOVAN: no request for administrator rights: the user may change " +
+    run.platform.system.DebugTrace("ORDOVAN: no request for administrator rights: the user may change " +
                              changeable);
     return;
   }
-  run.pf.system.DebugTrace("ORDOVAN: administrator rights needed, asking once");
+  run.platform.system.DebugTrace("ORDOVAN: administrator rights needed, asking once");
   // A marker list that this changed run has written already would make the
   // elevated run an unchanged one: no start-menu rebuild, no uninstall
   // entry, and the error box instead of the repair. It is taken away for the
   // elevated run, which writes it itself, and put back if no answer comes.
   const std::string marker = MarkerList(run);
   const bool markerTaken =
-      run.st.ListChanged && FileExists(run, marker) && run.pf.files.DeleteFile(marker);
+      run.state.ListChanged && FileExists(run, marker) && run.platform.files.DeleteFile(marker);
   // The elevated instance must pass the instance test while this one waits.
-  run.pf.system.ReleaseInstanceMark();
+  run.platform.system.ReleaseInstanceMark();
   int32_t status = 0;
-  const ElevationResult result = run.pf.processes.StartElevatedAndWait(
-      std::string(kElevatedSwitch) + " " + run.pf.system.CommandLine(), status);
+  const ElevationResult result = run.platform.processes.StartElevatedAndWait(
+      std::string(kElevatedSwitch) + " " + run.platform.system.CommandLine(), status);
   Handover what;
   int32_t code = 0;
   if (result == ElevationResult::Done && DecodeHandover(status, what, code))
@@ -126,10 +126,10 @@ void AskForRights(Run& run) {
   // was found, or it failed): this run goes on as one without rights.
   TraceIgnored(run, result == ElevationResult::Declined ? "elevation declined"
                                                         : "no answer from the elevated instance");
-  run.pf.system.AnotherInstanceRunning();  // claims the mark again
+  run.platform.system.AnotherInstanceRunning();  // claims the mark again
   if (markerTaken) {
     const std::string list = JoinPath(run.ProgramFolder(), "INSTALL\\INSTALL.LST");
-    if (!run.pf.files.CopyFile(list, marker, false)) TraceIgnored(run, "marker list not put back");
+    if (!run.platform.files.CopyFile(list, marker, false)) TraceIgnored(run, "marker list not put back");
   }
 }
 
@@ -151,7 +151,7 @@ bool TakeElevatedSwitch(std::string& sCommandLine) {
 }
 
 std::string ArgumentsOfRun(Run& run) {
-  std::string line = run.pf.system.CommandLine();
+  std::string line = run.platform.system.CommandLine();
   TakeElevatedSwitch(line);
   TakeUnattendedSwitch(line);
   return line;
@@ -166,19 +166,19 @@ void SetUpRightsRequest(Run& run) {
     const std::string changeable = FirstChangeableByOthers(run);
     if (!changeable.empty()) {
       // No answer: the waiting instance goes on as without rights.
-      run.pf.system.DebugTrace(
+      run.platform.system.DebugTrace(
           "ORDOVAN: elevated run refused: others than administrators may change " + changeable);
-      run.pf.processes.EndProcess(0);
+      run.platform.processes.EndProcess(0);
       std::abort();
     }
     run.raisedRights = true;
     return;
   }
-  switch (run.pf.system.ProcessToken()) {
+  switch (run.platform.system.ProcessToken()) {
     case TokenKind::Standard:
     case TokenKind::Limited:
       // A deployment tool runs with the rights it has: no prompt.
-      if (!run.st.Unattended) run.rightsRequest = [&run] { AskForRights(run); };
+      if (!run.state.Unattended) run.rightsRequest = [&run] { AskForRights(run); };
       break;
     case TokenKind::Elevated:
     case TokenKind::Full: {
@@ -186,7 +186,7 @@ void SetUpRightsRequest(Run& run) {
       // the files' security, as deployments rely on it, but says so.
       const std::string changeable = FirstChangeableByOthers(run);
       if (!changeable.empty())
-        run.pf.system.DebugTrace(
+        run.platform.system.DebugTrace(
             "ORDOVAN: running with administrator rights on files others may change: " + changeable);
       run.raisedRights = true;
       break;

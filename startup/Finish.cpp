@@ -8,6 +8,7 @@
 #include "core/RunLog.h"
 #include "core/Text.h"
 #include "core/Texts.h"
+#include "core/WindowsVersion.h"
 #include "shell/StartMenu.h"
 #include "startup/Finish.h"
 #include "startup/Main.h"
@@ -46,10 +47,10 @@ std::string PlainDecimal(float value, const std::string& separator) {
 }  // namespace
 
 void FinishCheck(Run& run) {
-  RunState& st = run.st;
+  RunState& st = run.state;
   if ((st.Verbose || st.ErrorReported) && st.LaunchMain) {
-    run.Verzio().EnableExit();
-    run.Verzio().Show();
+    run.Window().EnableExit();
+    run.Window().Show();
     WriteClosingBlock(run);
     if (st.ListChanged) {
       FinishRun(run);
@@ -57,11 +58,11 @@ void FinishCheck(Run& run) {
     }
     // The window stays up until the box is closed, so that the lists are
     // seen; the box tells the truth about the run.
-    run.Verzio().ShowErrorList();
+    run.Window().ShowErrorList();
     if (st.ErrorReported) {
-      run.pf.windows.MessageBox(run.A(tx::CheckError), run.A(tx::ProgramTitle), kMbIconError);
+      run.platform.windows.MessageBox(run.Text(tx::CheckError), run.Text(tx::ProgramTitle), kMbIconError);
     } else {
-      run.pf.windows.MessageBox(run.A(tx::CheckDone), run.A(tx::ProgramTitle),
+      run.platform.windows.MessageBox(run.Text(tx::CheckDone), run.Text(tx::ProgramTitle),
                                 kMbIconInformation);
     }
     st.MainProgram.clear();
@@ -77,27 +78,27 @@ void FinishCheck(Run& run) {
 }
 
 void FinishRun(Run& run) {
-  RunState& st = run.st;
+  RunState& st = run.state;
   if (st.RestartNeeded) {
     WriteRestartMarker(run);
     if (IsNT(run)) {
-      WriteLog(run, run.A(tx::ExitNt));
-      run.pf.windows.SetRestartText(run.A(tx::RestartLead) + run.A(tx::RestartNtTail));
+      WriteLog(run, run.Text(tx::ExitNt));
+      run.platform.windows.SetRestartText(run.Text(tx::RestartLead) + run.Text(tx::RestartNtTail));
     } else {
-      WriteLog(run, run.A(tx::Exit9x));
-      run.pf.windows.SetRestartText(run.A(tx::RestartLead) + run.A(tx::Restart9xTail));
+      WriteLog(run, run.Text(tx::Exit9x));
+      run.platform.windows.SetRestartText(run.Text(tx::RestartLead) + run.Text(tx::Restart9xTail));
     }
     // An elevated instance hands the restart window to the waiting one.
     if (run.elevatedInstance) EndWithHandover(run, Handover::Restart, st.ExitCode);
-    run.pf.windows.ShowRestartWindowModal();
+    run.platform.windows.ShowRestartWindowModal();
   } else if (!st.MainProgram.empty() && st.LaunchMain) {
-    WriteLog(run, st.MainProgram + run.A(tx::Starting));
+    WriteLog(run, st.MainProgram + run.Text(tx::Starting));
     // Single precision throughout, as the start time is kept (volatile: the
     // x87 unit would otherwise keep extra digits between the steps).
-    volatile float now = SecondsSinceMidnight(run.pf.system.Now());
+    volatile float now = SecondsSinceMidnight(run.platform.system.Now());
     volatile float elapsed = now - st.StartTime;
-    WriteLog(run, run.A(tx::RunTime) + PlainDecimal(elapsed, run.pf.system.DecimalSeparator()) +
-                      run.A(tx::Seconds));
+    WriteLog(run, run.Text(tx::RunTime) + PlainDecimal(elapsed, run.platform.system.DecimalSeparator()) +
+                      run.Text(tx::Seconds));
     // Never elevated: the waiting instance starts it as the user.
     if (run.elevatedInstance) EndWithHandover(run, Handover::StartMain, st.ExitCode);
     StartMainProgram(run);
@@ -106,34 +107,34 @@ void FinishRun(Run& run) {
 }
 
 void StartMainProgram(Run& run) {
-  RunState& st = run.st;
+  RunState& st = run.state;
   const std::string program = run.ProgramFolder();
-  run.pf.files.SetCurrentFolder(program);
-  run.pf.processes.Start(
+  run.platform.files.SetCurrentFolder(program);
+  run.platform.processes.Start(
       Quoted(JoinPath(program, st.MainProgram + ".EXE")) + " " + st.LaunchParameter + ";" +
           st.CommandRest,
       ShowState::NormalFocus);
 }
 
 void RunWithoutComponentList(Run& run) {
-  RunState& st = run.st;
+  RunState& st = run.state;
   const std::string program = run.ProgramFolder();
   // An elevated instance starts nothing; it can only get here when the list
   // vanished since the waiting instance looked.
   if (run.elevatedInstance) EndProgram(run, 0);
   if (FileExists(run, JoinPath(program, "..\\" + st.MainProgram + ".EXE"))) {
     const std::string parent = BaseFolderOf(program);
-    run.pf.files.SetCurrentFolder(parent);
+    run.platform.files.SetCurrentFolder(parent);
     // Lets no error out: the refresh never stops the start of the main program.
     RefreshShortcutsAtFinish(run);
-    run.pf.files.SetCurrentFolder(parent);
-    run.pf.processes.Start(Quoted(JoinPath(parent, st.MainProgram + ".exe")) + " " +
+    run.platform.files.SetCurrentFolder(parent);
+    run.platform.processes.Start(Quoted(JoinPath(parent, st.MainProgram + ".exe")) + " " +
                                st.LaunchParameter + ";" + st.CommandRest,
                            ShowState::MinimizedFocus);
     EndProgram(run, 0);
   }
-  run.pf.windows.MessageBox(run.A(tx::NoListLine1) + "\r\n" + run.A(tx::NoListLine2),
-                            run.A(tx::Hiba), kMbIconError);
+  run.platform.windows.MessageBox(run.Text(tx::NoListLine1) + "\r\n" + run.Text(tx::NoListLine2),
+                            run.Text(tx::Hiba), kMbIconError);
   EndProgram(run, 202);
 }
 

@@ -2,6 +2,7 @@
 // run initialisation of the check window.
 #include <cstdio>
 
+#include "core/Numbers.h"
 #include "core/Run.h"
 #include "core/RunLog.h"
 #include "core/Text.h"
@@ -16,17 +17,6 @@
 namespace ordovan {
 
 namespace {
-
-// The number formed by the leading digits of a text, 0 when there is none.
-int32_t LeadingDigits(const std::string& s) {
-  int64_t n = 0;
-  for (char c : s) {
-    if (c < '0' || c > '9') break;
-    n = n * 10 + (c - '0');
-    if (n > 0x7FFFFFFF) return 0x7FFFFFFF;
-  }
-  return static_cast<int32_t>(n);
-}
 
 // Removes every occurrence of " <switch> " from text, keeping the blank in
 // front, so that two switches sharing one blank are both found.
@@ -50,7 +40,7 @@ float SecondsSinceMidnight(const LocalTime& t) {
 
 OsVersionRecord GetOsVersion(Run& run) {
   OsVersionRecord v;
-  if (!run.pf.system.GetVersionExA(v)) return OsVersionRecord{};
+  if (!run.platform.system.GetVersionExA(v)) return OsVersionRecord{};
   return v;
 }
 
@@ -90,19 +80,19 @@ Switches ParseSwitches(const std::string& commandLine) {
 }
 
 void StartRun(Run& run) {
-  RunState& st = run.st;
+  RunState& st = run.state;
   // The restart window is loaded with its first text right away; loading it
   // loads the check window, whose Load event measures the screen.
-  run.Verzio().Load();
+  run.Window().Load();
 
   st.CopyErrorCount = 0;
   st.ProtectedFileCount = 0;
   st.TlbErrorCount = 0;
   st.DllErrorCount = 0;
-  run.pf.windows.SetRestartText(run.A(tx::RestartLead) + run.A(tx::RestartDefaultTail));
+  run.platform.windows.SetRestartText(run.Text(tx::RestartLead) + run.Text(tx::RestartDefaultTail));
 
   st.ExitCode = 0;
-  st.StartTime = SecondsSinceMidnight(run.pf.system.Now());
+  st.StartTime = SecondsSinceMidnight(run.platform.system.Now());
   st.ErrorReported = false;
   st.Verbose = false;
   st.FullCheck = false;
@@ -120,10 +110,10 @@ void StartRun(Run& run) {
   }
   st.CommandRest = sw.CommandRest;
 
-  if (!st.ReqSwitch && st.LaunchMain && !st.Verbose && !st.FullCheck) ui::ShowSplash(run.pf.windows);
+  if (!st.ReqSwitch && st.LaunchMain && !st.Verbose && !st.FullCheck) ui::ShowSplash(run.platform.windows);
 
-  run.Verzio().ArrangeControls();
-  if (st.Verbose) run.Verzio().Show();
+  run.Window().ArrangeControls();
+  if (st.Verbose) run.Window().Show();
   WriteRunHeader(run);
   CheckInstallation(run);
 }
@@ -146,48 +136,48 @@ OwnSwitches ReadOwnSwitches(std::string commandLine) {
 
 // Windows NT 4.0 before its Service Pack 4 is refused with a message.
 bool ServicePackTooOld(Run& run) {
-  if (run.st.OsCode != "4") return false;
-  const int32_t servicePack = LeadingDigits(GetServicePack(run));
+  if (run.state.Os != OsCode::WinNT4) return false;
+  const int32_t servicePack = ReadWholeNumber(GetServicePack(run)).value_or(0);
   if (servicePack <= 0 || servicePack >= 4) return false;
-  run.pf.windows.MessageBox(run.A(tx::ServicePackLine1) + "\r\n" + run.A(tx::ServicePackLine2),
-                            run.A(tx::Problema), kMbIconError);
+  run.platform.windows.MessageBox(run.Text(tx::ServicePackLine1) + "\r\n" + run.Text(tx::ServicePackLine2),
+                            run.Text(tx::Problema), kMbIconError);
   return true;
 }
 
 }  // namespace
 
 int32_t Main(Run& run) {
-  ui::HandOverDesign(run.pf.windows);
-  const OwnSwitches own = ReadOwnSwitches(run.pf.system.CommandLine());
+  ui::HandOverDesign(run.platform.windows);
+  const OwnSwitches own = ReadOwnSwitches(run.platform.system.CommandLine());
   run.elevatedInstance = own.elevated;
   // No one could answer a window of a service in session 0.
-  run.st.Unattended = own.unattended || run.pf.system.RunsAsSystemWithoutDesktop();
+  run.state.Unattended = own.unattended || run.platform.system.RunsAsSystemWithoutDesktop();
   // A deployment tool is told to retry rather than left waiting for ever.
-  if (run.st.Unattended) run.st.RepairLockTimeoutMs = kUnattendedLockWaitMs;
-  if (run.pf.system.AnotherInstanceRunning()) {
+  if (run.state.Unattended) run.state.RepairLockTimeoutMs = kUnattendedLockWaitMs;
+  if (run.platform.system.AnotherInstanceRunning()) {
     // A deployment tool is told to try again later.
-    if (run.st.Unattended) {
-      run.st.RepairLockTimedOut = true;
+    if (run.state.Unattended) {
+      run.state.RepairLockTimedOut = true;
       EndProgram(run, 0);
     }
     return 0;
   }
 
-  run.st.OsCode = std::to_string(GetOsCode(run));
+  run.state.Os = static_cast<OsCode>(GetOsCode(run));
   if (ServicePackTooOld(run)) {
-    if (run.st.Unattended) EndProgram(run, 0);
+    if (run.state.Unattended) EndProgram(run, 0);
     return 0;
   }
 
   SetUpRightsRequest(run);
-  run.pf.windows.SetExitHandlers([&run] { FinishRun(run); }, [&run] { EndProgram(run, 100); });
+  run.platform.windows.SetExitHandlers([&run] { FinishRun(run); }, [&run] { EndProgram(run, 100); });
   StartRun(run);
 
-  if (!run.st.ErrorReported) EndProgram(run, 0);
+  if (!run.state.ErrorReported) EndProgram(run, 0);
   // Nobody will press the exit button: end as its click would.
-  if (run.st.Unattended) FinishRun(run);
-  run.pf.windows.RunMessageLoop();
-  return run.elevatedInstance ? EncodeHandover(Handover::End, run.st.ExitCode) : run.st.ExitCode;
+  if (run.state.Unattended) FinishRun(run);
+  run.platform.windows.RunMessageLoop();
+  return run.elevatedInstance ? EncodeHandover(Handover::End, run.state.ExitCode) : run.state.ExitCode;
 }
 
 }  // namespace ordovan

@@ -4,6 +4,7 @@
 #include "components/FileOps.h"
 #include "components/modUtility.h"
 #include "core/CentralDefinition.h"
+#include "core/Numbers.h"
 #include "core/Paths.h"
 #include "core/Run.h"
 #include "core/RunLog.h"
@@ -18,9 +19,9 @@
 
 namespace ordovan {
 
-std::string MarkerFolder(Run& run) { return run.st.CommonFilesFolder + "velkor\\"; }
+std::string MarkerFolder(Run& run) { return run.state.CommonFilesFolder + "velkor\\"; }
 
-std::string MarkerList(Run& run) { return MarkerFolder(run) + run.st.AppFolderName + ".lst"; }
+std::string MarkerList(Run& run) { return MarkerFolder(run) + run.state.AppFolderName + ".lst"; }
 
 namespace {
 std::string MarkerFolderWithoutSeparator(Run& run) {
@@ -46,10 +47,10 @@ bool SameSecond(const LocalTime& a, const LocalTime& b) {
 }
 
 void BecomeVerbose(Run& run) {
-  if (!run.st.Verbose) {
+  if (!run.state.Verbose) {
     // An unattended run has logged its header already.
-    const bool logging = LogIsOn(run.st);
-    run.st.Verbose = true;
+    const bool logging = LogIsOn(run.state);
+    run.state.Verbose = true;
     if (!logging) WriteRunHeader(run);
   }
 }
@@ -70,7 +71,7 @@ FirstLine ReadFirstLine(Run& run, const std::string& path) {
     r.errorText = "File not found";
     return r;
   }
-  auto reader = run.pf.files.OpenForReading(path);
+  auto reader = run.platform.files.OpenForReading(path);
   if (!reader) {
     r.errorNumber = 75;
     r.errorText = "Path/File access error";
@@ -92,22 +93,11 @@ FirstLine ReadFirstLine(Run& run, const std::string& path) {
   return r;
 }
 
-bool IsWholeNumberText(const std::string& s) {
-  const std::string t = Trim(s);
-  if (t.empty()) return false;
-  size_t i = (t[0] == '+' || t[0] == '-') ? 1 : 0;
-  if (i >= t.size()) return false;
-  for (; i < t.size(); ++i)
-    if (t[i] < '0' || t[i] > '9') return false;
-  return true;
-}
-
-
 bool MarkerMatchesList(Run& run, const std::string& marker, const std::string& list) {
-  const auto markerTime = run.pf.files.LastWriteTime(marker);
-  const auto listTime = run.pf.files.LastWriteTime(list);
-  const auto markerSize = run.pf.files.FileLength(marker);
-  const auto listSize = run.pf.files.FileLength(list);
+  const auto markerTime = run.platform.files.LastWriteTime(marker);
+  const auto listTime = run.platform.files.LastWriteTime(list);
+  const auto markerSize = run.platform.files.FileLength(marker);
+  const auto listSize = run.platform.files.FileLength(list);
   return markerTime && listTime && SameSecond(*markerTime, *listTime) && markerSize && listSize &&
          *markerSize == *listSize;
 }
@@ -115,7 +105,7 @@ bool MarkerMatchesList(Run& run, const std::string& marker, const std::string& l
 // The work of a run that found the installation changed: the start menu,
 // the uninstall entry, the marker list and the flag files.
 void RefreshChangedInstallation(Run& run, const std::string& marker, const std::string& list) {
-  RunState& st = run.st;
+  RunState& st = run.state;
   const std::string program = run.ProgramFolder();
   const std::string central = JoinPath(program, "KOZPONT.DEF");
   RebuildStartMenu(run);
@@ -132,12 +122,12 @@ void RefreshChangedInstallation(Run& run, const std::string& marker, const std::
   // It goes in whole or not at all.
   RemoveStaleTemps(run, MarkerFolderWithoutSeparator(run));
   const Replacement copied = ReplaceFromCopy(run, list, marker);
-  if (copied.result == PutResult::TargetBusy) run.pf.files.DeleteFile(copied.staged);
+  if (copied.result == PutResult::TargetBusy) run.platform.files.DeleteFile(copied.staged);
   if (copied.result == PutResult::Failed && copied.error == kErrorAccessDenied) RightsFailure(run);
   SetFileAttrIfPresent(run, marker, 0);
   for (const char* flag : kFlagFiles) {
     const std::string path = JoinPath(program, flag);
-    if (FileExists(run, path)) run.pf.files.DeleteFile(path);
+    if (FileExists(run, path)) run.platform.files.DeleteFile(path);
   }
 }
 
@@ -153,9 +143,9 @@ bool RestartedForThisVersion(Run& run) {
   }
   const FirstLine& failed = terminal.ok ? restart : terminal;
   if (!failed.ok) {
-    run.pf.windows.MessageBox(run.A(tx::VersionCheckFailed) + "\r\n" +
+    run.platform.windows.MessageBox(run.Text(tx::VersionCheckFailed) + "\r\n" +
                                   std::to_string(failed.errorNumber) + " " + failed.errorText,
-                              run.A(tx::VersionCheckCaption), kMbIconError);
+                              run.Text(tx::VersionCheckCaption), kMbIconError);
     return false;
   }
   std::string digits;
@@ -169,7 +159,7 @@ bool RestartedForThisVersion(Run& run) {
 void WriteRestartMarker(Run& run) {
   if (OpenWriteGate(run) == WriteGate::Stop) return;
   std::string version;
-  if (auto reader = run.pf.files.OpenForReading(JoinPath(run.ProgramFolder(), "INSTALL\\zorv.ver")))
+  if (auto reader = run.platform.files.OpenForReading(JoinPath(run.ProgramFolder(), "INSTALL\\zorv.ver")))
     if (reader->ReadLine(version) != ReadResult::Line) version.clear();
   // Never an empty or half-written marker, even when the run is killed.
   WriteWholeFile(run, MarkerFolder(run) + "restart.lst", {version});
@@ -180,8 +170,8 @@ namespace {
 // The fields of the central definition that the run needs; a missing
 // definition or a damaged one ends the run.
 void ReadCentralDefinition(Run& run) {
-  RunState& st = run.st;
-  run.Verzio().Repaint();
+  RunState& st = run.state;
+  run.Window().Repaint();
   st.LaunchParameter.clear();
   st.MainProgram = GetCentralField(run, 12);
   st.AppFolderName = GetCentralField(run, 20);
@@ -189,18 +179,18 @@ void ReadCentralDefinition(Run& run) {
   st.LaunchParameter = GetCentralField(run, 22);
 
   if (!FileExists(run, JoinPath(run.ProgramFolder(), "KOZPONT.DEF"))) {
-    run.pf.windows.MessageBox(run.A(tx::CentralMissing), run.A(tx::Hiba), kMbIconError);
+    run.platform.windows.MessageBox(run.Text(tx::CentralMissing), run.Text(tx::Hiba), kMbIconError);
     EndProgram(run, 200);
   }
   if (st.MainProgram.empty() || !IsPlainFolderName(st.AppFolderName) ||
       st.SharedFolderName.empty()) {
-    run.pf.windows.MessageBox(run.A(tx::CentralDamaged), run.A(tx::Hiba), kMbIconError);
+    run.platform.windows.MessageBox(run.Text(tx::CentralDamaged), run.Text(tx::Hiba), kMbIconError);
     EndProgram(run, 201);
   }
 }
 
 void FindFolders(Run& run) {
-  RunState& st = run.st;
+  RunState& st = run.state;
   st.WindowsFolder = GetWindowsFolder(run);
   st.SystemFolder = GetSystemFolder(run);
   st.BaseFolder = GetBaseFolder(run);
@@ -212,32 +202,32 @@ void FindFolders(Run& run) {
 bool MarkerFolderExisted(Run& run, const std::string& marker) {
   if (PrepareFolder(run, marker)) return true;
   for (size_t p = marker.find('\\'); p != std::string::npos; p = marker.find('\\', p + 1))
-    if (!run.pf.files.CreateFolder(marker.substr(0, p))) RightsFailureIfDenied(run);
+    if (!run.platform.files.CreateFolder(marker.substr(0, p))) RightsFailureIfDenied(run);
   return false;
 }
 
 // Compares the marker list with INSTALL.LST by last-write time and size;
 // each difference turns the run verbose and is logged.
 bool MarkerDiffersFromList(Run& run, const std::string& marker, const std::string& list) {
-  RunState& st = run.st;
+  RunState& st = run.state;
   if (!FileExists(run, marker)) return true;
   bool differs = false;
-  const auto markerTime = run.pf.files.LastWriteTime(marker);
-  const auto listTime = run.pf.files.LastWriteTime(list);
+  const auto markerTime = run.platform.files.LastWriteTime(marker);
+  const auto listTime = run.platform.files.LastWriteTime(list);
   if (!markerTime || !listTime || !SameSecond(*markerTime, *listTime)) {
     differs = true;
     BecomeVerbose(run);
-    WriteLog(run, run.A(tx::DateDiffers) + st.AppFolderName + run.A(tx::LstAnd) +
-                      run.A(tx::InstallLstBetween) + (markerTime ? PlainTime(*markerTime) : "") +
+    WriteLog(run, run.Text(tx::DateDiffers) + st.AppFolderName + run.Text(tx::LstAnd) +
+                      run.Text(tx::InstallLstBetween) + (markerTime ? PlainTime(*markerTime) : "") +
                       " - " + (listTime ? PlainTime(*listTime) : "") + ")");
   }
-  const auto markerSize = run.pf.files.FileLength(marker);
-  const auto listSize = run.pf.files.FileLength(list);
+  const auto markerSize = run.platform.files.FileLength(marker);
+  const auto listSize = run.platform.files.FileLength(list);
   if (!markerSize || !listSize || *markerSize != *listSize) {
     differs = true;
     BecomeVerbose(run);
-    WriteLog(run, run.A(tx::SizeDiffers) + st.AppFolderName + run.A(tx::LstAnd) +
-                      run.A(tx::InstallLstBetween) +
+    WriteLog(run, run.Text(tx::SizeDiffers) + st.AppFolderName + run.Text(tx::LstAnd) +
+                      run.Text(tx::InstallLstBetween) +
                       (markerSize ? std::to_string(*markerSize) : "") + " - " +
                       (listSize ? std::to_string(*listSize) : "") + ")");
   }
@@ -251,7 +241,7 @@ bool RefreshBehindGate(Run& run, const std::string& marker, const std::string& l
   // Another run held the lock: when it refreshed the marker list, it did
   // this changed run's work, and this run only checks.
   if (gate == WriteGate::Redo && MarkerMatchesList(run, marker, list)) gate = WriteGate::Stop;
-  const bool timedOut = run.st.RepairLockTimedOut;
+  const bool timedOut = run.state.RepairLockTimedOut;
   if (gate != WriteGate::Stop)
     RefreshChangedInstallation(run, marker, list);
   else
@@ -262,7 +252,7 @@ bool RefreshBehindGate(Run& run, const std::string& marker, const std::string& l
 }  // namespace
 
 void CheckInstallation(Run& run) {
-  RunState& st = run.st;
+  RunState& st = run.state;
   ReadCentralDefinition(run);
   const std::string list = JoinPath(run.ProgramFolder(), "INSTALL\\INSTALL.LST");
   if (!FileExists(run, list)) {
@@ -277,8 +267,8 @@ void CheckInstallation(Run& run) {
   if (MarkerDiffersFromList(run, marker, list)) st.ListChanged = true;
   const bool stopped = st.ListChanged && RefreshBehindGate(run, marker, list);
 
-  WriteLog(run, run.A(tx::OperatingSystem) + OsName(st.OsCode));
-  WriteLog(run, std::string(43, ' ') + run.A(tx::ColumnHeader));
+  WriteLog(run, run.Text(tx::OperatingSystem) + OsName(st.Os));
+  WriteLog(run, std::string(43, ' ') + run.Text(tx::ColumnHeader));
 
   if (!stopped) RunComponentPass(run);
   // A run that repaired also clears what a killed run left beside its

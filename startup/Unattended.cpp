@@ -26,7 +26,7 @@ int32_t GatedWindows::MessageBox(const std::string& text, const std::string& cap
     }
   }
   const bool error = (flags & 0xF0) == kMbIconError;
-  if (error) run_->st.UnattendedError = true;
+  if (error) run_->state.UnattendedError = true;
   WriteLog(*run_, (error ? "! " : "  ") + line);
   return kIdOk;
 }

@@ -55,7 +55,7 @@ class GatedWindows : public WindowsPort {
   void RunMessageLoop() override;
 
  private:
-  bool Quiet() const { return run_ && run_->st.Unattended; }
+  bool Quiet() const { return run_ && run_->state.Unattended; }
 
   WindowsPort& real_;
   Run* run_ = nullptr;

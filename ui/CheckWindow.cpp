@@ -9,11 +9,11 @@ CheckWindowView::CheckWindowView(Run& run) : run_(run) {}
 void CheckWindowView::Load() {
   if (loaded_) return;
   loaded_ = true;
-  WindowsPort& w = run_.pf.windows;
-  run_.st.ScreenTwipsX = w.ScreenTwipsX();
-  run_.st.ScreenTwipsY = w.ScreenTwipsY();
-  progress_.Attach([&w](const ProgressPaint& p) { w.PaintProgress(p); }, run_.st.ScreenTwipsX,
-                   run_.st.ScreenTwipsY);
+  WindowsPort& w = run_.platform.windows;
+  run_.state.ScreenTwipsX = w.ScreenTwipsX();
+  run_.state.ScreenTwipsY = w.ScreenTwipsY();
+  progress_.Attach([&w](const ProgressPaint& p) { w.PaintProgress(p); }, run_.state.ScreenTwipsX,
+                   run_.state.ScreenTwipsY);
   // The window's instance is stored with a white background and the
   // window's own font; everything else at the control's defaults.
   PropertyBag bag;
@@ -23,9 +23,9 @@ void CheckWindowView::Load() {
 
 void CheckWindowView::ArrangeControls() {
   Load();
-  WindowsPort& w = run_.pf.windows;
-  const RunState& st = run_.st;
-  w.SetCheckCaption(run_.A(st.FullCheck ? tx::CaptionFull : tx::Caption));
+  WindowsPort& w = run_.platform.windows;
+  const RunState& st = run_.state;
+  w.SetCheckCaption(run_.Text(st.FullCheck ? tx::CaptionFull : tx::Caption));
 
   const CheckLayout l = ComputeCheckLayout(st.Verbose, st.FullCheck, st.ScreenTwipsX,
                                            st.ScreenTwipsY);
@@ -54,8 +54,8 @@ void CheckWindowView::ArrangeControls() {
 
 void CheckWindowView::SendMessage(const std::string& message, const std::string& operation,
                             const std::string& error) {
-  WindowsPort& w = run_.pf.windows;
-  RunState& st = run_.st;
+  WindowsPort& w = run_.platform.windows;
+  RunState& st = run_.state;
   if (!message.empty() && st.Verbose && !st.FullCheck) {
     w.AddListItem(Control::lstVerzio, " " + message);
     w.RepaintControl(Control::lstVerzio);
@@ -72,18 +72,18 @@ void CheckWindowView::SendMessage(const std::string& message, const std::string&
 }
 
 void CheckWindowView::AddCheckEntry(const std::string& name) {
-  run_.pf.windows.AddListItem(Control::lstVerzio, " " + name);
+  run_.platform.windows.AddListItem(Control::lstVerzio, " " + name);
   Repaint();
 }
 
-void CheckWindowView::RepaintList(Control list) { run_.pf.windows.RepaintControl(list); }
+void CheckWindowView::RepaintList(Control list) { run_.platform.windows.RepaintControl(list); }
 
-void CheckWindowView::Repaint() { run_.pf.windows.RepaintCheckWindow(); }
+void CheckWindowView::Repaint() { run_.platform.windows.RepaintCheckWindow(); }
 
-void CheckWindowView::EnableExit() { run_.pf.windows.EnableControl(Control::cmdKilepes, true); }
+void CheckWindowView::EnableExit() { run_.platform.windows.EnableControl(Control::cmdKilepes, true); }
 
-void CheckWindowView::Show() { run_.pf.windows.ShowCheckWindow(); }
+void CheckWindowView::Show() { run_.platform.windows.ShowCheckWindow(); }
 
-void CheckWindowView::ShowErrorList() { run_.pf.windows.ShowControl(Control::lstHibak, true); }
+void CheckWindowView::ShowErrorList() { run_.platform.windows.ShowControl(Control::lstHibak, true); }
 
 }  // namespace ordovan::ui

@@ -30,8 +30,8 @@ struct Machine {
   Platform pf{m.platform()};
   Session run{pf};
   Machine() {
-    RunState& st = run.st;
-    st.OsCode = "6";
+    RunState& st = run.state;
+    st.Os = OsCode::WinXP;
     st.WindowsFolder = "C:\\WINDOWS\\";
     st.SystemFolder = "C:\\WINDOWS\\system32\\";
     st.BaseFolder = "C:\\PROD";

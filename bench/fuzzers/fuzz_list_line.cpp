@@ -6,6 +6,7 @@
 #include "components/ModGetDLLVersion.h"
 #include "components/PathMacros.h"
 #include "components/modUtility.h"
+#include "core/Numbers.h"
 
 using namespace ordovan;
 
@@ -25,10 +26,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FUZZ_CHECK(text.compare(0, line.sFileName.size(), line.sFileName) == 0);
   if (text.find(',') == std::string::npos) FUZZ_CHECK(line.sFileName == text);
 
-  OsMatches(line.sOS, machine->run.st.OsCode);
+  OsMatches(line.sOS, machine->run.state.Os);
   FUZZ_CHECK(!OsName(line.sOS).empty());
   FileExtension(line.sFileName);
-  WholeNumber(line.sSize);
+  ReadWholeNumber(line.sSize);
 
   const std::string folder = ExpandFolderMacros(machine->run, line.sFolder);
   FUZZ_CHECK(!folder.empty() && folder.back() == '\\');

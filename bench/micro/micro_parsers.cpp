@@ -10,6 +10,7 @@
 #include "components/ModGetDLLVersion.h"
 #include "components/PathMacros.h"
 #include "components/modUtility.h"
+#include "core/Numbers.h"
 #include "core/CentralDefinition.h"
 #include "shell/StartMenu.h"
 #include "sim/FakeMachine.h"
@@ -24,12 +25,12 @@ struct Machine {
   Platform pf{m.platform()};
   Session run{pf};
   Machine() {
-    run.st.OsCode = "6";
-    run.st.WindowsFolder = "C:\\WINDOWS\\";
-    run.st.SystemFolder = "C:\\WINDOWS\\system32\\";
-    run.st.BaseFolder = "C:\\PROD";
-    run.st.CommonFilesFolder = "C:\\Program Files\\Common Files\\";
-    run.st.SharedFolderName = "KOZOS";
+    run.state.Os = OsCode::WinXP;
+    run.state.WindowsFolder = "C:\\WINDOWS\\";
+    run.state.SystemFolder = "C:\\WINDOWS\\system32\\";
+    run.state.BaseFolder = "C:\\PROD";
+    run.state.CommonFilesFolder = "C:\\Program Files\\Common Files\\";
+    run.state.SharedFolderName = "KOZOS";
   }
 };
 
@@ -52,10 +53,10 @@ void BM_ListLines(benchmark::State& state) {
     for (const std::string& text : lines) {
       ComponentLine line;
       ParseListLine(text, line);
-      if (!OsMatches(line.sOS, x.run.st.OsCode)) continue;
+      if (!OsMatches(line.sOS, x.run.state.Os)) continue;
       benchmark::DoNotOptimize(ExpandFolderMacros(x.run, line.sFolder));
       benchmark::DoNotOptimize(ParseVersion(line.sVersion));
-      benchmark::DoNotOptimize(WholeNumber(line.sSize));
+      benchmark::DoNotOptimize(ReadWholeNumber(line.sSize));
     }
   }
   state.SetComplexityN(state.range(0));
@@ -119,7 +120,7 @@ BENCHMARK(BM_TelepLines)->RangeMultiplier(10)->Range(100, 10000)->Complexity(ben
 void BM_WininitMerge(benchmark::State& state) {
   Machine x;
   x.m.SetOs(1, 4, 10);
-  x.run.st.OsCode = "2";
+  x.run.state.Os = OsCode::Win98;
   std::string ini = "[Boot]\r\nshell=explorer.exe\r\n[rename]\r\n";
   for (int64_t i = 3; i < state.range(0); ++i)
     ini += "C:\\WINDOWS\\system32\\F" + std::to_string(i) + ".DLL=C:\\WINDOWS\\system32\\xx" +

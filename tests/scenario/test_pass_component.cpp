@@ -22,21 +22,21 @@ const std::string kInst = PassBench::kInstall;
 
 TEST(ComponentPass, LinesForOtherSystemsAndCommentsLeaveNoTrace) {
   PassBench b;
-  b.run.st.Verbose = true;
+  b.run.state.Verbose = true;
   b.List({"; comment,$(WinPath)\\", "", "X.DLL,$(WinSysPath)\\,,,10,1.0,2", "Y.DLL,$(WinSysPath),,,,,a",
           "Z.DLL,$(WinSysPath),,,,, A", "W.DLL,$(WinSysPath),,,,,"});
   RunComponentPass(b.run);
   EXPECT_TRUE(b.m.listItems.empty());
   EXPECT_TRUE(b.Log().empty());
   EXPECT_TRUE(b.m.messageBoxes.empty());
-  EXPECT_EQ(b.run.st.ExitCode, 0);
+  EXPECT_EQ(b.run.state.ExitCode, 0);
   EXPECT_FALSE(b.m.HasFile(kSys + "X.DLL"));
 }
 
 TEST(ComponentPass, LineForThisSystemOnlyAppliesHere) {
   PassBench b;
   b.UseWin98();
-  b.run.st.SystemFolder = "C:\\WINDOWS\\SYSTEM\\";
+  b.run.state.SystemFolder = "C:\\WINDOWS\\SYSTEM\\";
   b.m.AddFile(kInst + "X.DL_", "new");
   b.List({"X.DLL,$(WinSysPath)\\,,,3,1.0,2,X.DL_"});
   RunComponentPass(b.run);
@@ -45,7 +45,7 @@ TEST(ComponentPass, LineForThisSystemOnlyAppliesHere) {
 
 TEST(ComponentPass, UpToDateComponentOnlyInTheCheckList) {
   PassBench b;
-  b.run.st.Verbose = true;
+  b.run.state.Verbose = true;
   b.m.AddVersionedFile(kSys + "X.DLL", 2, 0, 0, 0, "installed");
   b.m.AddVersionedFile(kInst + "X.DLL", 2, 0, 0, 0, "stored!");
   b.List({"X.DLL,$(WinSysPath)\\,,,7,2.0.0.0"});
@@ -55,7 +55,7 @@ TEST(ComponentPass, UpToDateComponentOnlyInTheCheckList) {
   EXPECT_TRUE(b.Items(Control::lstHibak).empty());
   EXPECT_TRUE(b.Log().empty());
   EXPECT_EQ(b.m.Content(kSys + "X.DLL"), "installed");
-  EXPECT_EQ(b.run.st.ExitCode, 0);
+  EXPECT_EQ(b.run.state.ExitCode, 0);
 }
 
 TEST(ComponentPass, MissingOrOlderFileIsReplacedAndReported) {
@@ -74,13 +74,13 @@ TEST(ComponentPass, MissingOrOlderFileIsReplacedAndReported) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     PassBench b;
-    b.run.st.Verbose = true;
+    b.run.state.Verbose = true;
     if (c.installed) b.m.AddVersionedFile(kSys + "X.DLL", c.installedMajor, 0, 0, 0, "old");
     b.m.AddVersionedFile(kInst + "X.DL_", 2, 0, 0, 1, "new");
     b.List({std::string("X.DLL,$(WinSysPath)\\,,,3,") + c.listVersion + ",A,X.DL_"});
     RunComponentPass(b.run);
     EXPECT_EQ(b.m.Content(kSys + "X.DLL"), c.replaced ? "new" : "old");
-    EXPECT_EQ(b.run.st.ExitCode, c.replaced ? 1 : 0);
+    EXPECT_EQ(b.run.state.ExitCode, c.replaced ? 1 : 0);
     if (c.replaced) {
       EXPECT_EQ(b.Log(), Lines{"  SIKERES MASOLAS:X.DLL"});
       EXPECT_EQ(b.Items(Control::lstMuveletek), Ansi({" X.DLL\tMásolás rendben"}));
@@ -103,14 +103,14 @@ TEST(ComponentPass, ReadOnlyOutdatedFileIsStillReplaced) {
 
 TEST(ComponentPass, UpToDateWithStoredCopyMissingIsAnErrorButNotReplaced) {
   PassBench b;
-  b.run.st.Verbose = true;
+  b.run.state.Verbose = true;
   b.m.AddVersionedFile(kSys + "X.DLL", 2, 0, 0, 0, "installed");
   b.List({"X.DLL,$(WinSysPath)\\,,,3,2.0.0.0,A,X.DL_"});
   RunComponentPass(b.run);
   EXPECT_EQ(b.Log(), Ansi({"! FÁJL HIÁNYZIK:X.DL_"}));
   EXPECT_EQ(b.Items(Control::lstHibak), Ansi({" X.DL_  \tNem található!"}));
   EXPECT_EQ(b.Items(Control::lstVerzio), Lines{" X.DLL"});
-  EXPECT_TRUE(b.run.st.ErrorReported);
+  EXPECT_TRUE(b.run.state.ErrorReported);
   EXPECT_EQ(b.m.Content(kSys + "X.DLL"), "installed");
 }
 
@@ -129,7 +129,7 @@ TEST(ComponentPass, UnversionedFileOfAnotherLengthIsOverwrittenSilently) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     PassBench b;
-    b.run.st.Verbose = true;
+    b.run.state.Verbose = true;
     b.m.AddFile(kSys + "R.TXT", c.installed).InUse = c.inUse;
     b.m.AddFile(kInst + "R.TXT", c.stored);
     b.List({"R.TXT,$(WinSysPath)\\,,,15,1.0"});
@@ -138,7 +138,7 @@ TEST(ComponentPass, UnversionedFileOfAnotherLengthIsOverwrittenSilently) {
     EXPECT_EQ(b.Items(Control::lstVerzio), Lines{" R.TXT"});
     EXPECT_TRUE(b.Items(Control::lstMuveletek).empty());
     EXPECT_TRUE(b.Log().empty());
-    EXPECT_EQ(b.run.st.ExitCode, 0);
+    EXPECT_EQ(b.run.state.ExitCode, 0);
   }
 }
 
@@ -146,21 +146,21 @@ TEST(ComponentPass, BitmapInAQuietRunIsNotCopiedButReportedAsCopied) {
   for (bool verbose : {false, true}) {
     SCOPED_TRACE(verbose ? "verbose" : "quiet");
     PassBench b;
-    b.run.st.Verbose = verbose;
+    b.run.state.Verbose = verbose;
     b.m.AddFile(kInst + "LOGO.bmp", "picture");
     b.List({"LOGO.bmp,$(AppPath)\\,,,7,1.0"});
     RunComponentPass(b.run);
     EXPECT_EQ(b.m.HasFile("C:\\PROD\\LOGO.bmp"), verbose);
     EXPECT_EQ(b.Items(Control::lstMuveletek), Ansi({" LOGO.bmp\tMásolás rendben"}));
-    EXPECT_EQ(b.run.st.ExitCode, 1);
-    EXPECT_EQ(b.run.st.CopyErrorCount, 0);
+    EXPECT_EQ(b.run.state.ExitCode, 1);
+    EXPECT_EQ(b.run.state.CopyErrorCount, 0);
   }
 }
 
 TEST(ComponentPass, UnknownMacroShowsAMessageAndSkipsTheLine) {
   for (bool verbose : {false, true}) {
     PassBench b;
-    b.run.st.Verbose = verbose;
+    b.run.state.Verbose = verbose;
     b.m.AddFile(kInst + "X.DLL", "x");
     b.List({"X.DLL,$(winpath)\\,,,1,1.0", "Y.DLL,$(Nope)X,,,1,1.0"});
     RunComponentPass(b.run);
@@ -171,13 +171,13 @@ TEST(ComponentPass, UnknownMacroShowsAMessageAndSkipsTheLine) {
     EXPECT_EQ(b.m.messageBoxes[1].Text, Cp1250("Nem értelmezhető a >$(Nope)X\\<. Nincs ellenőrzés!"));
     EXPECT_TRUE(b.m.listItems.empty());
     EXPECT_TRUE(b.Log().empty());
-    EXPECT_EQ(b.run.st.ExitCode, 0);
+    EXPECT_EQ(b.run.state.ExitCode, 0);
   }
 }
 
 TEST(ComponentPass, NoTargetFolderIsReportedAndNotRegistered) {
   PassBench b;
-  b.run.st.Verbose = true;
+  b.run.state.Verbose = true;
   b.m.unwritableFolders.insert("C:\\");
   b.m.AddFile(kInst + "X.DLL", "x");
   b.List({"X.DLL,C:\\NEWDIR,$(DLLSelfRegister),,1,1.0"});
@@ -191,7 +191,7 @@ TEST(ComponentPass, NoTargetFolderIsReportedAndNotRegistered) {
   EXPECT_EQ(b.m.dllCalls.size(), 1u);
   EXPECT_TRUE(b.Items(Control::lstMuveletek).empty());
   EXPECT_TRUE(b.m.delayedMoves.empty());
-  EXPECT_EQ(b.run.st.CopyErrorCount, 1);
+  EXPECT_EQ(b.run.state.CopyErrorCount, 1);
 }
 
 // Without its stored copy nothing is touched, and the line never reads as
@@ -212,8 +212,8 @@ TEST(ComponentPass, StoredCopyMissingWhileReplacingLeavesTheFileAndIsNeverACopy)
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     PassBench b;
-    b.run.st.Verbose = true;
-    b.run.st.FullCheck = c.fullCheck;
+    b.run.state.Verbose = true;
+    b.run.state.FullCheck = c.fullCheck;
     if (c.installed) {
       b.m.AddVersionedFile(kSys + "X.DLL", c.fullCheck ? 2 : 1, 0, 0, 0, "installed");
       b.m.File(kSys + "X.DLL")->Attributes = kAttrReadOnly | kAttrArchive;
@@ -223,9 +223,9 @@ TEST(ComponentPass, StoredCopyMissingWhileReplacingLeavesTheFileAndIsNeverACopy)
     ASSERT_EQ(b.m.messageBoxes.size(), 1u);
     EXPECT_EQ(b.m.messageBoxes[0].Text, Cp1250("Nincs ilyen fájl (X.DLL). Nem ellenőrizhető."));
     EXPECT_EQ(b.Log(), c.log);
-    EXPECT_EQ(b.run.st.CopyErrorCount, 1);
+    EXPECT_EQ(b.run.state.CopyErrorCount, 1);
     EXPECT_TRUE(b.Items(Control::lstMuveletek).empty());
-    EXPECT_EQ(b.run.st.ExitCode, 1);
+    EXPECT_EQ(b.run.state.ExitCode, 1);
     if (c.installed) {
       EXPECT_EQ(b.m.Content(kSys + "X.DLL"), "installed");
       EXPECT_EQ(b.m.File(kSys + "X.DLL")->Attributes, kAttrReadOnly | kAttrArchive);
@@ -239,7 +239,7 @@ TEST(ComponentPass, StoredCopyMissingWhileReplacingLeavesTheFileAndIsNeverACopy)
 
 TEST(ComponentPass, VersionTooLargeSkipsTheComparisonOnly) {
   PassBench b;
-  b.run.st.Verbose = true;
+  b.run.state.Verbose = true;
   b.m.AddVersionedFile(kSys + "X.DLL", 1, 0, 0, 0, "old");
   b.List({"X.DLL,$(WinSysPath)\\,,,3,99999999999.0.0.0", "Y.DLL,$(WinSysPath)\\,,,3,1.0"});
   RunComponentPass(b.run);
@@ -262,14 +262,14 @@ TEST(ComponentPass, FullCheckReplacesAFileWhoseBytesDiffer) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     PassBench b;
-    b.run.st.Verbose = true;
-    b.run.st.FullCheck = true;
+    b.run.state.Verbose = true;
+    b.run.state.FullCheck = true;
     b.m.AddVersionedFile(kSys + "X.DLL", 2, 0, 0, 0, c.installed);
     b.m.AddVersionedFile(kInst + "X.DLL", 2, 0, 0, 0, "0123456789");
     b.List({"X.DLL,$(WinSysPath)\\,,,10,2.0.0.0"});
     RunComponentPass(b.run);
     EXPECT_EQ(b.m.Content(kSys + "X.DLL"), "0123456789");
-    EXPECT_EQ(b.run.st.ExitCode, c.replaced ? 1 : 0);
+    EXPECT_EQ(b.run.state.ExitCode, c.replaced ? 1 : 0);
     // Only the byte comparison writes into the check list of a full check.
     EXPECT_EQ(b.Items(Control::lstVerzio), c.installed.size() == 10 ? Lines{" X.DLL"} : Lines{});
   }
@@ -277,8 +277,8 @@ TEST(ComponentPass, FullCheckReplacesAFileWhoseBytesDiffer) {
 
 TEST(ComponentPass, FullCheckSkipsTheComparisonForAMissingFile) {
   PassBench b;
-  b.run.st.Verbose = true;
-  b.run.st.FullCheck = true;
+  b.run.state.Verbose = true;
+  b.run.state.FullCheck = true;
   b.m.AddFile(kInst + "X.DLL", "0123456789");
   b.List({"X.DLL,$(WinSysPath)\\,,,10,2.0.0.0"});
   RunComponentPass(b.run);
@@ -291,9 +291,9 @@ TEST(ComponentPass, ListThatFailsToReadPartWayEndsThePass) {
   test::FlakyFiles files(m);
   Platform pf{m, files, m, m, m, m, m, m, m};
   ordovan::Session run(pf);
-  run.st.OsCode = "6";
-  run.st.SystemFolder = kSys;
-  run.st.Verbose = true;
+  run.state.Os = OsCode::WinXP;
+  run.state.SystemFolder = kSys;
+  run.state.Verbose = true;
   m.AddFile(kInst + "A.DLL", "a");
   m.AddFile(kInst + "B.DLL", "b");
   m.AddFile(kInst + "INSTALL.LST",
@@ -309,7 +309,7 @@ TEST(ComponentPass, MissingListDoesNothing) {
   PassBench b;
   RunComponentPass(b.run);
   EXPECT_TRUE(b.m.listItems.empty());
-  EXPECT_EQ(b.run.st.ExitCode, 0);
+  EXPECT_EQ(b.run.state.ExitCode, 0);
 }
 
 }  // namespace

@@ -25,8 +25,8 @@ struct PassBench {
   static constexpr const char* kLog = "C:\\PROD\\APP\\install\\ordlog.DBG";
 
   PassBench() {
-    RunState& st = run.st;
-    st.OsCode = "6";
+    RunState& st = run.state;
+    st.Os = OsCode::WinXP;
     st.WindowsFolder = "C:\\WINDOWS\\";
     st.SystemFolder = kSys;
     st.BaseFolder = "C:\\PROD";
@@ -37,7 +37,7 @@ struct PassBench {
 
   void UseWin98() {
     m.SetOs(1, 4, 10);
-    run.st.OsCode = "2";
+    run.state.Os = OsCode::Win98;
   }
 
   // INSTALL.LST from its lines (UTF-8 in the test, code page 1250 on disk).

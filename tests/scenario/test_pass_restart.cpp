@@ -28,12 +28,12 @@ void InUseOlderDll(PassBench& b) {
 
 TEST(ComponentPassInUse, NtSchedulesTheReplacementAndAsksForARestart) {
   PassBench b;
-  b.run.st.Verbose = true;
+  b.run.state.Verbose = true;
   InUseOlderDll(b);
   RunComponentPass(b.run);
 
-  EXPECT_TRUE(b.run.st.RestartNeeded);
-  EXPECT_EQ(b.run.st.ExitCode, 1);
+  EXPECT_TRUE(b.run.state.RestartNeeded);
+  EXPECT_EQ(b.run.state.ExitCode, 1);
   EXPECT_EQ(b.m.Content(kSys + "X.DLL"), "old");
   EXPECT_EQ(b.m.Content(kSys + "xx0.bak"), "new");
   ASSERT_EQ(b.m.delayedMoves.size(), 1u);
@@ -50,23 +50,23 @@ TEST(ComponentPassInUse, NtSchedulesTheReplacementAndAsksForARestart) {
   EXPECT_EQ(b.m.dllCalls.size(), 1u);
   EXPECT_TRUE(b.Items(Control::lstMuveletek).empty());
   EXPECT_TRUE(b.Items(Control::lstHibak).empty());
-  EXPECT_EQ(b.run.st.CopyErrorCount, 0);
+  EXPECT_EQ(b.run.state.CopyErrorCount, 0);
 }
 
 TEST(ComponentPassInUse, FullCheckStagesALoadedDllOfTheSameVersionWithOtherBytes) {
   // The loaded DLL can be read, so the byte check sees the difference; it
   // cannot be replaced, so it goes the restart way, and nothing is lost.
   PassBench b;
-  b.run.st.Verbose = true;
-  b.run.st.FullCheck = true;
+  b.run.state.Verbose = true;
+  b.run.state.FullCheck = true;
   b.m.AddVersionedFile(kSys + "X.DLL", 2, 0, 0, 0, "bad bytes");
   b.m.File(kSys + "X.DLL")->InUse = true;
   b.m.AddVersionedFile(kInst + "X.DLL", 2, 0, 0, 0, "new bytes");
   b.List({"X.DLL,$(WinSysPath)\\,,,9,2.0.0.0,A"});
   RunComponentPass(b.run);
 
-  EXPECT_TRUE(b.run.st.RestartNeeded);
-  EXPECT_EQ(b.run.st.ExitCode, 1);
+  EXPECT_TRUE(b.run.state.RestartNeeded);
+  EXPECT_EQ(b.run.state.ExitCode, 1);
   EXPECT_EQ(b.m.Content(kSys + "X.DLL"), "bad bytes");
   EXPECT_EQ(b.m.Content(kSys + "xx0.bak"), "new bytes");
   ASSERT_EQ(b.m.delayedMoves.size(), 1u);
@@ -81,19 +81,19 @@ TEST(ComponentPassInUse, FullCheckStagesALoadedDllOfTheSameVersionWithOtherBytes
 
 TEST(ComponentPassInUse, AfterARestartItIsOnlyLogged) {
   PassBench b;
-  b.run.st.AlreadyRestarted = true;
-  b.run.st.Verbose = true;  // to see the log; a real run is quiet here
+  b.run.state.AlreadyRestarted = true;
+  b.run.state.Verbose = true;  // to see the log; a real run is quiet here
   InUseOlderDll(b);
   RunComponentPass(b.run);
 
-  EXPECT_FALSE(b.run.st.RestartNeeded);
+  EXPECT_FALSE(b.run.state.RestartNeeded);
   EXPECT_TRUE(b.m.delayedMoves.empty());
   EXPECT_FALSE(b.m.HasFile(kSys + "xx0.bak"));
   // Not reported, so the verification reports the registration of the old file.
   EXPECT_EQ(b.Log(), Ansi({"Már volt újraindítás: X.DLL",
                            "X.DLL VER: ( 1.0.0.0 - 2.0.0.0) SIZE: ( 3 - 1024)",
                            "  'V' DLLRegister - OK         :X.DLL(1.0.0.0 - 2.0.0.0)"}));
-  EXPECT_EQ(b.run.st.CopyErrorCount, 1);
+  EXPECT_EQ(b.run.state.CopyErrorCount, 1);
 }
 
 TEST(ComponentPassInUse, Win98WritesWininit) {
@@ -101,7 +101,7 @@ TEST(ComponentPassInUse, Win98WritesWininit) {
   b.UseWin98();
   InUseOlderDll(b);
   RunComponentPass(b.run);
-  EXPECT_TRUE(b.run.st.RestartNeeded);
+  EXPECT_TRUE(b.run.state.RestartNeeded);
   EXPECT_EQ(b.Lines("C:\\WINDOWS\\WININIT.INI"),
             (Lines{"[rename]", kSys + "X.DLL=" + kSys + "xx0.bak"}));
   EXPECT_TRUE(b.m.delayedMoves.empty());
@@ -109,7 +109,7 @@ TEST(ComponentPassInUse, Win98WritesWininit) {
 
 TEST(ComponentPassInUse, MissingTargetInUseShowsDashAsVersionText) {
   PassBench b;
-  b.run.st.Verbose = true;
+  b.run.state.Verbose = true;
   // The target folder refuses new files: the copy fails like an in-use one.
   b.m.AddFolder("C:\\LOCKED");
   b.m.unwritableFolders.insert("C:\\LOCKED");
@@ -122,12 +122,12 @@ TEST(ComponentPassInUse, MissingTargetInUseShowsDashAsVersionText) {
   EXPECT_EQ(log[1], "X.DLL VER: ( -) SIZE: ( -1 - 1024)");
   // Nothing could be staged either: the file stays old after a restart.
   EXPECT_TRUE(b.m.delayedMoves.empty());
-  EXPECT_EQ(b.run.st.CopyErrorCount, 1);
+  EXPECT_EQ(b.run.state.CopyErrorCount, 1);
 }
 
 TEST(ComponentPassRegistration, VerboseRunRegistersUpToDateComponentsAgain) {
   PassBench b;
-  b.run.st.Verbose = true;
+  b.run.state.Verbose = true;
   b.m.AddVersionedFile(kSys + "X.TLB", 2, 0, 0, 0, "tlb");
   b.m.AddVersionedFile(kInst + "X.TLB", 2, 0, 0, 0, "tlb");
   b.m.AddVersionedFile(kSys + "Y.DLL", 2, 0, 0, 0, "dll");
@@ -153,7 +153,7 @@ TEST(ComponentPassRegistration, QuietRunLeavesUpToDateComponentsAlone) {
 
 TEST(ComponentPassRegistration, CopiedDllIsRegisteredTwiceButReportedOnce) {
   PassBench b;
-  b.run.st.Verbose = true;
+  b.run.state.Verbose = true;
   b.m.AddVersionedFile(kInst + "Y.DLL", 2, 0, 0, 0, "dll");
   b.List({"Y.DLL,$(WinSysPath)\\,$(DLLSelfRegister),,3,2.0.0.0"});
   RunComponentPass(b.run);
@@ -164,20 +164,20 @@ TEST(ComponentPassRegistration, CopiedDllIsRegisteredTwiceButReportedOnce) {
 
 TEST(ComponentPassRegistration, FailedTlbCountsOnceAcrossVerification) {
   PassBench b;
-  b.run.st.Verbose = true;
+  b.run.state.Verbose = true;
   b.m.AddFile(kInst + "X.TLB", "tlb");
   b.m.tlbResults[kSys + "X.TLB"] = 1;
   b.List({"X.TLB,$(WinSysPath)\\,$(TLBRegister),,3,1.0"});
   RunComponentPass(b.run);
   EXPECT_EQ(b.m.tlbCalls.size(), 2u);
-  EXPECT_EQ(b.run.st.TlbErrorCount, 1);
+  EXPECT_EQ(b.run.state.TlbErrorCount, 1);
   EXPECT_EQ(b.Items(Control::lstHibak), Lines{" X.TLB\tTLB Self Hiba"});
   EXPECT_EQ(b.Log(), Lines{"! SIKERTELEN $(TLBRegister):X.TLB"});
 }
 
 TEST(ComponentPassRegistration, MisspeltKindIsCopiedSilently) {
   PassBench b;
-  b.run.st.Verbose = true;
+  b.run.state.Verbose = true;
   b.m.AddFile(kInst + "Y.DLL", "dll");
   b.List({"Y.DLL,$(WinSysPath)\\,$(DllSelfRegister),,3,2.0"});
   RunComponentPass(b.run);
@@ -212,7 +212,7 @@ TEST(ComponentPassCounters, ProtectedFilesAreCountedWhereWindowsGuardsThem) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string("OsCode ") + c.osCode);
     PassBench b;
-    b.run.st.OsCode = c.osCode;
+    b.run.state.Os = *OsCodeFromText(c.osCode);
     b.m.sfcLastError = c.lastError;
     b.m.AddVersionedFile(kSys + "COMCTL32.DLL", 5, 0, 0, 0, "old");
     b.m.AddVersionedFile(kSys + "OTHER.DLL", 1, 0, 0, 0, "old");
@@ -223,7 +223,7 @@ TEST(ComponentPassCounters, ProtectedFilesAreCountedWhereWindowsGuardsThem) {
     b.List({"COMCTL32.DLL,$(WinSysPath)\\,,,3,6.0", "OTHER.DLL,$(WinSysPath)\\,,,3,2.0",
             "FRESH.DLL,$(WinSysPath)\\,,,3,2.0"});
     RunComponentPass(b.run);
-    EXPECT_EQ(b.run.st.ProtectedFileCount, c.protectedCount);
+    EXPECT_EQ(b.run.state.ProtectedFileCount, c.protectedCount);
     EXPECT_EQ(b.m.Content(kSys + "COMCTL32.DLL"), "new");
     EXPECT_EQ(b.m.Content(kSys + "FRESH.DLL"), "new");
   }

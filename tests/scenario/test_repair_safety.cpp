@@ -167,7 +167,7 @@ TEST(RepairSafety, AFullDiskKeepsTheOldFileReportsTheErrorAndTheNextRunRepairs) 
   for (bool inUse : {false, true}) {
     SCOPED_TRACE(inUse ? "in use" : "free");
     PassBench b;
-    b.run.st.Verbose = true;
+    b.run.state.Verbose = true;
     b.m.AddVersionedFile(kSys + "X.DLL", 1, 0, 0, 0, "old");
     b.m.File(kSys + "X.DLL")->InUse = inUse;
     b.m.AddVersionedFile(kInst + "X.DLL", 2, 0, 0, 0, "new bytes");
@@ -180,8 +180,8 @@ TEST(RepairSafety, AFullDiskKeepsTheOldFileReportsTheErrorAndTheNextRunRepairs) 
     ASSERT_EQ(b.m.messageBoxes.size(), 1u);
     EXPECT_EQ(b.m.messageBoxes[0].Text, text);
     EXPECT_EQ(b.Log(), Lines{"! " + text});
-    EXPECT_EQ(b.run.st.CopyErrorCount, 1);
-    EXPECT_FALSE(b.run.st.RestartNeeded);  // a restart would not make room
+    EXPECT_EQ(b.run.state.CopyErrorCount, 1);
+    EXPECT_FALSE(b.run.state.RestartNeeded);  // a restart would not make room
     EXPECT_TRUE(b.m.delayedMoves.empty());
     EXPECT_EQ(b.m.dllCalls.size(), 1u);    // the verification only
     EXPECT_EQ(OurTemps(b.m), Lines{});
@@ -192,10 +192,10 @@ TEST(RepairSafety, AFullDiskKeepsTheOldFileReportsTheErrorAndTheNextRunRepairs) 
     PassBench next;
     next.m.files = b.m.files;
     next.m.folders = b.m.folders;
-    next.run.st.Verbose = true;
+    next.run.state.Verbose = true;
     RunComponentPass(next.run);
     EXPECT_EQ(next.m.Content(kSys + "X.DLL"), "new bytes");
-    EXPECT_EQ(next.run.st.CopyErrorCount, 0);
+    EXPECT_EQ(next.run.state.CopyErrorCount, 0);
   }
 }
 
@@ -208,14 +208,14 @@ TEST(RepairSafety, AReadOnlyStoredCopyGoesInReadOnlyAsACopyWould) {
   RunComponentPass(b.run);
   EXPECT_EQ(b.m.Content(kSys + "X.DLL"), "new");
   EXPECT_EQ(b.m.File(kSys + "X.DLL")->Attributes, kAttrReadOnly | kAttrArchive);
-  EXPECT_EQ(b.run.st.CopyErrorCount, 0);
-  EXPECT_FALSE(b.run.st.RestartNeeded);
+  EXPECT_EQ(b.run.state.CopyErrorCount, 0);
+  EXPECT_FALSE(b.run.state.RestartNeeded);
   EXPECT_EQ(OurTemps(b.m), Lines{});
 }
 
 TEST(RepairSafety, AStoredCopyThatCannotBeReadIsTheMissingFileCase) {
   PassBench b;
-  b.run.st.Verbose = true;
+  b.run.state.Verbose = true;
   b.m.AddVersionedFile(kSys + "X.DLL", 1, 0, 0, 0, "old");
   b.m.AddVersionedFile(kInst + "X.DLL", 2, 0, 0, 0, "new");
   b.m.File(kInst + "X.DLL")->Locked = true;
@@ -223,7 +223,7 @@ TEST(RepairSafety, AStoredCopyThatCannotBeReadIsTheMissingFileCase) {
   RunComponentPass(b.run);
   EXPECT_EQ(b.m.Content(kSys + "X.DLL"), "old");
   EXPECT_EQ(b.Log(), Ansi({"! Nincs ilyen fájl (X.DLL). Nem ellenőrizhető."}));
-  EXPECT_EQ(b.run.st.CopyErrorCount, 1);
+  EXPECT_EQ(b.run.state.CopyErrorCount, 1);
   EXPECT_EQ(OurTemps(b.m), Lines{});
 }
 
@@ -232,7 +232,7 @@ TEST(RepairSafety, AFileInUseTakesTheCompleteCopyAsItsStagedOneWithoutASecondCop
     SCOPED_TRACE(win98 ? "98" : "XP");
     PassBench b;
     if (win98) b.UseWin98();
-    b.run.st.Verbose = true;
+    b.run.state.Verbose = true;
     b.m.AddVersionedFile(kSys + "X.DLL", 1, 0, 0, 0, "old");
     b.m.File(kSys + "X.DLL")->InUse = true;
     b.m.AddVersionedFile(kInst + "X.DLL", 2, 0, 0, 0, "new");
@@ -241,8 +241,8 @@ TEST(RepairSafety, AFileInUseTakesTheCompleteCopyAsItsStagedOneWithoutASecondCop
     EXPECT_EQ(b.m.Content(kSys + "X.DLL"), "old");
     EXPECT_EQ(b.m.Content(kSys + "xx0.bak"), "new");
     EXPECT_EQ(OurTemps(b.m), Lines{});
-    EXPECT_TRUE(b.run.st.RestartNeeded);
-    EXPECT_EQ(b.run.st.CopyErrorCount, 0);
+    EXPECT_TRUE(b.run.state.RestartNeeded);
+    EXPECT_EQ(b.run.state.CopyErrorCount, 0);
   }
 }
 
@@ -307,7 +307,7 @@ TEST(RepairLock, OneNamePerProgramFolderGlobalWhereSessionsExist) {
     m.modulePath = c.module;
     Platform pf = m.platform();
     Session run(pf);
-    run.st.OsCode = c.os;
+    run.state.Os = *OsCodeFromText(c.os);
     const std::string name = RepairLockName(run);
     const std::string plain = c.global ? name.substr(7) : name;
     EXPECT_EQ(name.rfind("Global\\", 0) == 0, c.global);
@@ -319,7 +319,7 @@ TEST(RepairLock, OneNamePerProgramFolderGlobalWhereSessionsExist) {
   other.modulePath = "C:\\OTHER\\APP\\ORDOVAN.EXE";
   Platform pf = other.platform();
   Session run(pf);
-  run.st.OsCode = "6";
+  run.state.Os = OsCode::WinXP;
   EXPECT_NE(RepairLockName(run).substr(7), first);
 }
 
@@ -396,7 +396,7 @@ TEST(RepairLock, AfterTheWaitTheComponentIsCheckedAgain) {
   b.m.whileWaitingForLock = [&] { b.m.AddVersionedFile(kSys + "X.DLL", 2, 0, 0, 0, "theirs"); };
   RunComponentPass(b.run);
   EXPECT_EQ(b.m.Content(kSys + "X.DLL"), "theirs");
-  EXPECT_EQ(b.run.st.ExitCode, 0);
+  EXPECT_EQ(b.run.state.ExitCode, 0);
   EXPECT_TRUE(b.m.dllCalls.empty());
   EXPECT_TRUE(b.m.messageBoxes.empty());
   EXPECT_EQ(b.m.lockRequests.size(), 1u);
@@ -413,13 +413,13 @@ TEST(RepairLock, AWaitThatRunsOutWritesNothingAndEndsAsAnError) {
   m.currentFolder = kProgram;
   Platform pf = m.platform();
   Session run(pf);
-  run.st.RepairLockTimeoutMs = 10 * 60 * 1000;
+  run.state.RepairLockTimeoutMs = 10 * 60 * 1000;
   try {
     Main(run);
   } catch (const ProgramEnded&) {
   }
-  EXPECT_TRUE(run.st.RepairLockTimedOut);
-  EXPECT_TRUE(run.st.ErrorReported);
+  EXPECT_TRUE(run.state.RepairLockTimedOut);
+  EXPECT_TRUE(run.state.ErrorReported);
   EXPECT_EQ(m.lockRequests.size(), 1u);
   EXPECT_EQ(m.lockRequests[0].second, 600000u);
   EXPECT_FALSE(m.HasFile(kMarker));

@@ -33,7 +33,7 @@ struct Machine {
   Platform p = m.platform();
   Session run{p};
   Machine() {
-    run.st.Verbose = true;  // so the log lines reach the file
+    run.state.Verbose = true;  // so the log lines reach the file
     m.AddFolder(kPrograms);
     m.AddFolder(kDesktop);
     m.AddFolder(kUserDesktop);
@@ -241,11 +241,11 @@ TEST(ShellRefreshShortcutsAtFinish, WithoutTheGateNothingHappens) {
   EXPECT_TRUE(x.m.shellLinkCalls.empty());
   EXPECT_EQ(TargetOf(x.m, kDesktop + "\\Régi.lnk"), kOldTarget);
   // the folders were fetched all the same
-  EXPECT_EQ(x.run.st.AppFolderName, "APPF");
-  EXPECT_EQ(x.run.st.SharedFolderName, "KOZF");
-  EXPECT_EQ(x.run.st.WindowsFolder, "C:\\WINDOWS\\");
-  EXPECT_EQ(x.run.st.SystemFolder, "C:\\WINDOWS\\system32\\");
-  EXPECT_EQ(x.run.st.BaseFolder, "C:\\PROD");
+  EXPECT_EQ(x.run.state.AppFolderName, "APPF");
+  EXPECT_EQ(x.run.state.SharedFolderName, "KOZF");
+  EXPECT_EQ(x.run.state.WindowsFolder, "C:\\WINDOWS\\");
+  EXPECT_EQ(x.run.state.SystemFolder, "C:\\WINDOWS\\system32\\");
+  EXPECT_EQ(x.run.state.BaseFolder, "C:\\PROD");
 }
 
 TEST(ShellRefreshShortcutsAtFinish, RebuildsWithoutDesktopCopiesThenFixesTheDesktop) {

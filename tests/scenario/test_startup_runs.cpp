@@ -398,9 +398,9 @@ TEST_F(StartupRuns, FinishWithoutAProgramFolder) {
   m.modulePath = "";
   Platform platform = m.platform();
   ordovan::Session run{platform};
-  run.st.MainProgram = "TERM";
-  run.st.LaunchParameter = "-x";
-  run.st.CommandRest = "  ";
+  run.state.MainProgram = "TERM";
+  run.state.LaunchParameter = "-x";
+  run.state.CommandRest = "  ";
   EXPECT_THROW(FinishRun(run), ProgramEnded);
   ASSERT_EQ(m.started.size(), 1u);
   EXPECT_EQ(m.started[0].CommandLine, "\"\\TERM.EXE\" -x;  ");
@@ -411,7 +411,7 @@ class RestartMarker : public ::testing::Test {
   FakeMachine m;
   Platform platform = m.platform();
   ordovan::Session run{platform};
-  void SetUp() override { run.st.CommonFilesFolder = "C:\\Program Files\\Common Files\\"; }
+  void SetUp() override { run.state.CommonFilesFolder = "C:\\Program Files\\Common Files\\"; }
   void Files(const char* terminal, const char* restart) {
     if (terminal) m.AddFile("C:\\PROD\\APP\\INSTALL\\zorv.ver", std::string(terminal) + "\r\n");
     if (restart)
@@ -433,7 +433,7 @@ TEST_F(RestartMarker, BinaryTextComparison) {
     FakeMachine fm;
     Platform pf = fm.platform();
     ordovan::Session r(pf);
-    r.st.CommonFilesFolder = "C:\\Program Files\\Common Files\\";
+    r.state.CommonFilesFolder = "C:\\Program Files\\Common Files\\";
     fm.AddFile("C:\\PROD\\APP\\INSTALL\\zorv.ver", std::string(c.terminal) + "\r\n");
     fm.AddFile("C:\\Program Files\\Common Files\\velkor\\restart.lst", std::string(c.restart) + "\r\n");
     EXPECT_EQ(RestartedForThisVersion(r), c.made);

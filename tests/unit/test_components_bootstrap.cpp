@@ -29,7 +29,7 @@ TEST(FreeTempName, FirstNumberNotTaken) {
 
 TEST(BootstrapFile, NtStagesACopyAndSchedulesADelayedMove) {
   PassBench b;
-  b.run.st.Verbose = true;
+  b.run.state.Verbose = true;
   b.m.AddFile("C:\\PROD\\APP\\INSTALL\\X.DL_", "new");
   b.m.AddFile("C:\\WINDOWS\\system32\\X.DLL", "old").InUse = true;
   b.m.AddFile("C:\\WINDOWS\\system32\\xx0.bak", "someone else's");
@@ -37,7 +37,7 @@ TEST(BootstrapFile, NtStagesACopyAndSchedulesADelayedMove) {
   EXPECT_TRUE(BootstrapFile(b.run, "C:\\PROD\\APP\\INSTALL", "X.DL_", "C:\\WINDOWS\\system32",
                             "X.DLL"));
 
-  EXPECT_TRUE(b.run.st.RestartNeeded);
+  EXPECT_TRUE(b.run.state.RestartNeeded);
   EXPECT_EQ(b.m.Content("C:\\WINDOWS\\system32\\xx1.bak"), "new");
   EXPECT_EQ(b.m.Content("C:\\WINDOWS\\system32\\xx0.bak"), "someone else's");
   ASSERT_EQ(b.m.delayedMoves.size(), 1u);
@@ -53,11 +53,11 @@ TEST(BootstrapFile, NtStagesACopyAndSchedulesADelayedMove) {
 
 TEST(BootstrapFile, NtFailedStagingSchedulesNothing) {
   PassBench b;
-  b.run.st.Verbose = true;
+  b.run.state.Verbose = true;
   b.m.AddFolder("C:\\WINDOWS\\system32");
   EXPECT_FALSE(BootstrapFile(b.run, "C:\\PROD\\APP\\INSTALL", "GONE.DL_", "C:\\WINDOWS\\system32",
                              "X.DLL"));
-  EXPECT_TRUE(b.run.st.RestartNeeded);
+  EXPECT_TRUE(b.run.state.RestartNeeded);
   EXPECT_TRUE(b.m.delayedMoves.empty());
   EXPECT_EQ(b.Log().size(), 3u);
 }
@@ -75,7 +75,7 @@ TEST(BootstrapFile, QuietRunLogsNothing) {
 TEST(BootstrapFile, Win98CreatesThenMergesWininit) {
   PassBench b;
   b.UseWin98();
-  b.run.st.Verbose = true;
+  b.run.state.Verbose = true;
   b.m.AddFile("C:\\PROD\\APP\\INSTALL\\A.DLL", "a");
   b.m.AddFile("C:\\PROD\\APP\\INSTALL\\B.DLL", "b");
   const std::string sys = "C:\\WINDOWS\\system32";
@@ -130,7 +130,7 @@ TEST(BootstrapFile, Win98WritesTheEntryEvenWhenStagingFails) {
   b.m.AddFolder("C:\\W");
   EXPECT_FALSE(BootstrapFile(b.run, "C:\\SRC", "MISSING.DLL", "C:\\W", "X.DLL"));
   EXPECT_EQ(b.Lines(kIni), (std::vector<std::string>{"[rename]", "C:\\W\\X.DLL=C:\\W\\xx0.bak"}));
-  EXPECT_TRUE(b.run.st.RestartNeeded);
+  EXPECT_TRUE(b.run.state.RestartNeeded);
 }
 
 TEST(BootstrapFile, Win98MergeThatCannotReadOrWriteWholeLeavesWininitAlone) {
@@ -160,7 +160,7 @@ TEST(BootstrapFile, Win98MergeThatCannotReadOrWriteWholeLeavesWininitAlone) {
     EXPECT_FALSE(BootstrapFile(run, "C:\\SRC", "X.DLL", "C:\\W", "X.DLL"));
     EXPECT_EQ(m.Content(kIni), original);
     EXPECT_FALSE(m.HasFile(kBak));
-    EXPECT_TRUE(run.st.RestartNeeded);
+    EXPECT_TRUE(run.state.RestartNeeded);
   }
 }
 

@@ -38,10 +38,10 @@ void Check(PassBench& b, const PassLine& line, const Expect& e) {
   EXPECT_EQ(b.Log(), e.log);
   EXPECT_EQ(b.Items(Control::lstMuveletek), e.muveletek);
   EXPECT_EQ(b.Items(Control::lstHibak), e.hibak);
-  EXPECT_EQ(b.run.st.TlbErrorCount, e.tlbErrors);
-  EXPECT_EQ(b.run.st.DllErrorCount, e.dllErrors);
+  EXPECT_EQ(b.run.state.TlbErrorCount, e.tlbErrors);
+  EXPECT_EQ(b.run.state.DllErrorCount, e.dllErrors);
   EXPECT_EQ(line.bReported, e.reported);
-  EXPECT_EQ(b.run.st.ErrorReported, !e.hibak.empty());
+  EXPECT_EQ(b.run.state.ErrorReported, !e.hibak.empty());
 }
 
 TEST(RegisterComponent, ReportsByKind) {
@@ -68,7 +68,7 @@ TEST(RegisterComponent, ReportsByKind) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.kind) + " -> " + std::to_string(c.result));
     PassBench b;
-    b.run.st.Verbose = true;
+    b.run.state.Verbose = true;
     b.m.dllResults[kTarget] = c.result;
     b.m.tlbResults[kTarget] = c.result;
     PassLine line = Line(c.kind);
@@ -113,7 +113,7 @@ TEST(RegisterComponent, ExeServerThatCannotStartStillCountsAsStarted) {
 
 TEST(RegisterComponent, NoRightsEndsTheProgramAfterTheMessage) {
   PassBench b;
-  b.run.st.Verbose = true;
+  b.run.state.Verbose = true;
   b.m.dllResults[kTarget] = 5;
   PassLine line = Line("$(DLLSelfRegister)");
   try {
@@ -159,7 +159,7 @@ TEST(VerifyRegistration, ReportsOnlyLinesWithoutAReport) {
     SCOPED_TRACE(std::string(c.kind) + " -> " + std::to_string(c.result) +
                  (c.reported ? " reported" : ""));
     PassBench b;
-    b.run.st.Verbose = true;
+    b.run.state.Verbose = true;
     b.m.dllResults[kTarget] = c.result;
     b.m.tlbResults[kTarget] = c.result;
     PassLine line = Line(c.kind, c.reported);
@@ -174,7 +174,7 @@ TEST(VerifyRegistration, ReportsOnlyLinesWithoutAReport) {
 
 TEST(VerifyRegistration, NoRightsOnAnUnreportedLineEndsTheProgram) {
   PassBench b;
-  b.run.st.Verbose = true;
+  b.run.state.Verbose = true;
   b.m.dllResults[kTarget] = 5;
   PassLine line = Line("$(DLLSelfRegister)");
   EXPECT_THROW(VerifyRegistration(b.run, line), ProgramEnded);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "components/modUtility.h"
+#include "core/Numbers.h"
 
 namespace ordovan {
 namespace {
@@ -121,7 +122,7 @@ TEST(WholeNumber, LeadingNumberRoundedHalfToEven) {
       {"-2147483649", std::nullopt},
       {"99999999999999999999999", std::nullopt},
   };
-  for (const Case& c : cases) EXPECT_EQ(WholeNumber(c.text), c.value) << "'" << c.text << "'";
+  for (const Case& c : cases) EXPECT_EQ(ReadWholeNumber(c.text), c.value) << "'" << c.text << "'";
 }
 
 }  // namespace

@@ -58,7 +58,7 @@ TEST(FuzzRegressions, WininitWithoutFinalLineEndKeepsEveryLineWhenTheSearchMisse
     m.AddFile("C:\\PROD\\APP\\INSTALL\\X.DL_", "new");
     Platform pf = m.platform();
     ordovan::Session run(pf);
-    run.st.OsCode = "2";
+    run.state.Os = OsCode::Win98;
 
     BootstrapFile(run, "C:\\PROD\\APP\\INSTALL", "X.DL_", "C:\\WINDOWS\\system32", "X.DLL");
 

@@ -18,8 +18,8 @@ struct Window {
   Session run{pf};
   CheckWindowView& f = run.Window();
   Window(bool verbose, bool full) {
-    run.st.Verbose = verbose;
-    run.st.FullCheck = full;
+    run.state.Verbose = verbose;
+    run.state.FullCheck = full;
     f.Load();
     f.ArrangeControls();
   }
@@ -33,8 +33,8 @@ TEST(CheckWindow, LoadStoresTheScreensTwipsPerPixel) {
   Platform pf = m.platform();
   ordovan::Session run(pf);
   run.Window().Load();
-  EXPECT_EQ(run.st.ScreenTwipsX, 12);
-  EXPECT_EQ(run.st.ScreenTwipsY, 20);
+  EXPECT_EQ(run.state.ScreenTwipsX, 12);
+  EXPECT_EQ(run.state.ScreenTwipsY, 20);
 }
 
 TEST(CheckWindow, ArrangeControlsByMode) {
@@ -93,8 +93,8 @@ TEST(CheckWindow, SendMessageFillsTheNamedListsIndependently) {
     EXPECT_EQ(w.Items(Control::lstVerzio).size(), c.verzio);
     EXPECT_EQ(w.Items(Control::lstMuveletek).size(), c.muveletek);
     EXPECT_EQ(w.Items(Control::lstHibak).size(), c.hibak);
-    EXPECT_EQ(w.run.st.ErrorReported, c.error);
-    // Each list shown at once is repainted once per entry; ErrorsList never.
+    EXPECT_EQ(w.run.state.ErrorReported, c.error);
+    // Each list shown at once is repainted once per entry; lstHibak never.
     EXPECT_EQ(w.m.repaints[Control::lstVerzio], static_cast<int32_t>(c.verzio));
     EXPECT_EQ(w.m.repaints[Control::lstMuveletek], static_cast<int32_t>(c.muveletek));
     EXPECT_EQ(w.m.repaints[Control::lstHibak], 0);
@@ -114,12 +114,12 @@ TEST(CheckWindow, ErrorReportedStaysSet) {
   w.f.SendMessage("", "", "x");
   w.f.SendMessage("A", "B", "");
   w.f.SendMessage("", "", "");
-  EXPECT_TRUE(w.run.st.ErrorReported);
+  EXPECT_TRUE(w.run.state.ErrorReported);
 }
 
 TEST(CheckWindow, VerboseSetAfterAHiddenLayoutFillsTheHiddenCheckList) {
   Window w(false, false);
-  w.run.st.Verbose = true;  // the installation changed
+  w.run.state.Verbose = true;  // the installation changed
   w.f.SendMessage("A.DLL", "", "");
   EXPECT_EQ(w.Items(Control::lstVerzio), std::vector<std::string>{" A.DLL"});
   EXPECT_FALSE(w.m.visible[Control::fraMutat]);
