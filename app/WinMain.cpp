@@ -13,7 +13,7 @@
 #include "platform/win32/Win32Versions.h"
 #include "platform/win32/Win32Windows.h"
 #include "startup/Session.h"
-#include "startup/Startup.h"
+#include "startup/Main.h"
 
 namespace {
 
@@ -40,7 +40,7 @@ void KeepDllsToTheSystemFolder() {
 
 }  // namespace
 
-int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE, LPSTR, int) {
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   KeepDllsToTheSystemFolder();
   ::CoInitialize(nullptr);
   ordovan::Win32System system;
@@ -51,7 +51,7 @@ int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE, LPSTR, int) {
   ordovan::Win32ComSetup toolkit;
   ordovan::Win32FileProtection protection;
   ordovan::Win32ShellLinks links;
-  ordovan::Win32Windows windows(hInstance);
+  ordovan::Win32Windows windows(instance);
   // The window thread finishes what it draws before the process ends.
   processes.SetBeforeEnd([&windows] { windows.Close(); });
   ordovan::Platform platform{system, files, registry, versions, processes,

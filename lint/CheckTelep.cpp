@@ -9,7 +9,7 @@
 #include "core/Text.h"
 #include "lint/Lint.h"
 #include "lint/Text.h"
-#include "shell/Shell.h"
+#include "shell/StartMenu.h"
 
 namespace ordovan::lint {
 
@@ -167,9 +167,9 @@ std::optional<IconKey> RecognisedKey(const std::string& line, int ln, const Tele
 // entry opens it; other keys count only with the entry's own number.
 void FollowEntryKey(SectionWalk& walk, int ln, const IconKey& key, const IconLineNote& note,
                     const TelepFindings& add) {
-  const int current = note.nEntry;
+  const int current = note.Entry;
   const int number = key.digits.size() > 6 ? 999999 : std::stoi(key.digits);
-  if (note.bNamesEntry) {
+  if (note.NamesEntry) {
     if (walk.opened.empty() || walk.opened.back().number != current)
       walk.opened.push_back({ln, current});
   } else if (number == current) {
@@ -255,20 +255,20 @@ bool TargetExists(const std::string& target, const std::vector<std::string>& ins
 void CheckCompletedEntry(const IconGroupEntry& e, int line, const std::string& which,
                          const std::vector<std::string>& installed,
                          const ProductFolder& product, Simulation& sim, const TelepFindings& add) {
-  if (e.sStrTitle.empty()) {
-    add.Add(line, "telep.no-title", which + " " + U(e.sStrIcon) + " has no Title: nothing is created");
+  if (e.Target.empty()) {
+    add.Add(line, "telep.no-title", which + " " + U(e.ShortcutName) + " has no Title: nothing is created");
     return;
   }
-  if (e.sStrName.empty()) {
+  if (e.GroupName.empty()) {
     add.Add(line, "telep.no-name",
-            which + " " + U(e.sStrIcon) + " has no group Name: nothing is created");
+            which + " " + U(e.ShortcutName) + " has no group Name: nothing is created");
     return;
   }
   // The shortcut's target: the program folder, "\" and the title.
-  const std::string target = ResolveDotDot(sim.ProgramFolder() + "\\" + e.sStrTitle);
+  const std::string target = ResolveDotDot(sim.ProgramFolder() + "\\" + e.Target);
   if (!TargetExists(target, installed, product, sim))
     add.Add(line, "telep.target",
-            which + " " + U(e.sStrIcon) + " points to " + U(target) +
+            which + " " + U(e.ShortcutName) + " points to " + U(target) +
                 ", which is neither in the program folder nor installed by INSTALL.LST");
 }
 
@@ -283,7 +283,7 @@ void CheckCompletedEntries(const std::vector<Completed>& completed,
     const IconGroupEntry& e = c.entry;
     // Only an IconN line fills the shortcut's name, so entries without
     // one were never opened.
-    if (e.sStrIcon.empty()) continue;
+    if (e.ShortcutName.empty()) continue;
     int line = c.line;
     std::string which = "an entry";
     if (next < opened.size()) {

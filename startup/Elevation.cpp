@@ -22,7 +22,10 @@
 #include "core/Run.h"
 #include "core/Text.h"
 #include "core/Texts.h"
-#include "startup/Startup.h"
+#include "startup/Elevation.h"
+#include "startup/Finish.h"
+#include "startup/Main.h"
+#include "startup/Preparation.h"
 #include "startup/Unattended.h"
 
 namespace ordovan {

@@ -5,12 +5,14 @@
 
 #include "core/Paths.h"
 #include "core/Run.h"
-#include "core/WindowsVersion.h"
 #include "core/RunLog.h"
 #include "core/Text.h"
 #include "core/Texts.h"
-#include "shell/Shell.h"
-#include "startup/Startup.h"
+#include "core/WindowsVersion.h"
+#include "shell/StartMenu.h"
+#include "startup/Finish.h"
+#include "startup/Main.h"
+#include "startup/Preparation.h"
 
 namespace ordovan {
 
@@ -44,7 +46,7 @@ std::string PlainDecimal(float value, const std::string& separator) {
 
 }  // namespace
 
-void FinishOfRunCheck(Run& run) {
+void FinishCheck(Run& run) {
   RunState& st = run.state;
   if ((st.Verbose || st.ErrorReported) && st.LaunchMain) {
     run.Window().EnableExit();

@@ -4,7 +4,7 @@
 
 #include "core/Run.h"
 #include "startup/Unattended.h"
-#include "ui/frmVerzio.h"
+#include "ui/CheckWindow.h"
 
 namespace ordovan {
 
@@ -28,10 +28,10 @@ class Session : private detail::GatedPlatform, public Run {
     gate.Attach(*this);
     AttachCheckWindow(window_);
   }
-  ui::frmVerzio& Window() { return window_; }
+  ui::CheckWindowView& Window() { return window_; }
 
  private:
-  ui::frmVerzio window_;
+  ui::CheckWindowView window_;
 };
 
 }  // namespace ordovan

@@ -1,7 +1,7 @@
 #include "startup/Unattended.h"
 
 #include "core/RunLog.h"
-#include "startup/Startup.h"
+#include "startup/Elevation.h"
 
 namespace ordovan {
 
@@ -9,8 +9,8 @@ namespace {
 constexpr int32_t kIdOk = 1;
 }  // namespace
 
-bool TakeUnattendedSwitch(std::string& sCommandLine) {
-  return TakeFirstWord(sCommandLine, kUnattendedSwitch);
+bool TakeUnattendedSwitch(std::string& commandLine) {
+  return TakeFirstWord(commandLine, kUnattendedSwitch);
 }
 
 int32_t GatedWindows::MessageBox(const std::string& text, const std::string& caption,

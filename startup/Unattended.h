@@ -14,7 +14,7 @@ namespace ordovan {
 // The first word that asks for an unattended run; never passed on.
 inline constexpr const char* kUnattendedSwitch = "/ORDOVAN-UNATTENDED";
 // Removes the switch when it is the first word; true when it was there.
-bool TakeUnattendedSwitch(std::string& sCommandLine);
+bool TakeUnattendedSwitch(std::string& commandLine);
 
 // How long an unattended run waits for another repair of the same
 // installation before it gives up with 1618.

@@ -28,32 +28,32 @@ int32_t Bottom(const TwipsRect& r) { return r.Top + r.Height; }
 
 }  // namespace
 
-CheckLayout ComputeCheckLayout(bool bVerbose, bool bFullCheck, int32_t px, int32_t py,
+CheckLayout ComputeCheckLayout(bool verbose, bool fullCheck, int32_t px, int32_t py,
                                int32_t W, int32_t H, int32_t B) {
   CheckLayout l;
-  if (bVerbose) {
+  if (verbose) {
     const int32_t C = RoundHalfEven((W - 18.0 * px) / 4.0);
-    l.ShowMutat = l.ShowMuveletek = true;
-    l.fraMutat = {6 * px, 6 * py, C, H - 18 * py - B};
-    l.fraMuveletek = {l.fraMutat.Left + C + 6 * px, 6 * py, 3 * C,
+    l.ShowCheckList = l.ShowOperations = true;
+    l.CheckFrame = {6 * px, 6 * py, C, H - 18 * py - B};
+    l.OperationsFrame = {l.CheckFrame.Left + C + 6 * px, 6 * py, 3 * C,
                       RoundHalfEven((H - 24.0 * py - B) / 2.0)};
-    l.fraHibak = l.fraMuveletek;
-    l.fraHibak.Top = Bottom(l.fraMuveletek) + 6 * py;
-    l.lstVerzio = ListInFrame(l.fraMutat, px, py);
-    l.lstMuveletek = ListInFrame(l.fraMuveletek, px, py);
-    l.lstHibak = ListInFrame(l.fraHibak, px, py);
-    if (bFullCheck) {
+    l.ErrorsFrame = l.OperationsFrame;
+    l.ErrorsFrame.Top = Bottom(l.OperationsFrame) + 6 * py;
+    l.CheckList = ListInFrame(l.CheckFrame, px, py);
+    l.OperationsList = ListInFrame(l.OperationsFrame, px, py);
+    l.ErrorsList = ListInFrame(l.ErrorsFrame, px, py);
+    if (fullCheck) {
       l.ShowProgress = true;
-      l.Progress = {12 * px, Bottom(l.fraMutat) + 6 * py, l.fraMutat.Width - 12 * px, B};
-      l.cmdKilepes = {l.fraHibak.Left, Bottom(l.fraHibak) + 6 * py, l.fraHibak.Width, B};
+      l.Progress = {12 * px, Bottom(l.CheckFrame) + 6 * py, l.CheckFrame.Width - 12 * px, B};
+      l.ExitButton = {l.ErrorsFrame.Left, Bottom(l.ErrorsFrame) + 6 * py, l.ErrorsFrame.Width, B};
     } else {
-      l.cmdKilepes = {l.fraMutat.Left, Bottom(l.fraHibak) + 6 * py,
-                      l.fraMutat.Width + l.fraHibak.Width + 6 * px, B};
+      l.ExitButton = {l.CheckFrame.Left, Bottom(l.ErrorsFrame) + 6 * py,
+                      l.CheckFrame.Width + l.ErrorsFrame.Width + 6 * px, B};
     }
   } else {
-    l.fraHibak = {6 * px, 6 * py, W - 12 * px, H - 18 * py - B};
-    l.lstHibak = ListInFrame(l.fraHibak, px, py);
-    l.cmdKilepes = {6 * px, Bottom(l.fraHibak) + 6 * py, l.fraHibak.Width, B};
+    l.ErrorsFrame = {6 * px, 6 * py, W - 12 * px, H - 18 * py - B};
+    l.ErrorsList = ListInFrame(l.ErrorsFrame, px, py);
+    l.ExitButton = {6 * px, Bottom(l.ErrorsFrame) + 6 * py, l.ErrorsFrame.Width, B};
   }
   return l;
 }
@@ -61,25 +61,25 @@ CheckLayout ComputeCheckLayout(bool bVerbose, bool bFullCheck, int32_t px, int32
 RestartLayout ComputeRestartLayout(int32_t px, int32_t py, int32_t B) {
   const int32_t W = kRestartClientWidth, H = kRestartClientHeight;
   RestartLayout l;
-  l.frmKeret = {6 * px, 6 * py, W - 12 * px, H - 18 * py - B};
-  l.lblUzenet = {6 * px, 12 * py, l.frmKeret.Width - 12 * px, l.frmKeret.Height - 24 * py};
-  l.cmdKilepes = {6 * px, Bottom(l.frmKeret) + 6 * py, l.frmKeret.Width, B};
+  l.Frame = {6 * px, 6 * py, W - 12 * px, H - 18 * py - B};
+  l.Message = {6 * px, 12 * py, l.Frame.Width - 12 * px, l.Frame.Height - 24 * py};
+  l.ExitButton = {6 * px, Bottom(l.Frame) + 6 * py, l.Frame.Width, B};
   return l;
 }
 
-SplashLayout ComputeSplashLayout(int32_t nScreenWidth, int32_t nScreenHeight,
-                                 int32_t nPictureWidth, int32_t nPictureHeight,
-                                 int32_t nTwipsY) {
+SplashLayout ComputeSplashLayout(int32_t screenWidth, int32_t screenHeight,
+                                 int32_t pictureWidth, int32_t pictureHeight,
+                                 int32_t twipsY) {
   SplashLayout l;
-  l.PictureWidth = nPictureWidth;
-  l.PictureHeight = nPictureHeight;
-  l.BannerTop = nPictureHeight;
-  l.BannerWidth = nPictureWidth;
-  l.BannerHeight = RoundHalfEven(static_cast<double>(kBannerHeightTwips) / (nTwipsY > 0 ? nTwipsY : 15));
-  l.WindowWidth = nPictureWidth;
-  l.WindowHeight = nPictureHeight + l.BannerHeight;
-  l.Left = (nScreenWidth - l.WindowWidth) / 2.0;
-  l.Top = (nScreenHeight - l.WindowHeight) / 2.0 - 50.0;
+  l.PictureWidth = pictureWidth;
+  l.PictureHeight = pictureHeight;
+  l.BannerTop = pictureHeight;
+  l.BannerWidth = pictureWidth;
+  l.BannerHeight = RoundHalfEven(static_cast<double>(kBannerHeightTwips) / (twipsY > 0 ? twipsY : 15));
+  l.WindowWidth = pictureWidth;
+  l.WindowHeight = pictureHeight + l.BannerHeight;
+  l.Left = (screenWidth - l.WindowWidth) / 2.0;
+  l.Top = (screenHeight - l.WindowHeight) / 2.0 - 50.0;
   l.PixelLeft = static_cast<int32_t>(std::floor(l.Left));
   l.PixelTop = static_cast<int32_t>(std::floor(l.Top));
   return l;

@@ -13,7 +13,7 @@ namespace ordovan::ui {
 // 2.5 -> 2), as the layouts and the progress percentage need.
 int32_t RoundHalfEven(double x);
 
-// frmVerzio: client area and the exit button's height, in twips.
+// CheckWindowView: client area and the exit button's height, in twips.
 inline constexpr int32_t kCheckClientWidth = 7572;
 inline constexpr int32_t kCheckClientHeight = 4740;
 inline constexpr int32_t kExitButtonHeight = 444;
@@ -28,26 +28,26 @@ inline constexpr int32_t kListTabStopTwips = 2250;
 
 // Lists inside a frame are placed relative to their frame.
 struct CheckLayout {
-  bool ShowMutat = false, ShowMuveletek = false, ShowProgress = false;
-  TwipsRect fraMutat, lstVerzio, fraMuveletek, lstMuveletek, fraHibak, lstHibak;
-  TwipsRect Progress, cmdKilepes;
+  bool ShowCheckList = false, ShowOperations = false, ShowProgress = false;
+  TwipsRect CheckFrame, CheckList, OperationsFrame, OperationsList, ErrorsFrame, ErrorsList;
+  TwipsRect Progress, ExitButton;
 };
 
 // The check window's layout for a run mode; tx, ty are twips per pixel.
-CheckLayout ComputeCheckLayout(bool bVerbose, bool bFullCheck, int32_t nTwipsX, int32_t nTwipsY,
-                               int32_t nWidth = kCheckClientWidth,
-                               int32_t nHeight = kCheckClientHeight,
-                               int32_t nButtonHeight = kExitButtonHeight);
+CheckLayout ComputeCheckLayout(bool verbose, bool fullCheck, int32_t twipsX, int32_t twipsY,
+                               int32_t width = kCheckClientWidth,
+                               int32_t height = kCheckClientHeight,
+                               int32_t buttonHeight = kExitButtonHeight);
 
 // frmReStart: client area in twips; the label is placed relative to its frame.
 inline constexpr int32_t kRestartClientWidth = 5304;
 inline constexpr int32_t kRestartClientHeight = 3972;
 
 struct RestartLayout {
-  TwipsRect frmKeret, lblUzenet, cmdKilepes;
+  TwipsRect Frame, Message, ExitButton;
 };
-RestartLayout ComputeRestartLayout(int32_t nTwipsX, int32_t nTwipsY,
-                                   int32_t nButtonHeight = kExitButtonHeight);
+RestartLayout ComputeRestartLayout(int32_t twipsX, int32_t twipsY,
+                                   int32_t buttonHeight = kExitButtonHeight);
 
 // frmStart, in pixels: the picture at (0, 0), the banner below it as wide as
 // the picture, the borderless window exactly around both, 50 pixels above
@@ -64,8 +64,8 @@ struct SplashLayout {
   double Left = 0, Top = 0;
   int32_t PixelLeft = 0, PixelTop = 0;
 };
-SplashLayout ComputeSplashLayout(int32_t nScreenWidth, int32_t nScreenHeight,
-                                 int32_t nPictureWidth, int32_t nPictureHeight,
-                                 int32_t nTwipsY);
+SplashLayout ComputeSplashLayout(int32_t screenWidth, int32_t screenHeight,
+                                 int32_t pictureWidth, int32_t pictureHeight,
+                                 int32_t twipsY);
 
 }  // namespace ordovan::ui

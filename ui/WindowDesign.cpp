@@ -5,7 +5,7 @@
 
 namespace ordovan::ui {
 
-WindowDesign DesignWindows(int32_t nTwipsX, int32_t nTwipsY) {
+WindowDesign DesignWindows(int32_t twipsX, int32_t twipsY) {
   WindowDesign d;
   d.ProgramTitle = tx::Utf8(tx::ProgramTitle);
   d.CheckCaption = tx::Utf8(tx::Caption);
@@ -19,20 +19,20 @@ WindowDesign DesignWindows(int32_t nTwipsX, int32_t nTwipsY) {
   d.CheckClientWidth = kCheckClientWidth;
   d.CheckClientHeight = kCheckClientHeight;
   d.ListTabStop = kListTabStopTwips;
-  const CheckLayout l = ComputeCheckLayout(true, true, nTwipsX, nTwipsY);
+  const CheckLayout l = ComputeCheckLayout(true, true, twipsX, twipsY);
   d.CheckPlaces = {
-      {Control::CheckFrame, l.fraMutat},         {Control::CheckList, l.lstVerzio},
-      {Control::OperationsFrame, l.fraMuveletek}, {Control::OperationsList, l.lstMuveletek},
-      {Control::ErrorsFrame, l.fraHibak},         {Control::ErrorsList, l.lstHibak},
-      {Control::Progress, l.Progress}, {Control::ExitButton, l.cmdKilepes},
+      {Control::CheckFrame, l.CheckFrame},         {Control::CheckList, l.CheckList},
+      {Control::OperationsFrame, l.OperationsFrame}, {Control::OperationsList, l.OperationsList},
+      {Control::ErrorsFrame, l.ErrorsFrame},         {Control::ErrorsList, l.ErrorsList},
+      {Control::Progress, l.Progress}, {Control::ExitButton, l.ExitButton},
   };
 
   d.RestartClientWidth = kRestartClientWidth;
   d.RestartClientHeight = kRestartClientHeight;
-  const RestartLayout r = ComputeRestartLayout(nTwipsX, nTwipsY, kExitButtonHeight);
-  d.RestartFrame = r.frmKeret;
-  d.RestartLabel = r.lblUzenet;
-  d.RestartButton = r.cmdKilepes;
+  const RestartLayout r = ComputeRestartLayout(twipsX, twipsY, kExitButtonHeight);
+  d.RestartFrame = r.Frame;
+  d.RestartLabel = r.Message;
+  d.RestartButton = r.ExitButton;
   return d;
 }
 
@@ -40,11 +40,11 @@ void HandOverDesign(WindowsPort& windows) {
   windows.SetDesign(DesignWindows(windows.ScreenTwipsX(), windows.ScreenTwipsY()));
 }
 
-SplashPlacement PlaceSplash(int32_t nScreenWidth, int32_t nScreenHeight,
-                            const std::optional<PixelRect>& picture, int32_t nTwipsY) {
+SplashPlacement PlaceSplash(int32_t screenWidth, int32_t screenHeight,
+                            const std::optional<PixelRect>& picture, int32_t twipsY) {
   const int32_t width = picture ? picture->Width : kSplashPictureWidth;
   const int32_t height = picture ? picture->Height : kSplashPictureHeight;
-  const SplashLayout l = ComputeSplashLayout(nScreenWidth, nScreenHeight, width, height, nTwipsY);
+  const SplashLayout l = ComputeSplashLayout(screenWidth, screenHeight, width, height, twipsY);
   SplashPlacement p;
   p.Window = {l.PixelLeft, l.PixelTop, l.WindowWidth, l.WindowHeight};
   p.Banner = {0, l.BannerTop, l.BannerWidth, l.BannerHeight};

@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "bench/fuzzers/FuzzSupport.h"
-#include "shell/Shell.h"
+#include "shell/StartMenu.h"
 
 using namespace ordovan;
 

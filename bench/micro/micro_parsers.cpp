@@ -12,10 +12,10 @@
 #include "components/PathMacros.h"
 #include "components/ListLine.h"
 #include "core/Numbers.h"
-#include "shell/Shell.h"
-#include "startup/Session.h"
 #include "core/CentralDefinition.h"
+#include "shell/StartMenu.h"
 #include "sim/FakeMachine.h"
+#include "startup/Session.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <algorithm>
 
 #include "core/Texts.h"
-#include "startup/Startup.h"
+#include "startup/Elevation.h"
 #include "tests/support/Scenario.h"
 
 namespace ordovan::test {

@@ -11,7 +11,7 @@
 
 #include "components/ComponentPass.h"
 #include "core/SafeFiles.h"
-#include "startup/Startup.h"
+#include "startup/Main.h"
 #include "tests/scenario/test_pass_fixture.h"
 #include "tests/support/Scenario.h"
 

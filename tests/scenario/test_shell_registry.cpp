@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "shell/Shell.h"
-#include "startup/Session.h"
+#include "shell/SpecialFolders.h"
 #include "sim/FakeMachine.h"
+#include "startup/Session.h"
 
 namespace ordovan {
 namespace {
@@ -91,7 +91,7 @@ TEST(ShellPlatform, FamiliesFromThePlatformId) {
     SetOs(x.m, c.os);
     EXPECT_EQ(GetPlatformId(x.run), c.id) << c.os;
     EXPECT_EQ(IsWin9x(x.run), c.win9x) << c.os;
-    EXPECT_EQ(IsWinNT(x.run), c.nt) << c.os;
+    EXPECT_EQ(IsNT(x.run), c.nt) << c.os;
     EXPECT_EQ(IsNT4OrLater(x.run), c.nt4) << c.os;
     EXPECT_EQ(IsWin9xOrNT4Plus(x.run), c.either) << c.os;
   }
@@ -160,13 +160,13 @@ TEST(ShellRegistry, QueryStringValueKeepsTheOutTextOnFailure) {
   RegKey hKey = 0;
   ASSERT_TRUE(OpenRegKey(x.run, kHkeyCurrentUser, kTestKey, hKey));
   std::string s = "before";
-  EXPECT_FALSE(RegQueryStringValue(x.run, hKey, "Number", s));
-  EXPECT_FALSE(RegQueryStringValue(x.run, hKey, "Missing", s));
+  EXPECT_FALSE(ReadRegString(x.run, hKey, "Number", s));
+  EXPECT_FALSE(ReadRegString(x.run, hKey, "Missing", s));
   EXPECT_EQ(s, "before");
-  EXPECT_TRUE(RegQueryStringValue(x.run, hKey, "Text", s));
+  EXPECT_TRUE(ReadRegString(x.run, hKey, "Text", s));
   EXPECT_EQ(s, "abc");
-  EXPECT_TRUE(RegCloseKeyChecked(x.run, hKey));
-  EXPECT_FALSE(RegCloseKeyChecked(x.run, hKey));  // closed already
+  EXPECT_TRUE(CloseRegKey(x.run, hKey));
+  EXPECT_FALSE(CloseRegKey(x.run, hKey));  // closed already
   RegKey hMissing = 0;
   EXPECT_FALSE(OpenRegKey(x.run, kHkeyCurrentUser, "Software\\Nowhere", hMissing));
 }
@@ -181,11 +181,11 @@ TEST(ShellRegistry, ValueVariantByKind) {
   x.m.SetReg(kHkeyCurrentUser, kTestKey, "Binary", "\x01\x02", kRegBinary);
   x.m.SetReg(kHkeyCurrentUser, kTestKey, "Expand", "%X%", kRegExpandSz);
 
-  const RegVariant kBefore = int32_t{-77};
+  const RegData kBefore = int32_t{-77};
   const struct {
     const char* name;
     int32_t code;
-    RegVariant value;
+    RegData value;
   } cases[] = {
       {"Text", 0, std::string("abc\0", 4)},     // the NUL stays
       {"Nul", 0, std::string("a\0b\0", 4)},
@@ -199,12 +199,12 @@ TEST(ShellRegistry, ValueVariantByKind) {
   RegKey hKey = 0;
   ASSERT_EQ(x.m.RegOpenKeyExA(kHkeyCurrentUser, kTestKey, kKeyAccess3F, hKey), 0);
   for (const auto& c : cases) {
-    RegVariant value = kBefore;
-    EXPECT_EQ(RegQueryValueVariant(x.run, hKey, c.name, value), c.code) << c.name;
+    RegData value = kBefore;
+    EXPECT_EQ(ReadRegValue(x.run, hKey, c.name, value), c.code) << c.name;
     EXPECT_EQ(value, c.value) << c.name;
   }
-  RegVariant value = kBefore;
-  EXPECT_EQ(RegQueryValueVariant(x.run, 0, "Text", value), 6) << "unopened handle";
+  RegData value = kBefore;
+  EXPECT_EQ(ReadRegValue(x.run, 0, "Text", value), 6) << "unopened handle";
   EXPECT_EQ(value, kBefore);
 }
 
@@ -216,18 +216,18 @@ TEST(ShellRegistry, ReadValueDropsTheLastCharacter) {
   x.m.SetRegDword(kHkeyCurrentUser, kTestKey, "Number", 1234);
   x.m.SetReg(kHkeyCurrentUser, kTestKey, "Binary", "xy", kRegBinary);
 
-  EXPECT_EQ(RegReadValue(x.run, kHkeyCurrentUser, kTestKey, "Text"), "C:\\X");
-  EXPECT_EQ(RegReadValue(x.run, kHkeyCurrentUser, kTestKey, "Nul"), std::string("a\0b", 3));
-  EXPECT_EQ(RegReadValue(x.run, kHkeyCurrentUser, kTestKey, "Empty"), "");
-  EXPECT_EQ(RegReadValue(x.run, kHkeyCurrentUser, kTestKey, "Number"), "123");
+  EXPECT_EQ(ReadRegText(x.run, kHkeyCurrentUser, kTestKey, "Text"), "C:\\X");
+  EXPECT_EQ(ReadRegText(x.run, kHkeyCurrentUser, kTestKey, "Nul"), std::string("a\0b", 3));
+  EXPECT_EQ(ReadRegText(x.run, kHkeyCurrentUser, kTestKey, "Empty"), "");
+  EXPECT_EQ(ReadRegText(x.run, kHkeyCurrentUser, kTestKey, "Number"), "123");
   EXPECT_EQ(x.reg.calls[0], std::string("RegOpenKeyExA ") + kTestKey + " 63");
 
-  EXPECT_THROW(RegReadValue(x.run, kHkeyCurrentUser, kTestKey, "Binary"), ShellFolderError);
-  EXPECT_THROW(RegReadValue(x.run, kHkeyCurrentUser, kTestKey, "Missing"), ShellFolderError);
-  EXPECT_THROW(RegReadValue(x.run, kHkeyCurrentUser, "Software\\Nowhere", "Text"),
+  EXPECT_THROW(ReadRegText(x.run, kHkeyCurrentUser, kTestKey, "Binary"), ShellFolderError);
+  EXPECT_THROW(ReadRegText(x.run, kHkeyCurrentUser, kTestKey, "Missing"), ShellFolderError);
+  EXPECT_THROW(ReadRegText(x.run, kHkeyCurrentUser, "Software\\Nowhere", "Text"),
                ShellFolderError);
   x.m.registryDenied = true;  // the failed open is not noticed; the read fails
-  EXPECT_THROW(RegReadValue(x.run, kHkeyCurrentUser, kTestKey, "Text"), ShellFolderError);
+  EXPECT_THROW(ReadRegText(x.run, kHkeyCurrentUser, kTestKey, "Text"), ShellFolderError);
 }
 
 TEST(ShellFolders, PerUserOnWindows9xAllUsersOtherwise) {

@@ -4,9 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "shell/Shell.h"
-#include "startup/Session.h"
+#include "shell/DesktopShortcuts.h"
+#include "shell/SpecialFolders.h"
 #include "sim/FakeMachine.h"
+#include "startup/Session.h"
 
 namespace ordovan {
 namespace {

@@ -5,9 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "shell/Shell.h"
-#include "startup/Session.h"
+#include "shell/SpecialFolders.h"
+#include "shell/StartMenu.h"
 #include "sim/FakeMachine.h"
+#include "startup/Session.h"
 
 namespace ordovan {
 namespace {

@@ -3,9 +3,9 @@
 
 #include <string>
 
-#include "shell/Shell.h"
-#include "startup/Session.h"
+#include "shell/UninstallEntry.h"
 #include "sim/FakeMachine.h"
+#include "startup/Session.h"
 
 namespace ordovan {
 namespace {

@@ -2,7 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "core/Texts.h"
-#include "startup/Startup.h"
+#include "startup/Finish.h"
+#include "startup/Preparation.h"
 #include "tests/support/Scenario.h"
 
 namespace ordovan::test {
@@ -435,20 +436,20 @@ TEST_F(RestartMarker, BinaryTextComparison) {
     r.state.CommonFilesFolder = "C:\\Program Files\\Common Files\\";
     fm.AddFile("C:\\PROD\\APP\\INSTALL\\zorv.ver", std::string(c.terminal) + "\r\n");
     fm.AddFile("C:\\Program Files\\Common Files\\velkor\\restart.lst", std::string(c.restart) + "\r\n");
-    EXPECT_EQ(CheckRestartMarker(r), c.made);
+    EXPECT_EQ(RestartedForThisVersion(r), c.made);
     EXPECT_TRUE(fm.messageBoxes.empty());
   }
 }
 
 TEST_F(RestartMarker, NoMarkerMeansNoRestart) {
   Files("1.0", nullptr);
-  EXPECT_FALSE(CheckRestartMarker(run));
+  EXPECT_FALSE(RestartedForThisVersion(run));
   EXPECT_TRUE(m.messageBoxes.empty());
 }
 
 TEST_F(RestartMarker, UnreadableTerminalVersionIsReported) {
   Files(nullptr, "1.0");
-  EXPECT_FALSE(CheckRestartMarker(run));
+  EXPECT_FALSE(RestartedForThisVersion(run));
   ASSERT_EQ(m.messageBoxes.size(), 1u);
   EXPECT_EQ(m.messageBoxes[0].Caption, Cp1250("Verzióellenőrzés"));
   EXPECT_EQ(m.messageBoxes[0].Text.rfind(Cp1250("A terminál verziószámának ellenőrzése sikertelen!\r\n53 "), 0), 0u);
@@ -459,7 +460,7 @@ TEST_F(RestartMarker, WriterRecordsTheTerminalVersion) {
   m.AddFolder("C:\\Program Files\\Common Files\\velkor");
   WriteRestartMarker(run);
   EXPECT_EQ(m.Content("C:\\Program Files\\Common Files\\velkor\\restart.lst"), "7.7.7\r\n");
-  EXPECT_TRUE(CheckRestartMarker(run));
+  EXPECT_TRUE(RestartedForThisVersion(run));
 }
 
 TEST_F(StartupRuns, LogIsNeverWrittenWithoutTheInstallFolder) {

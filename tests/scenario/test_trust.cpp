@@ -8,7 +8,6 @@
 #include <algorithm>
 
 #include "core/CentralDefinition.h"
-#include "startup/Startup.h"
 #include "tests/support/Scenario.h"
 
 namespace ordovan::test {

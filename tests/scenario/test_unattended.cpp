@@ -6,7 +6,6 @@
 #include <functional>
 
 #include "core/Texts.h"
-#include "startup/Startup.h"
 #include "startup/Unattended.h"
 #include "tests/support/Scenario.h"
 

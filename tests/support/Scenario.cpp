@@ -1,6 +1,6 @@
 #include "tests/support/Scenario.h"
 
-#include "startup/Startup.h"
+#include "startup/Main.h"
 
 namespace ordovan::test {
 

@@ -5,7 +5,7 @@
 
 #include "components/BinaryCheck.h"
 #include "tests/scenario/test_pass_fixture.h"
-#include "ui/frmVerzio.h"
+#include "ui/CheckWindow.h"
 
 namespace ordovan {
 namespace {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/Shell.h"
+#include "shell/StartMenu.h"
 
 namespace ordovan {
 namespace {
@@ -76,8 +76,8 @@ class Lines : public LineReader {
 
 // name|icon|title|args|link flag|link name
 std::string Describe(const IconGroupEntry& e) {
-  return e.sStrName + "|" + e.sStrIcon + "|" + e.sStrTitle + "|" + e.sArguments + "|" +
-         (e.bStrLink ? "T" : "F") + "|" + e.sStrLink;
+  return e.GroupName + "|" + e.ShortcutName + "|" + e.Target + "|" + e.Arguments + "|" +
+         (e.DesktopCopy ? "T" : "F") + "|" + e.DesktopCopyName;
 }
 
 std::vector<std::string> Scan(const std::vector<std::string>& lines, bool desktop = true,

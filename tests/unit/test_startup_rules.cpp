@@ -4,7 +4,7 @@
 
 #include "core/CentralDefinition.h"
 #include "core/RunLog.h"
-#include "startup/Startup.h"
+#include "startup/Main.h"
 
 namespace ordovan {
 namespace {

@@ -18,8 +18,8 @@ TEST(UiRounding, HalvesGoToTheEvenNumber) {
 struct Expected {
   const char* name;
   bool verbose, full;
-  bool showMutat, showMuveletek, showProgress;
-  TwipsRect fraMutat, fraMuveletek, fraHibak, cmdKilepes, progress;
+  bool showCheckList, showOperations, showProgress;
+  TwipsRect CheckFrame, OperationsFrame, ErrorsFrame, ExitButton, progress;
 };
 
 // 15 twips per pixel, the design client area.
@@ -41,19 +41,19 @@ TEST(CheckWindowLayout, TwipsFiguresOfTheThreeModes) {
   for (const auto& m : kModes) {
     SCOPED_TRACE(m.name);
     const CheckLayout l = ComputeCheckLayout(m.verbose, m.full, 15, 15);
-    EXPECT_EQ(l.ShowMutat, m.showMutat);
-    EXPECT_EQ(l.ShowMuveletek, m.showMuveletek);
+    EXPECT_EQ(l.ShowCheckList, m.showCheckList);
+    EXPECT_EQ(l.ShowOperations, m.showOperations);
     EXPECT_EQ(l.ShowProgress, m.showProgress);
-    if (m.showMutat) EXPECT_EQ(l.fraMutat, m.fraMutat);
-    if (m.showMuveletek) EXPECT_EQ(l.fraMuveletek, m.fraMuveletek);
-    EXPECT_EQ(l.fraHibak, m.fraHibak);
-    EXPECT_EQ(l.cmdKilepes, m.cmdKilepes);
+    if (m.showCheckList) EXPECT_EQ(l.CheckFrame, m.CheckFrame);
+    if (m.showOperations) EXPECT_EQ(l.OperationsFrame, m.OperationsFrame);
+    EXPECT_EQ(l.ErrorsFrame, m.ErrorsFrame);
+    EXPECT_EQ(l.ExitButton, m.ExitButton);
     if (m.showProgress) EXPECT_EQ(l.Progress, m.progress);
     // Every list sits inside its frame: 6 px in, 25 px down, 6 px clear at
     // the bottom.
-    EXPECT_EQ(l.lstHibak, (TwipsRect{90, 375, m.fraHibak.Width - 180, m.fraHibak.Height - 465}));
-    if (m.showMutat)
-      EXPECT_EQ(l.lstVerzio, (TwipsRect{90, 375, m.fraMutat.Width - 180, m.fraMutat.Height - 465}));
+    EXPECT_EQ(l.ErrorsList, (TwipsRect{90, 375, m.ErrorsFrame.Width - 180, m.ErrorsFrame.Height - 465}));
+    if (m.showCheckList)
+      EXPECT_EQ(l.CheckList, (TwipsRect{90, 375, m.CheckFrame.Width - 180, m.CheckFrame.Height - 465}));
   }
 }
 
@@ -62,23 +62,23 @@ TEST(CheckWindowLayout, ButtonKeepsItsHeightAndEverythingFitsTheClientArea) {
     for (const auto& m : kModes) {
       SCOPED_TRACE(std::string(m.name) + " at " + std::to_string(t));
       const CheckLayout l = ComputeCheckLayout(m.verbose, m.full, t, t);
-      EXPECT_EQ(l.cmdKilepes.Height, kExitButtonHeight);
-      EXPECT_LE(l.cmdKilepes.Left + l.cmdKilepes.Width, kCheckClientWidth);
-      EXPECT_LE(l.cmdKilepes.Top + l.cmdKilepes.Height, kCheckClientHeight);
-      EXPECT_LE(l.fraHibak.Left + l.fraHibak.Width, kCheckClientWidth);
+      EXPECT_EQ(l.ExitButton.Height, kExitButtonHeight);
+      EXPECT_LE(l.ExitButton.Left + l.ExitButton.Width, kCheckClientWidth);
+      EXPECT_LE(l.ExitButton.Top + l.ExitButton.Height, kCheckClientHeight);
+      EXPECT_LE(l.ErrorsFrame.Left + l.ErrorsFrame.Width, kCheckClientWidth);
       // The button starts one margin below the lowest frame.
-      EXPECT_EQ(l.cmdKilepes.Top, l.fraHibak.Top + l.fraHibak.Height + 6 * t);
+      EXPECT_EQ(l.ExitButton.Top, l.ErrorsFrame.Top + l.ErrorsFrame.Height + 6 * t);
     }
   }
 }
 
 TEST(CheckWindowLayout, MeasuresHorizontalAndVerticalWithTheirOwnTwips) {
   const CheckLayout l = ComputeCheckLayout(true, false, 10, 20);
-  EXPECT_EQ(l.fraMutat.Left, 60);
-  EXPECT_EQ(l.fraMutat.Top, 120);
-  EXPECT_EQ(l.fraMutat.Width, RoundHalfEven((7572 - 180) / 4.0));  // 1848
-  EXPECT_EQ(l.fraMutat.Height, 4740 - 360 - 444);
-  EXPECT_EQ(l.lstVerzio, (TwipsRect{60, 500, 1848 - 120, l.fraMutat.Height - 620}));
+  EXPECT_EQ(l.CheckFrame.Left, 60);
+  EXPECT_EQ(l.CheckFrame.Top, 120);
+  EXPECT_EQ(l.CheckFrame.Width, RoundHalfEven((7572 - 180) / 4.0));  // 1848
+  EXPECT_EQ(l.CheckFrame.Height, 4740 - 360 - 444);
+  EXPECT_EQ(l.CheckList, (TwipsRect{60, 500, 1848 - 120, l.CheckFrame.Height - 620}));
 }
 
 TEST(CheckWindowLayout, ListsClearTheFrameCaptionAtHigherDpi) {
@@ -87,22 +87,22 @@ TEST(CheckWindowLayout, ListsClearTheFrameCaptionAtHigherDpi) {
   for (const auto& m : kModes) {
     SCOPED_TRACE(m.name);
     const CheckLayout l = ComputeCheckLayout(m.verbose, m.full, 10, 10);
-    EXPECT_EQ(l.lstHibak, (TwipsRect{60, 375, l.fraHibak.Width - 120, l.fraHibak.Height - 435}));
-    if (m.showMutat) {
-      EXPECT_EQ(l.lstVerzio, (TwipsRect{60, 375, l.fraMutat.Width - 120, l.fraMutat.Height - 435}));
-      EXPECT_EQ(l.lstMuveletek,
-                (TwipsRect{60, 375, l.fraMuveletek.Width - 120, l.fraMuveletek.Height - 435}));
+    EXPECT_EQ(l.ErrorsList, (TwipsRect{60, 375, l.ErrorsFrame.Width - 120, l.ErrorsFrame.Height - 435}));
+    if (m.showCheckList) {
+      EXPECT_EQ(l.CheckList, (TwipsRect{60, 375, l.CheckFrame.Width - 120, l.CheckFrame.Height - 435}));
+      EXPECT_EQ(l.OperationsList,
+                (TwipsRect{60, 375, l.OperationsFrame.Width - 120, l.OperationsFrame.Height - 435}));
     }
   }
 }
 
 TEST(RestartWindowLayout, FrameLabelAndButton) {
   const RestartLayout l = ComputeRestartLayout(15, 15);
-  EXPECT_EQ(l.frmKeret, (TwipsRect{90, 90, 5124, 3258}));
-  EXPECT_EQ(l.lblUzenet, (TwipsRect{90, 180, 4944, 2898}));  // relative to the frame
-  EXPECT_EQ(l.cmdKilepes, (TwipsRect{90, 3438, 5124, 444}));
+  EXPECT_EQ(l.Frame, (TwipsRect{90, 90, 5124, 3258}));
+  EXPECT_EQ(l.Message, (TwipsRect{90, 180, 4944, 2898}));  // relative to the frame
+  EXPECT_EQ(l.ExitButton, (TwipsRect{90, 3438, 5124, 444}));
   // The same button height as the check window's.
-  EXPECT_EQ(l.cmdKilepes.Height, ComputeCheckLayout(true, false, 15, 15).cmdKilepes.Height);
+  EXPECT_EQ(l.ExitButton.Height, ComputeCheckLayout(true, false, 15, 15).ExitButton.Height);
 }
 
 TEST(SplashLayout, On1024x768) {

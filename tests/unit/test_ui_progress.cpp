@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "ui/VK_ProgressIndicator.h"
+#include "ui/ProgressBar.h"
 
 namespace ordovan::ui {
 namespace {
@@ -11,7 +11,7 @@ namespace {
 // A control as the check window holds it: 1646 x 444 twips at 15 twips per
 // pixel, the paints it sends recorded.
 struct Bar {
-  VK_ProgressIndicator c;
+  ProgressBar c;
   std::vector<ProgressPaint> paints;
   explicit Bar(int32_t w = 1646, int32_t h = 444) {
     c.Attach([this](const ProgressPaint& p) { paints.push_back(p); }, 15, 15);
@@ -20,7 +20,7 @@ struct Bar {
 };
 
 TEST(ProgressRange, CreationDefaults) {
-  VK_ProgressIndicator c;
+  ProgressBar c;
   EXPECT_EQ(c.Min(), 0);
   EXPECT_EQ(c.Max(), 100);
   EXPECT_EQ(c.Value(), 0);
@@ -190,7 +190,7 @@ TEST(ProgressBar, WithoutBorderTheBarFillsTheWholeControl) {
 }
 
 TEST(ProgressBar, VerticalGrowsDownwards) {
-  VK_ProgressIndicator c;
+  ProgressBar c;
   c.Attach(nullptr, 15, 15);
   c.SetOrientation(1);
   c.Resize(900, 3000);
@@ -213,7 +213,7 @@ TEST(ProgressBar, VisibleOnceValuePassesMinAndHiddenByLayout) {
 
 TEST(ProgressLayout, BorderInsetsAndResizeEvent) {
   int events = 0;
-  VK_ProgressIndicator c;
+  ProgressBar c;
   c.Attach(nullptr, 15, 15);
   c.OnResize([&] { ++events; });
   c.Resize(1646, 444);
@@ -228,7 +228,7 @@ TEST(ProgressLayout, BorderInsetsAndResizeEvent) {
 
 TEST(ProgressLayout, FortyPixelsOrNarrowerIsNeverLaidOut) {
   int events = 0;
-  VK_ProgressIndicator c;
+  ProgressBar c;
   std::vector<ProgressPaint> paints;
   c.Attach([&](const ProgressPaint& p) { paints.push_back(p); }, 15, 15);
   c.OnResize([&] { ++events; });
@@ -242,7 +242,7 @@ TEST(ProgressLayout, FortyPixelsOrNarrowerIsNeverLaidOut) {
 
 TEST(ProgressProperties, SavedOnlyWhenDifferentFromTheDefault) {
   const FontSpec form{"Arial", 10.8, false, 238};
-  VK_ProgressIndicator c;
+  ProgressBar c;
   c.Attach(nullptr, 15, 15);
   PropertyBag in;
   in.Numbers["BackColor"] = 0xFFFFFF;
@@ -269,7 +269,7 @@ TEST(ProgressProperties, SavedOnlyWhenDifferentFromTheDefault) {
 }
 
 TEST(ProgressProperties, FirstPlacementGetsTheBuiltInLook) {
-  VK_ProgressIndicator c;
+  ProgressBar c;
   c.SetForeColor(0x123456);
   c.SetBorderStyle(0);
   c.InitProperties();

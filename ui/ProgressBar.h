@@ -29,9 +29,9 @@ struct PropertyBag {
   std::optional<FontSpec> Font;
 };
 
-class VK_ProgressIndicator {
+class ProgressBar {
  public:
-  VK_ProgressIndicator();
+  ProgressBar();
 
   // Where the paints go, and the screen's twips per pixel.
   void Attach(std::function<void(const ProgressPaint&)> sink, int32_t twipsX, int32_t twipsY);
@@ -46,10 +46,10 @@ class VK_ProgressIndicator {
   // Saving: a property equal to its default is left out.
   PropertyBag WriteProperties(const FontSpec& containerFont) const;
 
-  double Min() const { return m_Min; }
-  double Max() const { return m_Max; }
-  double Value() const { return m_Value; }
-  int32_t Orientation() const { return m_Orientation; }
+  double Min() const { return min_; }
+  double Max() const { return max_; }
+  double Value() const { return value_; }
+  int32_t Orientation() const { return orientation_; }
   uint32_t ForeColor() const { return paint_.ForeColor; }
   uint32_t BackColor() const { return paint_.BackColor; }
   uint32_t ProgressColor() const { return paint_.ProgressColor; }
@@ -57,24 +57,24 @@ class VK_ProgressIndicator {
   int32_t BorderStyle() const { return paint_.BorderStyle; }
   const FontSpec& Font() const { return font_; }
 
-  void SetMin(double n_min);
-  void SetMax(double N_Max);
-  void SetValue(double n_Value);
+  void SetMin(double minimum);
+  void SetMax(double maximum);
+  void SetValue(double value);
   // Value given as text: a text that is not a number counts as 0.
-  void SetValueText(const std::string& n_Value);
-  void SetOrientation(int32_t New_Orientation);
-  void SetBorderStyle(int32_t New_BorderStyle);
-  void SetAppearance(int32_t New_Appearance);
-  void SetForeColor(uint32_t New_ForeColor);
-  void SetBackColor(uint32_t New_BackColor);
-  void SetProgressColor(uint32_t New_ProgressColor);
-  void SetFont(const FontSpec& New_Font);
+  void SetValueText(const std::string& value);
+  void SetOrientation(int32_t orientation);
+  void SetBorderStyle(int32_t borderStyle);
+  void SetAppearance(int32_t appearance);
+  void SetForeColor(uint32_t color);
+  void SetBackColor(uint32_t color);
+  void SetProgressColor(uint32_t color);
+  void SetFont(const FontSpec& font);
 
   // Lays the control out for its size in twips (every resize).
   void Resize(int32_t widthTwips, int32_t heightTwips);
 
   const ProgressPaint& Paint() const { return paint_; }
-  int32_t LastPercent() const { return m_LastPercent; }
+  int32_t LastPercent() const { return lastPercent_; }
   // How often the bar and the text were drawn anew.
   int32_t RedrawCount() const { return redraws_; }
   int32_t ResizeEvents() const { return resizeEvents_; }
@@ -89,9 +89,9 @@ class VK_ProgressIndicator {
   void RedrawBar();
   void Emit();
 
-  double m_Min = 0, m_Max = 100, m_Value = 0;
-  int32_t m_Orientation = 0;
-  int32_t m_LastPercent = -1;
+  double min_ = 0, max_ = 100, value_ = 0;
+  int32_t orientation_ = 0;
+  int32_t lastPercent_ = -1;
   int32_t width_ = 0, height_ = 0;
   int32_t twipsX_ = 15, twipsY_ = 15;
   int32_t redraws_ = 0, resizeEvents_ = 0, propertyChanges_ = 0;

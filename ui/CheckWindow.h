@@ -7,35 +7,35 @@
 #include "core/Run.h"
 #include "platform/Ports.h"
 #include "ui/Layout.h"
-#include "ui/VK_ProgressIndicator.h"
+#include "ui/ProgressBar.h"
 
 namespace ordovan::ui {
 
-class frmVerzio : public CheckWindow {
+class CheckWindowView : public CheckWindow {
  public:
-  explicit frmVerzio(Run& run);
+  explicit CheckWindowView(Run& run);
 
   // Load event: stores ScreenTwipsX / ScreenTwipsY in the run state and
   // loads the progress control with its saved properties. Runs once.
   void Load() override;
   void ArrangeControls() override;
-  void SendMessage(const std::string& sMessage, const std::string& sMuvelet,
-                   const std::string& sError) override;
-  void AddCheckEntry(const std::string& sName) override;
+  void SendMessage(const std::string& message, const std::string& operation,
+                   const std::string& error) override;
+  void AddCheckEntry(const std::string& name) override;
   void RepaintList(Control list) override;
   void Repaint() override;
-  void SetProgressMax(double nMax) override { progress_.SetMax(nMax); }
-  void SetProgressValue(double nValue) override { progress_.SetValue(nValue); }
+  void SetProgressMax(double maximum) override { progress_.SetMax(maximum); }
+  void SetProgressValue(double value) override { progress_.SetValue(value); }
   void EnableExit() override;
   void Show() override;
   void ShowErrorList() override;
 
-  VK_ProgressIndicator& Progress() { return progress_; }
+  ProgressBar& Progress() { return progress_; }
 
  private:
   Run& run_;
   bool loaded_ = false;
-  VK_ProgressIndicator progress_;
+  ProgressBar progress_;
 };
 
 }  // namespace ordovan::ui

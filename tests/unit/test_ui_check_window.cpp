@@ -4,7 +4,7 @@
 
 #include "startup/Session.h"
 #include "sim/FakeMachine.h"
-#include "ui/frmVerzio.h"
+#include "ui/CheckWindow.h"
 
 namespace ordovan::ui {
 namespace {
@@ -16,7 +16,7 @@ struct Window {
   FakeMachine m;
   Platform pf = m.platform();
   Session run{pf};
-  frmVerzio& f = run.Window();
+  CheckWindowView& f = run.Window();
   Window(bool verbose, bool full) {
     run.state.Verbose = verbose;
     run.state.FullCheck = full;

@@ -1,4 +1,4 @@
-#include "ui/VK_ProgressIndicator.h"
+#include "ui/ProgressBar.h"
 
 #include <cstdlib>
 
@@ -32,7 +32,7 @@ bool SamePaint(const ProgressPaint& a, const ProgressPaint& b) {
 
 }  // namespace
 
-VK_ProgressIndicator::VK_ProgressIndicator() {
+ProgressBar::ProgressBar() {
   paint_.ForeColor = kBuiltInBar;
   paint_.BackColor = kWhite;
   paint_.ProgressColor = 0;
@@ -41,7 +41,7 @@ VK_ProgressIndicator::VK_ProgressIndicator() {
   paint_.BarVisible = false;
 }
 
-void VK_ProgressIndicator::Attach(std::function<void(const ProgressPaint&)> sink, int32_t x,
+void ProgressBar::Attach(std::function<void(const ProgressPaint&)> sink, int32_t x,
                                   int32_t y) {
   sink_ = std::move(sink);
   twipsX_ = x > 0 ? x : 15;
@@ -49,7 +49,7 @@ void VK_ProgressIndicator::Attach(std::function<void(const ProgressPaint&)> sink
   lastEmitted_.reset();
 }
 
-double VK_ProgressIndicator::ToDouble(const std::string& text) {
+double ProgressBar::ToDouble(const std::string& text) {
   size_t b = text.find_first_not_of(" \t");
   if (b == std::string::npos) return 0;
   size_t e = text.find_last_not_of(" \t");
@@ -61,11 +61,11 @@ double VK_ProgressIndicator::ToDouble(const std::string& text) {
 
 // ---------------------------------------------------------------- lifecycle
 
-void VK_ProgressIndicator::InitProperties() {
-  m_Orientation = 0;
-  m_Min = 0;
-  m_Max = 100;
-  m_Value = 0;
+void ProgressBar::InitProperties() {
+  orientation_ = 0;
+  min_ = 0;
+  max_ = 100;
+  value_ = 0;
   paint_.ForeColor = kBuiltInBar;
   paint_.BackColor = kWhite;
   paint_.ProgressColor = 0;
@@ -74,12 +74,12 @@ void VK_ProgressIndicator::InitProperties() {
   font_ = FontSpec{};
 }
 
-void VK_ProgressIndicator::ReadProperties(const PropertyBag& bag, const FontSpec& containerFont) {
+void ProgressBar::ReadProperties(const PropertyBag& bag, const FontSpec& containerFont) {
   // Taken as stored: the range checks are for callers, not for the store.
-  m_Min = Number(bag, "Min", 0);
-  m_Max = Number(bag, "Max", 100);
-  m_Value = Number(bag, "Value", 0);
-  m_Orientation = static_cast<int32_t>(Number(bag, "Orientation", 0));
+  min_ = Number(bag, "Min", 0);
+  max_ = Number(bag, "Max", 100);
+  value_ = Number(bag, "Value", 0);
+  orientation_ = static_cast<int32_t>(Number(bag, "Orientation", 0));
   Layout();
   paint_.ForeColor = static_cast<uint32_t>(Number(bag, "ForeColor", 0));
   paint_.BackColor = static_cast<uint32_t>(Number(bag, "BackColor", 0));
@@ -91,12 +91,12 @@ void VK_ProgressIndicator::ReadProperties(const PropertyBag& bag, const FontSpec
   Emit();
 }
 
-PropertyBag VK_ProgressIndicator::WriteProperties(const FontSpec& containerFont) const {
+PropertyBag ProgressBar::WriteProperties(const FontSpec& containerFont) const {
   PropertyBag bag;
-  Store(bag, "Min", m_Min, 0);
-  Store(bag, "Max", m_Max, 100);
-  Store(bag, "Value", m_Value, 0);
-  Store(bag, "Orientation", m_Orientation, 0);
+  Store(bag, "Min", min_, 0);
+  Store(bag, "Max", max_, 100);
+  Store(bag, "Value", value_, 0);
+  Store(bag, "Orientation", orientation_, 0);
   Store(bag, "ForeColor", paint_.ForeColor, 0);
   Store(bag, "BackColor", paint_.BackColor, 0);
   Store(bag, "ProgressColor", paint_.ProgressColor, 0);
@@ -108,69 +108,69 @@ PropertyBag VK_ProgressIndicator::WriteProperties(const FontSpec& containerFont)
 
 // --------------------------------------------------------------- properties
 
-void VK_ProgressIndicator::SetValue(double x) {
-  if (x < m_Min || x > m_Max) return;  // refused silently
-  m_Value = x;
+void ProgressBar::SetValue(double x) {
+  if (x < min_ || x > max_) return;  // refused silently
+  value_ = x;
   ++propertyChanges_;
   RedrawBar();
 }
 
-void VK_ProgressIndicator::SetValueText(const std::string& n_Value) { SetValue(ToDouble(n_Value)); }
+void ProgressBar::SetValueText(const std::string& value) { SetValue(ToDouble(value)); }
 
-void VK_ProgressIndicator::SetMin(double x) {
-  if (x > m_Max || x > m_Value) return;
-  m_Min = x;
-  SetValue(m_Min);
+void ProgressBar::SetMin(double x) {
+  if (x > max_ || x > value_) return;
+  min_ = x;
+  SetValue(min_);
   ++propertyChanges_;
   RedrawBar();
 }
 
-void VK_ProgressIndicator::SetMax(double x) {
-  if (x < m_Min || x < m_Value) return;
-  m_Max = x;
-  SetValue(m_Min);  // a new range starts again from the bottom
+void ProgressBar::SetMax(double x) {
+  if (x < min_ || x < value_) return;
+  max_ = x;
+  SetValue(min_);  // a new range starts again from the bottom
   ++propertyChanges_;
   RedrawBar();
 }
 
-void VK_ProgressIndicator::SetOrientation(int32_t v) {
-  m_Orientation = v;
+void ProgressBar::SetOrientation(int32_t v) {
+  orientation_ = v;
   ++propertyChanges_;
   RedrawBar();
 }
 
-void VK_ProgressIndicator::SetBorderStyle(int32_t v) {
+void ProgressBar::SetBorderStyle(int32_t v) {
   paint_.BorderStyle = static_cast<int16_t>(v);
   ++propertyChanges_;
   Layout();
   Emit();
 }
 
-void VK_ProgressIndicator::SetAppearance(int32_t v) {
+void ProgressBar::SetAppearance(int32_t v) {
   paint_.Appearance = static_cast<int16_t>(v);
   ++propertyChanges_;
   Emit();
 }
 
-void VK_ProgressIndicator::SetForeColor(uint32_t c) {
+void ProgressBar::SetForeColor(uint32_t c) {
   paint_.ForeColor = c;
   ++propertyChanges_;
   Emit();
 }
 
-void VK_ProgressIndicator::SetBackColor(uint32_t c) {
+void ProgressBar::SetBackColor(uint32_t c) {
   paint_.BackColor = c;
   ++propertyChanges_;
   Emit();
 }
 
-void VK_ProgressIndicator::SetProgressColor(uint32_t c) {
+void ProgressBar::SetProgressColor(uint32_t c) {
   paint_.ProgressColor = c;
   ++propertyChanges_;
   Emit();
 }
 
-void VK_ProgressIndicator::SetFont(const FontSpec& f) {
+void ProgressBar::SetFont(const FontSpec& f) {
   font_ = f;
   ++propertyChanges_;
   Emit();
@@ -178,18 +178,18 @@ void VK_ProgressIndicator::SetFont(const FontSpec& f) {
 
 // ------------------------------------------------------------ layout, paint
 
-void VK_ProgressIndicator::Resize(int32_t w, int32_t h) {
+void ProgressBar::Resize(int32_t w, int32_t h) {
   width_ = w;
   height_ = h;
   Layout();
 }
 
-void VK_ProgressIndicator::Layout() {
+void ProgressBar::Layout() {
   const int32_t px = twipsX_, py = twipsY_;
   const int32_t W = width_, H = height_;
   if (W <= 40 * px) return;  // too narrow to lay out at all
   paint_.BarVisible = false;
-  const bool horizontal = m_Orientation == 0;
+  const bool horizontal = orientation_ == 0;
   paint_.Horizontal = horizontal;
   if (paint_.BorderStyle != 0) {
     paint_.Background = {2 * px, 2 * py, W - 4 * px, H - 4 * py};
@@ -208,26 +208,26 @@ void VK_ProgressIndicator::Layout() {
   if (resizeHandler_) resizeHandler_();
 }
 
-void VK_ProgressIndicator::RedrawBar() {
+void ProgressBar::RedrawBar() {
   const bool wasVisible = paint_.BarVisible;
-  if (m_Value > m_Min) paint_.BarVisible = true;  // the redraw never hides it
-  if (!(m_Min < m_Max)) {
+  if (value_ > min_) paint_.BarVisible = true;  // the redraw never hides it
+  if (!(min_ < max_)) {
     Emit();
     return;
   }
-  const double span = m_Max - m_Min;
-  const double F = (m_Value - m_Min) / span;
-  const int32_t P = RoundHalfEven(100.0 * (m_Value - m_Min) / span);
-  if (P == m_LastPercent && m_Value != m_Max) {
+  const double span = max_ - min_;
+  const double F = (value_ - min_) / span;
+  const int32_t P = RoundHalfEven(100.0 * (value_ - min_) / span);
+  if (P == lastPercent_ && value_ != max_) {
     // The same percent: the picture moved only if the bar just appeared
     // (every other change of the picture was handed on by its setter).
     // The byte check comes here for every block, so nothing more is done.
     if (paint_.BarVisible != wasVisible || !lastEmitted_) Emit();
     return;
   }
-  m_LastPercent = P;
+  lastPercent_ = P;
   paint_.Text = std::to_string(P) + " %";
-  paint_.Horizontal = m_Orientation == 0;
+  paint_.Horizontal = orientation_ == 0;
   const bool reduce = paint_.BorderStyle == 1;
   if (paint_.Horizontal) {
     int32_t w = RoundHalfEven(width_ * F);
@@ -243,7 +243,7 @@ void VK_ProgressIndicator::RedrawBar() {
 }
 
 // Hands the picture to the window only when it differs from what was drawn.
-void VK_ProgressIndicator::Emit() {
+void ProgressBar::Emit() {
   if (lastEmitted_ && SamePaint(*lastEmitted_, paint_)) return;
   lastEmitted_ = paint_;
   if (sink_) sink_(paint_);

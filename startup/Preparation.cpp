@@ -4,20 +4,32 @@
 #include "components/FileOps.h"
 #include "components/ListLine.h"
 #include "core/CentralDefinition.h"
+#include "core/Numbers.h"
 #include "core/Paths.h"
 #include "core/Run.h"
 #include "core/RunLog.h"
 #include "core/SafeFiles.h"
 #include "core/Text.h"
 #include "core/Texts.h"
-#include "shell/Shell.h"
-#include "startup/Startup.h"
+#include "shell/SpecialFolders.h"
+#include "shell/StartMenu.h"
+#include "shell/UninstallEntry.h"
+#include "startup/Elevation.h"
+#include "startup/Finish.h"
+#include "startup/Preparation.h"
 
 namespace ordovan {
 
 std::string MarkerFolder(Run& run) { return run.state.CommonFilesFolder + "velkor\\"; }
 
 std::string MarkerList(Run& run) { return MarkerFolder(run) + run.state.AppFolderName + ".lst"; }
+
+namespace {
+std::string MarkerFolderWithoutSeparator(Run& run) {
+  const std::string folder = MarkerFolder(run);
+  return folder.substr(0, folder.size() - 1);
+}
+}  // namespace
 
 namespace {
 
@@ -82,17 +94,6 @@ FirstLine ReadFirstLine(Run& run, const std::string& path) {
   return r;
 }
 
-bool IsWholeNumberText(const std::string& s) {
-  const std::string t = Trim(s);
-  if (t.empty()) return false;
-  size_t i = (t[0] == '+' || t[0] == '-') ? 1 : 0;
-  if (i >= t.size()) return false;
-  for (; i < t.size(); ++i)
-    if (t[i] < '0' || t[i] > '9') return false;
-  return true;
-}
-
-
 bool MarkerMatchesList(Run& run, const std::string& marker, const std::string& list) {
   const auto markerTime = run.platform.files.LastWriteTime(marker);
   const auto listTime = run.platform.files.LastWriteTime(list);
@@ -120,7 +121,7 @@ void RefreshChangedInstallation(Run& run, const std::string& marker, const std::
   // The copy keeps the list's last-write time, so the next run compares
   // equal; a failed copy only means the next run is a full check again.
   // It goes in whole or not at all.
-  RemoveStaleTemps(run, MarkerFolder(run).substr(0, MarkerFolder(run).size() - 1));
+  RemoveStaleTemps(run, MarkerFolderWithoutSeparator(run));
   const Replacement copied = ReplaceFromCopy(run, list, marker);
   if (copied.result == PutResult::TargetBusy) run.platform.files.DeleteFile(copied.staged);
   if (copied.result == PutResult::Failed && copied.error == kErrorAccessDenied) RightsFailure(run);
@@ -133,7 +134,7 @@ void RefreshChangedInstallation(Run& run, const std::string& marker, const std::
 
 }  // namespace
 
-bool CheckRestartMarker(Run& run) {
+bool RestartedForThisVersion(Run& run) {
   FirstLine terminal = ReadFirstLine(run, JoinPath(run.ProgramFolder(), "INSTALL\\zorv.ver"));
   FirstLine restart;
   if (terminal.ok) {
@@ -165,12 +166,12 @@ void WriteRestartMarker(Run& run) {
   WriteWholeFile(run, MarkerFolder(run) + "restart.lst", {version});
 }
 
-void RunCheck(Run& run) {
-  RunState& st = run.state;
-  const std::string program = run.ProgramFolder();
-  const std::string central = JoinPath(program, "KOZPONT.DEF");
-  const std::string list = JoinPath(program, "INSTALL\\INSTALL.LST");
+namespace {
 
+// The fields of the central definition that the run needs; a missing
+// definition or a damaged one ends the run.
+void ReadCentralDefinition(Run& run) {
+  RunState& st = run.state;
   run.Window().Repaint();
   st.LaunchParameter.clear();
   st.MainProgram = GetCentralField(run, 12);
@@ -178,7 +179,7 @@ void RunCheck(Run& run) {
   st.SharedFolderName = GetCentralField(run, 21);
   st.LaunchParameter = GetCentralField(run, 22);
 
-  if (!FileExists(run, central)) {
+  if (!FileExists(run, JoinPath(run.ProgramFolder(), "KOZPONT.DEF"))) {
     run.platform.windows.MessageBox(run.Text(tx::CentralMissing), run.Text(tx::Hiba), kMbIconError);
     EndProgram(run, 200);
   }
@@ -187,65 +188,88 @@ void RunCheck(Run& run) {
     run.platform.windows.MessageBox(run.Text(tx::CentralDamaged), run.Text(tx::Hiba), kMbIconError);
     EndProgram(run, 201);
   }
-  if (!FileExists(run, list)) {
-    RunWithoutComponentList(run);
-    return;
-  }
+}
 
+void FindFolders(Run& run) {
+  RunState& st = run.state;
   st.WindowsFolder = GetWindowsFolder(run);
   st.SystemFolder = GetSystemFolder(run);
   st.BaseFolder = GetBaseFolder(run);
   st.CommonFilesFolder = GetCommonFilesFolder(run);
+}
+
+// Makes the folders of the marker list; false when they had to be made
+// (then the list counts as changed).
+bool MarkerFolderExisted(Run& run, const std::string& marker) {
+  if (PrepareFolder(run, marker)) return true;
+  for (size_t p = marker.find('\\'); p != std::string::npos; p = marker.find('\\', p + 1))
+    if (!run.platform.files.CreateFolder(marker.substr(0, p))) RightsFailureIfDenied(run);
+  return false;
+}
+
+// Compares the marker list with INSTALL.LST by last-write time and size;
+// each difference turns the run verbose and is logged.
+bool MarkerDiffersFromList(Run& run, const std::string& marker, const std::string& list) {
+  RunState& st = run.state;
+  if (!FileExists(run, marker)) return true;
+  bool differs = false;
+  const auto markerTime = run.platform.files.LastWriteTime(marker);
+  const auto listTime = run.platform.files.LastWriteTime(list);
+  if (!markerTime || !listTime || !SameSecond(*markerTime, *listTime)) {
+    differs = true;
+    BecomeVerbose(run);
+    WriteLog(run, run.Text(tx::DateDiffers) + st.AppFolderName + run.Text(tx::LstAnd) +
+                      run.Text(tx::InstallLstBetween) + (markerTime ? PlainTime(*markerTime) : "") +
+                      " - " + (listTime ? PlainTime(*listTime) : "") + ")");
+  }
+  const auto markerSize = run.platform.files.FileLength(marker);
+  const auto listSize = run.platform.files.FileLength(list);
+  if (!markerSize || !listSize || *markerSize != *listSize) {
+    differs = true;
+    BecomeVerbose(run);
+    WriteLog(run, run.Text(tx::SizeDiffers) + st.AppFolderName + run.Text(tx::LstAnd) +
+                      run.Text(tx::InstallLstBetween) +
+                      (markerSize ? std::to_string(*markerSize) : "") + " - " +
+                      (listSize ? std::to_string(*listSize) : "") + ")");
+  }
+  return differs;
+}
+
+// The refresh of a changed installation, behind the write gate. True when
+// the wait for another run's repair ran out: then this run checks nothing.
+bool RefreshBehindGate(Run& run, const std::string& marker, const std::string& list) {
+  WriteGate gate = OpenWriteGate(run);
+  // Another run held the lock: when it refreshed the marker list, it did
+  // this changed run's work, and this run only checks.
+  if (gate == WriteGate::Redo && MarkerMatchesList(run, marker, list)) gate = WriteGate::Stop;
+  const bool timedOut = run.state.RepairLockTimedOut;
+  if (gate != WriteGate::Stop)
+    RefreshChangedInstallation(run, marker, list);
+  else
+    BecomeVerbose(run);
+  return timedOut;
+}
+
+}  // namespace
+
+void CheckInstallation(Run& run) {
+  RunState& st = run.state;
+  ReadCentralDefinition(run);
+  const std::string list = JoinPath(run.ProgramFolder(), "INSTALL\\INSTALL.LST");
+  if (!FileExists(run, list)) {
+    RunWithoutComponentList(run);
+    return;
+  }
+  FindFolders(run);
   // Before the first write: with raised rights, no registered file may be
   // one that others could have put there.
   CheckInstalledFilesForRaisedRights(run);
 
-  st.ListChanged = false;
   const std::string marker = MarkerList(run);
-  if (!PrepareFolder(run, marker)) {
-    for (size_t p = marker.find('\\'); p != std::string::npos; p = marker.find('\\', p + 1))
-      if (!run.platform.files.CreateFolder(marker.substr(0, p))) RightsFailureIfDenied(run);
-    st.ListChanged = true;
-  }
-
-  st.AlreadyRestarted = CheckRestartMarker(run) && !st.Verbose;
-
-  if (!FileExists(run, marker)) {
-    st.ListChanged = true;
-  } else {
-    const auto markerTime = run.platform.files.LastWriteTime(marker);
-    const auto listTime = run.platform.files.LastWriteTime(list);
-    if (!markerTime || !listTime || !SameSecond(*markerTime, *listTime)) {
-      st.ListChanged = true;
-      BecomeVerbose(run);
-      WriteLog(run, run.Text(tx::DateDiffers) + st.AppFolderName + run.Text(tx::LstAnd) +
-                        run.Text(tx::InstallLstBetween) + (markerTime ? PlainTime(*markerTime) : "") +
-                        " - " + (listTime ? PlainTime(*listTime) : "") + ")");
-    }
-    const auto markerSize = run.platform.files.FileLength(marker);
-    const auto listSize = run.platform.files.FileLength(list);
-    if (!markerSize || !listSize || *markerSize != *listSize) {
-      st.ListChanged = true;
-      BecomeVerbose(run);
-      WriteLog(run, run.Text(tx::SizeDiffers) + st.AppFolderName + run.Text(tx::LstAnd) +
-                        run.Text(tx::InstallLstBetween) +
-                        (markerSize ? std::to_string(*markerSize) : "") + " - " +
-                        (listSize ? std::to_string(*listSize) : "") + ")");
-    }
-  }
-
-  bool stopped = false;
-  if (st.ListChanged) {
-    WriteGate gate = OpenWriteGate(run);
-    // Another run held the lock: when it refreshed the marker list, it did
-    // this changed run's work, and this run only checks.
-    if (gate == WriteGate::Redo && MarkerMatchesList(run, marker, list)) gate = WriteGate::Stop;
-    stopped = st.RepairLockTimedOut;
-    if (gate != WriteGate::Stop)
-      RefreshChangedInstallation(run, marker, list);
-    else
-      BecomeVerbose(run);
-  }
+  st.ListChanged = !MarkerFolderExisted(run, marker);
+  st.AlreadyRestarted = RestartedForThisVersion(run) && !st.Verbose;
+  if (MarkerDiffersFromList(run, marker, list)) st.ListChanged = true;
+  const bool stopped = st.ListChanged && RefreshBehindGate(run, marker, list);
 
   WriteLog(run, run.Text(tx::OperatingSystem) + OsName(st.Os));
   WriteLog(run, std::string(43, ' ') + run.Text(tx::ColumnHeader));
@@ -253,8 +277,8 @@ void RunCheck(Run& run) {
   if (!stopped) RunComponentPass(run);
   // A run that repaired also clears what a killed run left beside its
   // marker files.
-  if (run.repairLockHeld) RemoveStaleTemps(run, MarkerFolder(run).substr(0, MarkerFolder(run).size() - 1));
-  FinishOfRunCheck(run);
+  if (run.repairLockHeld) RemoveStaleTemps(run, MarkerFolderWithoutSeparator(run));
+  FinishCheck(run);
 }
 
 }  // namespace ordovan

@@ -2,28 +2,21 @@
 // run initialisation of the check window.
 #include <cstdio>
 
+#include "core/Numbers.h"
 #include "core/Run.h"
 #include "core/RunLog.h"
 #include "core/Text.h"
 #include "core/Texts.h"
-#include "startup/Startup.h"
+#include "startup/Elevation.h"
+#include "startup/Finish.h"
+#include "startup/Main.h"
+#include "startup/Preparation.h"
 #include "startup/Unattended.h"
 #include "ui/WindowDesign.h"
 
 namespace ordovan {
 
 namespace {
-
-// The number formed by the leading digits of a text, 0 when there is none.
-int32_t LeadingDigits(const std::string& s) {
-  int64_t n = 0;
-  for (char c : s) {
-    if (c < '0' || c > '9') break;
-    n = n * 10 + (c - '0');
-    if (n > 0x7FFFFFFF) return 0x7FFFFFFF;
-  }
-  return static_cast<int32_t>(n);
-}
 
 // Removes every occurrence of " <switch> " from text, keeping the blank in
 // front, so that two switches sharing one blank are both found.
@@ -65,28 +58,28 @@ int32_t OsCodeOf(const OsVersionRecord& v) {
 
 int32_t GetOsCode(Run& run) { return OsCodeOf(GetOsVersion(run)); }
 
-std::string ServicePackOf(const std::string& sServicePackText) {
-  size_t p = sServicePackText.find_last_of(' ');
-  if (p == std::string::npos) return sServicePackText;
-  return Trim(sServicePackText.substr(p + 1));
+std::string ServicePackOf(const std::string& servicePackText) {
+  size_t p = servicePackText.find_last_of(' ');
+  if (p == std::string::npos) return servicePackText;
+  return Trim(servicePackText.substr(p + 1));
 }
 
 std::string GetServicePack(Run& run) { return ServicePackOf(GetOsVersion(run).ServicePackText); }
 
-Switches ParseSwitches(const std::string& sCommandLine) {
+Switches ParseSwitches(const std::string& commandLine) {
   Switches s;
-  const std::string text = " " + UpperCp1250(sCommandLine) + " ";
+  const std::string text = " " + UpperCp1250(commandLine) + " ";
   s.Req = text.find(" REQ ") != std::string::npos;
   s.R = text.find(" R ") != std::string::npos;
   s.V = text.find(" V ") != std::string::npos;
   s.H = text.find(" H ") != std::string::npos;
-  std::string rest = " " + sCommandLine + " ";
+  std::string rest = " " + commandLine + " ";
   for (const char* sw : {"REQ", "R", "V", "H"}) StripSwitch(rest, sw);
   s.CommandRest = rest;
   return s;
 }
 
-void InitializeRun(Run& run) {
+void StartRun(Run& run) {
   RunState& st = run.state;
   // The restart window is loaded with its first text right away; loading it
   // loads the check window, whose Load event measures the screen.
@@ -122,16 +115,43 @@ void InitializeRun(Run& run) {
   run.Window().ArrangeControls();
   if (st.Verbose) run.Window().Show();
   WriteRunHeader(run);
-  RunCheck(run);
+  CheckInstallation(run);
 }
+
+namespace {
+
+// Our own first words on the command line: the elevated instance's switch,
+// then the unattended one (it counts only as the first word after it).
+struct OwnSwitches {
+  bool elevated = false;
+  bool unattended = false;
+};
+
+OwnSwitches ReadOwnSwitches(std::string commandLine) {
+  OwnSwitches own;
+  own.elevated = TakeElevatedSwitch(commandLine);
+  own.unattended = TakeUnattendedSwitch(commandLine);
+  return own;
+}
+
+// Windows NT 4.0 before its Service Pack 4 is refused with a message.
+bool ServicePackTooOld(Run& run) {
+  if (run.state.Os != OsCode::WinNT4) return false;
+  const int32_t servicePack = ReadWholeNumber(GetServicePack(run)).value_or(0);
+  if (servicePack <= 0 || servicePack >= 4) return false;
+  run.platform.windows.MessageBox(run.Text(tx::ServicePackLine1) + "\r\n" + run.Text(tx::ServicePackLine2),
+                            run.Text(tx::Problema), kMbIconError);
+  return true;
+}
+
+}  // namespace
 
 int32_t Main(Run& run) {
   ui::HandOverDesign(run.platform.windows);
-  std::string commandLine = run.platform.system.CommandLine();
-  run.elevatedInstance = TakeElevatedSwitch(commandLine);
+  const OwnSwitches own = ReadOwnSwitches(run.platform.system.CommandLine());
+  run.elevatedInstance = own.elevated;
   // No one could answer a window of a service in session 0.
-  run.state.Unattended =
-      TakeUnattendedSwitch(commandLine) || run.platform.system.RunsAsSystemWithoutDesktop();
+  run.state.Unattended = own.unattended || run.platform.system.RunsAsSystemWithoutDesktop();
   // A deployment tool is told to retry rather than left waiting for ever.
   if (run.state.Unattended) run.state.RepairLockTimeoutMs = kUnattendedLockWaitMs;
   if (run.platform.system.AnotherInstanceRunning()) {
@@ -144,20 +164,14 @@ int32_t Main(Run& run) {
   }
 
   run.state.Os = static_cast<OsCode>(GetOsCode(run));
-  if (run.state.Os == OsCode::WinNT4) {
-    const int32_t sp = LeadingDigits(GetServicePack(run));
-    if (sp > 0 && sp < 4) {
-      run.platform.windows.MessageBox(
-          run.Text(tx::ServicePackLine1) + "\r\n" + run.Text(tx::ServicePackLine2),
-          run.Text(tx::Problema), kMbIconError);
-      if (run.state.Unattended) EndProgram(run, 0);
-      return 0;
-    }
+  if (ServicePackTooOld(run)) {
+    if (run.state.Unattended) EndProgram(run, 0);
+    return 0;
   }
 
   SetUpRightsRequest(run);
   run.platform.windows.SetExitHandlers([&run] { FinishRun(run); }, [&run] { EndProgram(run, 100); });
-  InitializeRun(run);
+  StartRun(run);
 
   if (!run.state.ErrorReported) EndProgram(run, 0);
   // Nobody will press the exit button: end as its click would.

@@ -1,10 +1,11 @@
-// modShellModify: desktop shortcuts that still point into INSTALL\ORDOVAN
+// Desktop shortcuts that still point into INSTALL\ORDOVAN
 // or start in an INSTALL folder are moved one level up.
 #include "core/Paths.h"
 #include "core/Run.h"
 #include "core/SafeFiles.h"
 #include "core/Text.h"
-#include "shell/Shell.h"
+#include "shell/DesktopShortcuts.h"
+#include "shell/SpecialFolders.h"
 
 namespace ordovan {
 
@@ -26,17 +27,17 @@ void ReplaceShortcut(Run& run, const ShortcutInfo& info) {
 }  // namespace
 
 void FixDesktopShortcuts(Run& run) {
-  const std::string sDesktop = GetShellFolder(run, ShellFolderKind::Desktop);
+  const std::string desktop = GetShellFolder(run, ShellFolderKind::Desktop);
 
   // The listing is taken in full first: the rewrite adds and renames files.
-  const std::vector<FoundFile> found = run.platform.files.Find(sDesktop + "\\*.lnk");
+  const std::vector<FoundFile> found = run.platform.files.Find(desktop + "\\*.lnk");
   for (const FoundFile& f : found) {
     if ((f.Attributes & (kAttrHidden | kAttrSystem | kAttrDirectory)) != 0) continue;
 
     ShortcutInfo info;
-    const std::string sLink = sDesktop + "\\" + f.Name;
-    run.platform.links.ReadShortcut(sLink, info);  // an unreadable one has no target and won't match
-    info.LinkFile = sLink;
+    const std::string link = desktop + "\\" + f.Name;
+    run.platform.links.ReadShortcut(link, info);  // an unreadable one has no target and won't match
+    info.LinkFile = link;
 
     const size_t p = UpperCp1250(info.Target).find("INSTALL\\ORDOVAN");
     if (p == std::string::npos) continue;

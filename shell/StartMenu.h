@@ -1,0 +1,62 @@
+// The product's start-menu group and desktop copies, read from the
+// [IconGroups] section of INSTALL\TELEP.DEF.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "platform/Ports.h"
+
+namespace ordovan {
+
+class Run;
+
+// The values that start-menu entries may refer to.
+struct IconMacroValues {
+  std::string WindowsFolder;     // trailing "\"
+  std::string SystemFolder;      // trailing "\"
+  std::string BaseFolder;        // no trailing "\"
+  std::string AppFolderName;     // field 20
+  std::string SharedFolderName;  // field 21
+};
+
+// The entry being collected from the icon section.
+struct IconGroupEntry {
+  std::string GroupName;
+  std::string ShortcutName;
+  std::string Target;
+  std::string Arguments;
+  bool DesktopCopy = false;
+  std::string DesktopCopyName;
+};
+
+void RebuildStartMenu(Run& run);
+// Lets no ShellFolderError out: the finish goes on whatever the refresh met.
+void RefreshShortcutsAtFinish(Run& run);
+
+// What the reader made of one line of the icon section, for tools that
+// explain a file: the number of the entry whose keys the line counted for,
+// and whether its IconN key named that entry.
+struct IconLineNote {
+  int32_t Entry = 0;
+  bool NamesEntry = false;
+};
+
+// The [IconGroups] reader over a stream of lines: every completed entry goes
+// to onEntry, and every examined line of the icon section to onLine (when
+// given). Stops at the end of the lines or at a read error (returns false
+// then); an exception from onEntry passes through.
+bool ScanIconGroups(LineReader& reader, const IconMacroValues& values, bool desktopCopies,
+                    const std::function<void(const IconGroupEntry&)>& onEntry,
+                    const std::function<void(const IconLineNote&)>& onLine = {});
+// Reads <program folder>\INSTALL\TELEP.DEF and creates its entries. Any
+// error ends the reading quietly; what was created stays.
+void ReadIconGroups(Run& run, const IconMacroValues& values, bool desktopCopies);
+std::string ExpandIconValue(const IconMacroValues& values, const std::string& text);
+bool IsValidGroupName(const std::string& name);
+void CreateIconItem(Run& run, const IconGroupEntry& entry);
+// entry with Target already the absolute target path.
+bool CreateStartMenuShortcut(Run& run, const IconGroupEntry& entry);
+
+}  // namespace ordovan

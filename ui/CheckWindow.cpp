@@ -1,0 +1,89 @@
+#include "ui/CheckWindow.h"
+
+#include "core/Texts.h"
+
+namespace ordovan::ui {
+
+CheckWindowView::CheckWindowView(Run& run) : run_(run) {}
+
+void CheckWindowView::Load() {
+  if (loaded_) return;
+  loaded_ = true;
+  WindowsPort& w = run_.platform.windows;
+  run_.state.ScreenTwipsX = w.ScreenTwipsX();
+  run_.state.ScreenTwipsY = w.ScreenTwipsY();
+  progress_.Attach([&w](const ProgressPaint& p) { w.PaintProgress(p); }, run_.state.ScreenTwipsX,
+                   run_.state.ScreenTwipsY);
+  // The window's instance is stored with a white background and the
+  // window's own font; everything else at the control's defaults.
+  PropertyBag bag;
+  bag.Numbers["BackColor"] = 0xFFFFFF;
+  progress_.ReadProperties(bag, FontSpec{"Arial", 10.8, false, 238});
+}
+
+void CheckWindowView::ArrangeControls() {
+  Load();
+  WindowsPort& w = run_.platform.windows;
+  const RunState& st = run_.state;
+  w.SetCheckCaption(run_.Text(st.FullCheck ? tx::CaptionFull : tx::Caption));
+
+  const CheckLayout l = ComputeCheckLayout(st.Verbose, st.FullCheck, st.ScreenTwipsX,
+                                           st.ScreenTwipsY);
+  if (l.ShowCheckList) {
+    w.PlaceControl(Control::CheckFrame, l.CheckFrame);
+    w.PlaceControl(Control::CheckList, l.CheckList);
+  }
+  if (l.ShowOperations) {
+    w.PlaceControl(Control::OperationsFrame, l.OperationsFrame);
+    w.PlaceControl(Control::OperationsList, l.OperationsList);
+  }
+  w.PlaceControl(Control::ErrorsFrame, l.ErrorsFrame);
+  w.PlaceControl(Control::ErrorsList, l.ErrorsList);
+  w.ShowControl(Control::CheckFrame, l.ShowCheckList);
+  w.ShowControl(Control::OperationsFrame, l.ShowOperations);
+  if (l.ShowProgress) {
+    w.PlaceControl(Control::Progress, l.Progress);
+    w.ShowControl(Control::Progress, true);
+    progress_.Resize(l.Progress.Width, l.Progress.Height);
+  } else {
+    w.ShowControl(Control::Progress, false);
+  }
+  w.PlaceControl(Control::ExitButton, l.ExitButton);
+  w.EnableControl(Control::ExitButton, false);
+}
+
+void CheckWindowView::SendMessage(const std::string& message, const std::string& operation,
+                            const std::string& error) {
+  WindowsPort& w = run_.platform.windows;
+  RunState& st = run_.state;
+  if (!message.empty() && st.Verbose && !st.FullCheck) {
+    w.AddListItem(Control::CheckList, " " + message);
+    w.RepaintControl(Control::CheckList);
+  }
+  if (!operation.empty()) {
+    w.AddListItem(Control::OperationsList, " " + operation);
+    w.RepaintControl(Control::OperationsList);
+  }
+  if (!error.empty()) {
+    // Shown at the window's next repaint, not now.
+    w.AddListItem(Control::ErrorsList, " " + error);
+    st.ErrorReported = true;
+  }
+}
+
+void CheckWindowView::AddCheckEntry(const std::string& name) {
+  run_.platform.windows.AddListItem(Control::CheckList, " " + name);
+  Repaint();
+}
+
+void CheckWindowView::RepaintList(Control list) { run_.platform.windows.RepaintControl(list); }
+
+void CheckWindowView::Repaint() { run_.platform.windows.RepaintCheckWindow(); }
+
+void CheckWindowView::EnableExit() { run_.platform.windows.EnableControl(Control::ExitButton, true); }
+
+void CheckWindowView::Show() { run_.platform.windows.ShowCheckWindow(); }
+
+void CheckWindowView::ShowErrorList() { run_.platform.windows.ShowControl(Control::ErrorsList, true); }
+
+}  // namespace ordovan::ui
