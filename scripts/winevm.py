@@ -458,9 +458,8 @@ def make_image(mode, cpus=None):
 
 def ensure_images(modes):
     """The prefix images of the modes, made anew where Wine or the recipe
-    changed. Two are made side by side, each in a VM of its own with one
-    virtual CPU: together they keep both host cores busy, where one wineboot
-    alone leaves one mostly idle."""
+    changed. Two are made side by side, each in a VM of its own: one
+    wineboot alone leaves the host's cores mostly idle."""
     stale = [m for m in modes if not image_ready(m)]
     if len(stale) == 1:
         say(f"making the {stale[0]} prefix image (a wineboot inside the VM, several minutes)")
@@ -509,7 +508,7 @@ def main(argv):
         elif opt == "--make-image":
             # one image, for ensure_images (its caller holds the set-up lock)
             try:
-                make_image(argv[0], cpus=1)
+                make_image(argv[0])
             except VmError as e:
                 say(f"error: {e}")
                 return VM_ERROR
