@@ -281,8 +281,8 @@ def ensure_initramfs(kernel_name):
 
 
 # ---------------------------------------------------------------- the VM
-def qemu_command(run_dir, images, snapshot=True, memory=None):
-    cpus = max(1, min(4, os.cpu_count() or 1))
+def qemu_command(run_dir, images, snapshot=True, memory=None, cpus=None):
+    cpus = cpus or int(os.environ.get("ORDOVAN_VM_CPUS") or max(1, min(4, os.cpu_count() or 1)))
     memory = memory or os.environ.get("ORDOVAN_VM_MEMORY", "3072")
     cmdline = " ".join([
         "console=ttyS0", "panic=-1", "quiet", "loglevel=4", "rdinit=/init",
@@ -322,7 +322,7 @@ GUEST_ENV_DROP = {"DISPLAY", "WAYLAND_DISPLAY", "XAUTHORITY", "TMPDIR", "TMP", "
 
 
 def run_in_vm(command, cwd, timeout, images=(), image_names=(), snapshot=True, env=None,
-              stream=True):
+              stream=True, cpus=None):
     """Runs a shell command line in the VM; returns its exit status."""
     RUNS.mkdir(parents=True, exist_ok=True)
     run_dir = Path(tempfile.mkdtemp(prefix="run-", dir=RUNS))
@@ -341,7 +341,8 @@ def run_in_vm(command, cwd, timeout, images=(), image_names=(), snapshot=True, e
         (run_dir / "images").write_text("".join(n + "\n" for n in image_names))
         for name in ("out", "err"):
             (run_dir / name).write_bytes(b"")
-        return _boot(run_dir, qemu_command(run_dir, list(images), snapshot), timeout, stream)
+        return _boot(run_dir, qemu_command(run_dir, list(images), snapshot, cpus=cpus), timeout,
+                     stream)
     finally:
         if not os.environ.get("ORDOVAN_VM_KEEP"):
             shutil.rmtree(run_dir, ignore_errors=True)
@@ -424,32 +425,54 @@ def image_key(mode):
     return hashlib.sha256(mode.encode() + recipe + wine_versions().encode()).hexdigest()
 
 
-def ensure_image(mode):
+# The guest makes the template exactly as the bench would, at the place
+# where the new image is mounted.
+MAKE_TEMPLATE = ("python3 -c 'import sys; sys.path.insert(0, \"tests/wine\"); import winebench as wb; "
+                 "x = wb.XServer(); wb.ensure_template(x.display); x.stop()'")
+
+
+def image_ready(mode):
     img, stamp = image_path(mode), image_path(mode).with_suffix(".stamp")
-    key = image_key(mode)
-    if img.exists() and stamp.exists() and stamp.read_text() == key:
-        return img
-    say(f"making the {mode} prefix image (a wineboot inside the VM, a few minutes)")
+    return img.exists() and stamp.exists() and stamp.read_text() == image_key(mode)
+
+
+def make_image(mode, cpus=None):
+    """A new prefix image for the mode: a wineboot inside the VM."""
     start = time.time()
+    img = image_path(mode)
     tmp = img.with_suffix(".new")
     tmp.unlink(missing_ok=True)
     subprocess.run(["mkfs.ext4", "-q", "-F", "-O", "^has_journal",
                     "-E", f"root_owner={os.getuid()}:{os.getgid()}", str(tmp), IMAGE_SIZE],
                    check=True, timeout=300, stdout=subprocess.DEVNULL)
-    # The guest mounts the new image at the template's place and makes the
-    # template there exactly as the bench would.
-    script = ("python3 -c 'import sys; sys.path.insert(0, \"tests/wine\"); import winebench as wb; "
-              "x = wb.XServer(); wb.ensure_template(x.display); x.stop()'")
     env = dict(os.environ, ORDOVAN_WINE_ARCH=mode)
-    rc = run_in_vm(script, ROOT, 3600, images=[tmp], image_names=[mode], snapshot=False,
-                   env=env)
+    rc = run_in_vm(MAKE_TEMPLATE, ROOT, 3600, images=[tmp], image_names=[mode], snapshot=False,
+                   env=env, cpus=cpus)
     if rc != 0:
         tmp.unlink(missing_ok=True)
         raise VmError(f"making the {mode} prefix image failed (status {rc})")
     tmp.rename(img)
-    stamp.write_text(key)
+    img.with_suffix(".stamp").write_text(image_key(mode))
     say(f"{mode} prefix image ready in {time.time() - start:.0f} s")
-    return img
+
+
+def ensure_images(modes):
+    """The prefix images of the modes, made anew where Wine or the recipe
+    changed. Two are made side by side, each in a VM of its own: one
+    wineboot alone leaves the host's cores mostly idle."""
+    stale = [m for m in modes if not image_ready(m)]
+    if len(stale) == 1:
+        say(f"making the {stale[0]} prefix image (a wineboot inside the VM, several minutes)")
+        make_image(stale[0])
+    elif stale:
+        say(f"making the {' and '.join(stale)} prefix images side by side (a wineboot inside "
+            "a VM each, about 10 minutes)")
+        procs = [(m, subprocess.Popen([sys.executable, __file__, "--make-image", m],
+                                      preexec_fn=_die_with_parent)) for m in stale]
+        failed = [m for m, p in procs if p.wait() != 0]
+        if failed:
+            raise VmError(f"making the {' and '.join(failed)} prefix image failed")
+    return [image_path(m) for m in modes]
 
 
 # ---------------------------------------------------------------- main
@@ -461,7 +484,8 @@ def setup():
         ensure_packages()
         kernel = ensure_kernel()
         ensure_initramfs(kernel)
-        return [(m, ensure_image(m)) for m in ("x86", "wow64")]
+        modes = ("x86", "wow64")
+        return list(zip(modes, ensure_images(modes)))
 
 
 def main(argv):
@@ -477,6 +501,14 @@ def main(argv):
             argv = []
             try:
                 setup()
+            except VmError as e:
+                say(f"error: {e}")
+                return VM_ERROR
+            return 0
+        elif opt == "--make-image":
+            # one image, for ensure_images (its caller holds the set-up lock)
+            try:
+                make_image(argv[0])
             except VmError as e:
                 say(f"error: {e}")
                 return VM_ERROR

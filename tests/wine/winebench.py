@@ -165,7 +165,9 @@ TEMPLATE_REG = r"""REGEDIT4
 
 def ensure_template(display):
     WINE_DIR.mkdir(parents=True, exist_ok=True)
-    with open(WINE_DIR / "template.lock", "w") as lock:
+    # One lock per kind: scripts/wine-vm makes the win32 and win64 templates
+    # side by side.
+    with open(WINE_DIR / f"template-{ARCH}.lock", "w") as lock:
         fcntl.flock(lock, fcntl.LOCK_EX)
         stamp = TEMPLATE_REG + ARCH + subprocess.run([WINE, "--version"], capture_output=True,
                                                      text=True).stdout
