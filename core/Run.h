@@ -16,7 +16,7 @@
 
 namespace ordovan {
 
-// The shared values of one run (the module-level variables of modPublic).
+// The shared values of one run.
 struct RunState {
   // mode flags
   bool Verbose = false;
@@ -70,7 +70,7 @@ struct RunState {
   int32_t ScreenTwipsY = 15;
 };
 
-// The check window frmVerzio as the run sees it. The user interface
+// The check window as the run sees it. The user interface
 // implements it; the subsystems report through it without knowing how it
 // is drawn.
 class CheckWindow {
@@ -78,12 +78,12 @@ class CheckWindow {
   virtual ~CheckWindow() = default;
   // Load event: measures the screen and loads the progress control. Runs once.
   virtual void Load() = 0;
-  // Caption and layout for the run's mode; disables cmdKilepes.
+  // Caption and layout for the run's mode; disables the exit button.
   virtual void ArrangeControls() = 0;
-  // Adds " " & text to the lists named by the non-empty arguments.
+  // Adds " " + text to the lists named by the non-empty arguments.
   virtual void SendMessage(const std::string& message, const std::string& operation,
                            const std::string& error) = 0;
-  // For the byte check: adds " " & name to lstVerzio, selects it and
+  // For the byte check: adds " " + name to the check list, selects it and
   // repaints the whole window.
   virtual void AddCheckEntry(const std::string& name) = 0;
   virtual void RepaintList(Control list) = 0;
@@ -91,7 +91,7 @@ class CheckWindow {
   // The progress control of the byte check.
   virtual void SetProgressMax(double max) = 0;
   virtual void SetProgressValue(double value) = 0;
-  // The finish: enable the exit button, show the window, show lstHibak.
+  // The finish: enable the exit button, show the window, show the error list.
   virtual void EnableExit() = 0;
   virtual void Show() = 0;
   virtual void ShowErrorList() = 0;

@@ -39,7 +39,7 @@ CheckLayout ComputeCheckLayout(bool verbose, bool fullCheck, int32_t twipsX, int
                                int32_t height = kCheckClientHeight,
                                int32_t buttonHeight = kExitButtonHeight);
 
-// frmReStart: client area in twips; the label is placed relative to its frame.
+// The restart window: client area in twips; the label is placed relative to its frame.
 inline constexpr int32_t kRestartClientWidth = 5304;
 inline constexpr int32_t kRestartClientHeight = 3972;
 
@@ -49,7 +49,7 @@ struct RestartLayout {
 RestartLayout ComputeRestartLayout(int32_t twipsX, int32_t twipsY,
                                    int32_t buttonHeight = kExitButtonHeight);
 
-// frmStart, in pixels: the picture at (0, 0), the banner below it as wide as
+// The splash window, in pixels: the picture at (0, 0), the banner below it as wide as
 // the picture, the borderless window exactly around both, 50 pixels above
 // the screen's centre. Left and Top keep their halves; the window goes to
 // the whole pixel below them.
