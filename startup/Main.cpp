@@ -2,7 +2,6 @@
 // run initialisation of the check window.
 #include <cstdio>
 
-#include "core/Numbers.h"
 #include "core/Run.h"
 #include "core/RunLog.h"
 #include "core/Text.h"
@@ -65,6 +64,22 @@ std::string ServicePackOf(const std::string& servicePackText) {
 }
 
 std::string GetServicePack(Run& run) { return ServicePackOf(GetOsVersion(run).ServicePackText); }
+
+namespace {
+
+// The number formed by the text's leading digits, 0 when there are none
+// ("6a" gives 6). Not the whole-number rule: no blanks, signs or rounding.
+int32_t LeadingNumber(const std::string& text) {
+  int64_t n = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') break;
+    n = n * 10 + (c - '0');
+    if (n > 0x7FFFFFFF) return 0x7FFFFFFF;
+  }
+  return static_cast<int32_t>(n);
+}
+
+}  // namespace
 
 Switches ParseSwitches(const std::string& commandLine) {
   Switches s;
@@ -137,7 +152,7 @@ OwnSwitches ReadOwnSwitches(std::string commandLine) {
 // Windows NT 4.0 before its Service Pack 4 is refused with a message.
 bool ServicePackTooOld(Run& run) {
   if (run.state.Os != OsCode::WinNT4) return false;
-  const int32_t servicePack = ReadWholeNumber(GetServicePack(run)).value_or(0);
+  const int32_t servicePack = LeadingNumber(GetServicePack(run));
   if (servicePack <= 0 || servicePack >= 4) return false;
   run.platform.windows.MessageBox(run.Text(tx::ServicePackLine1) + "\r\n" + run.Text(tx::ServicePackLine2),
                             run.Text(tx::Problema), kMbIconError);

@@ -39,7 +39,9 @@ TEST_F(StartupRuns, Nt4ServicePackGate) {
     bool refused;
   };
   const Case cases[] = {{"Service Pack 3", true}, {"Service Pack 1", true},
-                        {"Service Pack 6a", false}, {"", false}, {"Service Pack 4", false}};
+                        {"Service Pack 6a", false}, {"", false}, {"Service Pack 4", false},
+                        // the leading digits only: no rounding, no sign
+                        {"Service Pack 3.5", true}, {"Service Pack +3", false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.csd);
     FakeMachine fm;
