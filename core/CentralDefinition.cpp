@@ -7,16 +7,16 @@
 
 namespace ordovan {
 
-std::string CentralFieldOf(const std::string& sFileContent, int32_t nField) {
+std::string CentralFieldOf(const std::string& fileText, int32_t field) {
   const std::string content =
-      sFileContent.size() >= 2 ? sFileContent.substr(0, sFileContent.size() - 2) : std::string();
+      fileText.size() >= 2 ? fileText.substr(0, fileText.size() - 2) : std::string();
   std::string work = ";" + content;
   std::string result;
-  for (int32_t i = 1; i <= nField; ++i) {
+  for (int32_t i = 1; i <= field; ++i) {
     size_t p = work.find(';');
     if (p == std::string::npos) continue;
     work = work.substr(p + 1, 2048);
-    if (i == nField) {
+    if (i == field) {
       size_t q = work.find(';');
       result = q == std::string::npos ? work : work.substr(0, q);
     }
@@ -24,17 +24,17 @@ std::string CentralFieldOf(const std::string& sFileContent, int32_t nField) {
   return result;
 }
 
-bool IsPlainFolderName(const std::string& sName) {
-  if (sName.empty() || sName[0] == '\\') return false;
-  if (sName.find("..") != std::string::npos) return false;
-  for (unsigned char c : sName)
+bool IsPlainFolderName(const std::string& name) {
+  if (name.empty() || name[0] == '\\') return false;
+  if (name.find("..") != std::string::npos) return false;
+  for (unsigned char c : name)
     if (c == '/' || c == ':' || c < 0x20 || c == 0x7F) return false;
   return true;
 }
 
-std::string GetCentralField(Run& run, int32_t nField) {
+std::string GetCentralField(Run& run, int32_t field) {
   const auto content = run.platform.files.ReadAll(JoinPath(run.ProgramFolder(), "KOZPONT.DEF"));
-  const std::string result = content ? CentralFieldOf(*content, nField) : std::string();
+  const std::string result = content ? CentralFieldOf(*content, field) : std::string();
   WriteLog(run, run.Text(tx::CentralFieldLog) + result);
   return result;
 }

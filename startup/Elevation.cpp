@@ -15,13 +15,14 @@
 #include <functional>
 #include <set>
 
-#include "components/Registration.h"
-#include "components/PathMacros.h"
 #include "components/ListLine.h"
+#include "components/PathMacros.h"
+#include "components/Registration.h"
 #include "core/Paths.h"
 #include "core/Run.h"
 #include "core/Text.h"
 #include "core/Texts.h"
+#include "core/WindowsVersion.h"
 #include "startup/Elevation.h"
 #include "startup/Finish.h"
 #include "startup/Main.h"
@@ -33,7 +34,7 @@ namespace ordovan {
 namespace {
 
 // Carries out what the elevated instance handed back. Does not return.
-[[noreturn]] void CarryOutHandover(Run& run, Handover what, int32_t nCode) {
+[[noreturn]] void CarryOutHandover(Run& run, Handover what, int32_t code) {
   switch (what) {
     case Handover::StartMain:
       // The elevated instance logged the start; this one makes it.
@@ -47,7 +48,7 @@ namespace {
     case Handover::End:
       break;
   }
-  EndProgram(run, nCode);
+  EndProgram(run, code);
 }
 
 using ChangeQuestion = std::function<Changeable(const std::string&)>;
@@ -209,19 +210,19 @@ void AskForRights(Run& run) {
 
 }  // namespace
 
-bool TakeFirstWord(std::string& sCommandLine, const std::string& word) {
-  size_t start = sCommandLine.find_first_not_of(' ');
+bool TakeFirstWord(std::string& commandLine, const std::string& word) {
+  size_t start = commandLine.find_first_not_of(' ');
   if (start == std::string::npos) return false;
-  if (UpperCp1250(sCommandLine.substr(start, word.size())) != word) return false;
+  if (UpperCp1250(commandLine.substr(start, word.size())) != word) return false;
   size_t end = start + word.size();
-  if (end < sCommandLine.size() && sCommandLine[end] != ' ') return false;
-  if (end < sCommandLine.size()) ++end;  // the one blank that separates it
-  sCommandLine = sCommandLine.substr(0, start) + sCommandLine.substr(end);
+  if (end < commandLine.size() && commandLine[end] != ' ') return false;
+  if (end < commandLine.size()) ++end;  // the one blank that separates it
+  commandLine = commandLine.substr(0, start) + commandLine.substr(end);
   return true;
 }
 
-bool TakeElevatedSwitch(std::string& sCommandLine) {
-  return TakeFirstWord(sCommandLine, kElevatedSwitch);
+bool TakeElevatedSwitch(std::string& commandLine) {
+  return TakeFirstWord(commandLine, kElevatedSwitch);
 }
 
 std::string ArgumentsOfRun(Run& run) {
@@ -233,7 +234,7 @@ std::string ArgumentsOfRun(Run& run) {
 
 void SetUpRightsRequest(Run& run) {
   const OsVersionRecord v = GetOsVersion(run);
-  if (v.PlatformId != 2 || v.MajorVersion < 6) return;
+  if (!IsNT(v) || v.MajorVersion < 6) return;
   if (run.elevatedInstance) {
     // Checked before anything is read for the run or written: the files'
     // own security, since the token of the user who asked is not at hand.
