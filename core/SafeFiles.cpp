@@ -77,6 +77,10 @@ std::set<std::string> NamedByPendingMoves(Run& run) {
   return names;
 }
 
+// How long a reader may hold a file that is being replaced: 5 × 100 ms.
+constexpr int kBusyTries = 5;
+constexpr uint32_t kBusyPauseMs = 100;
+
 bool IsBusyError(uint32_t error) {
   return error == kErrorAccessDenied || error == kErrorSharingViolation ||
          error == kErrorLockViolation || error == kErrorUserMappedFile;
@@ -111,9 +115,17 @@ void RemoveStaleTemps(Run& run, const std::string& folder) {
 
 PutResult PutInPlace(Run& run, const std::string& temp, const std::string& target) {
   FilesPort& files = run.platform.files;
-  if (files.MoveFileEx(temp, target, kMoveFileReplaceExisting | kMoveFileWriteThrough))
-    return PutResult::Done;
-  const uint32_t error = files.LastError();
+  uint32_t error = 0;
+  // Another process that only reads the file (a second run checking its
+  // version, a virus scanner) keeps it open for a moment: a few short
+  // tries before it counts as in use and waits for the next start.
+  for (int tries = 0;; ++tries) {
+    if (files.MoveFileEx(temp, target, kMoveFileReplaceExisting | kMoveFileWriteThrough))
+      return PutResult::Done;
+    error = files.LastError();
+    if (!IsBusyError(error) || tries == kBusyTries) break;
+    run.platform.system.Pause(kBusyPauseMs);
+  }
   if (error != kErrorCallNotImplemented) return IsBusyError(error) ? PutResult::TargetBusy : PutResult::Failed;
   // Windows 95, 98 and Me: the old file goes, and the complete new one
   // takes its name at once.

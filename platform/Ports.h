@@ -66,6 +66,8 @@ class SystemPort {
   // own path.
   virtual std::string CommandLine() = 0;
   virtual LocalTime Now() = 0;
+  // Waits this long (Sleep).
+  virtual void Pause(uint32_t milliseconds) = 0;
   // True when another process of this program is already running.
   virtual bool AnotherInstanceRunning() = 0;
   // The user's decimal separator (LOCALE_SDECIMAL).

@@ -197,6 +197,8 @@ class FakeMachine : public SystemPort,
   std::function<int32_t(const std::string& parameters)> elevatedRun;
   std::vector<std::string> elevationRequests;
   int32_t instanceMarkReleases = 0;
+  std::vector<uint32_t> pauses;     // every Pause, in milliseconds
+  std::function<void()> onPause;    // what another process does meanwhile
   // Set by the failing file calls: 5 when rights were missing, else 0.
   uint32_t lastError = 0;
   // True when a limited token keeps this path from being written.
@@ -250,6 +252,10 @@ class FakeMachine : public SystemPort,
   std::string ModulePath() override { return modulePath; }
   std::string CommandLine() override { return commandLine; }
   LocalTime Now() override { return now; }
+  void Pause(uint32_t milliseconds) override {
+    pauses.push_back(milliseconds);
+    if (onPause) onPause();
+  }
   bool AnotherInstanceRunning() override { return otherInstance; }
   std::string DecimalSeparator() override { return decimalSeparator; }
   std::optional<std::vector<int32_t>> OwnVersion() override { return ownVersion; }

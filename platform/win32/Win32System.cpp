@@ -156,6 +156,8 @@ bool Win32System::RunsAsSystemWithoutDesktop() {
   return system;
 }
 
+void Win32System::Pause(uint32_t milliseconds) { ::Sleep(milliseconds); }
+
 void Win32System::ReleaseInstanceMark() {
   if (instanceMutex_) ::CloseHandle(instanceMutex_);
   instanceMutex_ = nullptr;

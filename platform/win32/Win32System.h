@@ -16,6 +16,7 @@ class Win32System : public SystemPort {
   std::string ModulePath() override;
   std::string CommandLine() override;
   LocalTime Now() override;
+  void Pause(uint32_t milliseconds) override;
   bool AnotherInstanceRunning() override;
   std::string DecimalSeparator() override;
   std::optional<std::vector<int32_t>> OwnVersion() override;

@@ -246,6 +246,34 @@ TEST(RepairSafety, AFileInUseTakesTheCompleteCopyAsItsStagedOneWithoutASecondCop
   }
 }
 
+// Another run that checks the file's version, or a virus scanner, holds it
+// open for a moment right when it is replaced: a few short pauses, and it
+// goes in at once. A file that stays held waits for the restart, after five.
+TEST(RepairSafety, AFileHeldOnlyForAMomentIsReplacedAfterAPauseNotAtTheRestart) {
+  for (size_t letGoAfter : {2u, 99u}) {
+    SCOPED_TRACE(letGoAfter);
+    PassBench b;
+    b.run.state.Verbose = true;
+    b.m.AddVersionedFile(kSys + "X.DLL", 1, 0, 0, 0, "old");
+    b.m.AddVersionedFile(kInst + "X.DLL", 2, 0, 0, 0, "new");
+    b.List({"X.DLL,$(WinSysPath)\\,,,3,2.0.0.0,A"});
+    b.m.beforeCopy = [&b](const std::string&) { b.m.File(kSys + "X.DLL")->Locked = true; };
+    b.m.onPause = [&b, letGoAfter] {
+      if (b.m.pauses.size() == letGoAfter) b.m.File(kSys + "X.DLL")->Locked = false;
+    };
+    RunComponentPass(b.run);
+    b.m.beforeCopy = nullptr;
+    b.m.onPause = nullptr;
+
+    const bool replaced = letGoAfter < 5;
+    EXPECT_EQ(b.m.pauses, std::vector<uint32_t>(replaced ? letGoAfter : 5, 100));
+    EXPECT_EQ(b.m.Content(kSys + "X.DLL"), replaced ? "new" : "old");
+    EXPECT_EQ(b.m.HasFile(kSys + "xx0.bak"), !replaced);
+    EXPECT_EQ(b.run.state.RestartNeeded, !replaced);
+    EXPECT_EQ(OurTemps(b.m), Lines{});
+  }
+}
+
 TEST(RepairSafety, Windows98PutsTheCompleteCopyInByDeleteAndRename) {
   PassBench b;
   b.UseWin98();
