@@ -3,10 +3,11 @@
 #include <cstdint>
 
 #include "bench/fuzzers/FuzzSupport.h"
-#include "components/Versions.h"
-#include "components/PathMacros.h"
 #include "components/ListLine.h"
+#include "components/PathMacros.h"
+#include "components/Versions.h"
 #include "core/Numbers.h"
+#include "core/Paths.h"
 
 using namespace ordovan;
 
