@@ -334,19 +334,27 @@ bool ProcessComponent(Run& run, PassLine& line) {
 
 }  // namespace
 
-void RunComponentPass(Run& run) {
+void ForEachLineOfThisSystem(Run& run, const std::function<bool(const ComponentLine&)>& visit) {
   std::unique_ptr<LineReader> reader = run.platform.files.OpenForReading(
       JoinPath(run.ProgramFolder(), "INSTALL\\INSTALL.LST"));
   if (!reader) return;
   std::string text;
-  // A line that cannot be read ends the pass: the next read would fail alike.
+  // A line that cannot be read ends the walk: the next read would fail alike.
   while (reader->ReadLine(text) == ReadResult::Line) {
-    PassLine line;
-    ParseListLine(text, line.fields);
     if (text.empty() || text[0] == ';') continue;
-    if (!OsMatches(line.fields.Os, run.state.Os)) continue;
-    if (!ProcessComponent(run, line)) break;
+    ComponentLine line;
+    ParseListLine(text, line);
+    if (!OsMatches(line.Os, run.state.Os)) continue;
+    if (visit(line)) return;
   }
+}
+
+void RunComponentPass(Run& run) {
+  ForEachLineOfThisSystem(run, [&run](const ComponentLine& fields) {
+    PassLine line;
+    line.fields = fields;
+    return !ProcessComponent(run, line);
+  });
 }
 
 }  // namespace ordovan

@@ -15,6 +15,7 @@
 #include <functional>
 #include <set>
 
+#include "components/ComponentPass.h"
 #include "components/ListLine.h"
 #include "components/PathMacros.h"
 #include "components/Registration.h"
@@ -53,23 +54,6 @@ namespace {
 
 using ChangeQuestion = std::function<Changeable(const std::string&)>;
 
-// The lines of INSTALL.LST meant for this system, each with the path of its
-// stored copy; stops early when `visit` returns true.
-void ForEachLineOfThisSystem(
-    Run& run, const std::function<bool(const ComponentLine&, const std::string&)>& visit) {
-  const std::string install = JoinPath(run.ProgramFolder(), "INSTALL");
-  std::unique_ptr<LineReader> reader = run.platform.files.OpenForReading(JoinPath(install, "INSTALL.LST"));
-  if (!reader) return;
-  std::string text;
-  while (reader->ReadLine(text) == ReadResult::Line) {
-    if (text.empty() || text[0] == ';') continue;
-    ComponentLine line;
-    ParseListLine(text, line);
-    if (!OsMatches(line.Os, run.state.Os)) continue;
-    if (visit(line, JoinPath(install, line.SourceName))) return;
-  }
-}
-
 // A folder that does not exist yet is made in the nearest one that does:
 // that one decides who may put files there.
 std::string NearestExisting(const ChangeQuestion& mayChange, std::string folder, Changeable& answer) {
@@ -93,7 +77,7 @@ bool FoldersKnown(Run& run) { return !run.state.SystemFolder.empty() && !run.sta
 std::string FirstChangeableTarget(Run& run, const ChangeQuestion& mayChange) {
   std::set<std::string> asked;
   std::string found;
-  ForEachLineOfThisSystem(run, [&](const ComponentLine& line, const std::string&) {
+  ForEachLineOfThisSystem(run, [&](const ComponentLine& line) {
     if (!LoadsTheInstalledFile(line.Register)) return false;
     const std::string folder = ExpandFolderMacros(run, line.Folder);
     if (folder.find("$(") != std::string::npos) return false;  // the pass reports it
@@ -137,7 +121,8 @@ std::string FirstChangeable(Run& run, const ChangeQuestion& mayChange) {
   // Every stored copy that the pass would copy on this system.
   std::set<std::string> asked;
   std::string found;
-  ForEachLineOfThisSystem(run, [&](const ComponentLine&, const std::string& stored) {
+  ForEachLineOfThisSystem(run, [&](const ComponentLine& line) {
+    const std::string stored = JoinPath(install, line.SourceName);
     if (!asked.insert(UpperCp1250(stored)).second) return false;
     if (mayChange(stored) == Changeable::Yes) found = stored;
     return !found.empty();
