@@ -17,6 +17,10 @@ class PassTestCase(WineTestCase):
     def texts(self):
         return [t for _, t in (self.m.log_lines() or [])]
 
+    def what_the_run_did(self, result):
+        """For a failure's message: what the watcher saw and the run log."""
+        return "watcher: %r\nlog: %r" % (result.records, self.texts())
+
 
 class ComponentPassUnderWine(PassTestCase):
     def same_bytes(self, winpath, fixture_name):
@@ -149,7 +153,7 @@ class FilesInUseUnderWine(PassTestCase):
         self.assertEqual(self.m.wine("cmd", "/c", "attrib", "+h", marker), 0)
         release = self.hold(SYS + "\\BUSY.DLL")
         r = self.m.run_ordovan("V", press_restart=True)
-        self.assertEqual(r.code, 100)  # the restart window's button
+        self.assertEqual(r.code, 100, self.what_the_run_did(r))  # the restart window's button
         self.assertEqual(self.m.read(marker), b"1.0.0\r\n")
         texts = self.texts()
         self.assertIn("  Újraindítás kell. File:BUSY.DLL", texts)

@@ -44,7 +44,7 @@ class Wow64UnderWine(PassTestCase):
                    INSTALL + "\\BUSY.DLL": fixture("ver_2_0_0_0.dll")})
         release = self.hold(SYS32 + "\\BUSY.DLL")  # a 32-bit holder: SysWOW64's file
         r = self.m.run_ordovan("V", press_restart=True)
-        self.assertEqual(r.code, 100)
+        self.assertEqual(r.code, 100, self.what_the_run_did(r))
         texts = self.texts()
         # The log keeps the names the program uses ...
         self.assertIn("BOOTSTRAP NT MÁSOLÁS CEL    = C:\\windows\\system32\\xx0.bak", texts)
