@@ -1,9 +1,8 @@
 """The component pass of the real program under Wine: copies, registrations,
 files in use on the NT family and on Windows 98, and the full check."""
-import subprocess
 import unittest
 
-from winebench import ARCH, FIXTURES, PROGRAM, WineTestCase, limit, wait_for
+from winebench import ARCH, FIXTURES, PROGRAM, WineTestCase
 
 SYS = "C:\\windows\\system32"
 INSTALL = PROGRAM + "\\INSTALL"
@@ -119,21 +118,6 @@ class ComponentPassUnderWine(PassTestCase):
 
 
 class FilesInUseUnderWine(PassTestCase):
-    def hold(self, winpath):
-        """Keeps a DLL loaded until the returned stop function is called."""
-        stop = "C:\\hold.stop"
-        proc = self.m.start(self.m.tools + "\\holddll.exe", winpath, stop)
-        self.assertTrue(wait_for(lambda: self.m.exists(stop + ".ready"), 60), "holder did not start")
-
-        def release():
-            self.m.write(stop, "stop")
-            try:
-                proc.wait(limit(30))
-            except subprocess.TimeoutExpired:
-                proc.kill()
-                proc.wait()
-        self.addCleanup(lambda: proc.poll() is None and release())
-        return release
 
     def lay_busy_component(self):
         self.m.lay_product(

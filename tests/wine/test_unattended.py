@@ -1,9 +1,8 @@
 """Unattended runs under Wine, as a deployment tool starts them: nothing on
 the screen, nothing that waits, and an exit status the tool reads."""
-import subprocess
 import unittest
 
-from winebench import FIXTURES, PROGRAM, WineTestCase, wait_for
+from winebench import FIXTURES, PROGRAM, WineTestCase
 
 SYS = "C:\\windows\\system32"
 INSTALL = PROGRAM + "\\INSTALL"
@@ -34,21 +33,6 @@ class UnattendedUnderWine(WineTestCase):
         self.assertEqual(ours, [])
         self.assertEqual(r.message_boxes, [])
 
-    def hold(self, winpath):
-        """Keeps a DLL loaded until the returned function is called."""
-        stop = "C:\\hold.stop"
-        proc = self.m.start(self.m.tools + "\\holddll.exe", winpath, stop)
-        self.assertTrue(wait_for(lambda: self.m.exists(stop + ".ready"), 60), "holder did not start")
-
-        def release():
-            self.m.write(stop, "stop")
-            try:
-                proc.wait(30)
-            except subprocess.TimeoutExpired:
-                proc.kill()
-                proc.wait()
-        self.addCleanup(lambda: proc.poll() is None and release())
-        return release
 
     def test_clean_repair_ends_with_0_and_a_log(self):
         self.m.lay_product(install_lst=["NEW.DLL,$(WinSysPath),,,,2.0.0.0,A"],

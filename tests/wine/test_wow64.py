@@ -18,7 +18,6 @@ UNINSTALL = "Microsoft\\Windows\\CurrentVersion\\Uninstall\\Ordovan Demo"
 
 @unittest.skipUnless(ARCH == "wow64", "the wow64 mode only")
 class Wow64UnderWine(PassTestCase):
-    hold = FilesInUseUnderWine.hold
     reboot = FilesInUseUnderWine.reboot
 
     def test_system_folder_component_is_found_and_replaced_in_syswow64(self):

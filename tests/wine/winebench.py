@@ -492,6 +492,24 @@ class WineTestCase(unittest.TestCase):
         self.m = WineMachine(self.x)
         self.addCleanup(self.m.close)
 
+    def hold(self, winpath):
+        """Keeps a DLL loaded, as a running program would, until the returned
+        function is called (or the test ends)."""
+        stop = "C:\\hold.stop"
+        proc = self.m.start(self.m.tools + "\\holddll.exe", winpath, stop)
+        self.assertTrue(wait_for(lambda: self.m.exists(stop + ".ready"), limit(60)),
+                        "holder did not start")
+
+        def release():
+            self.m.write(stop, "stop")
+            try:
+                proc.wait(limit(30))
+            except subprocess.TimeoutExpired:
+                proc.kill()
+                proc.wait()
+        self.addCleanup(lambda: proc.poll() is None and release())
+        return release
+
 
 def top_windows(machine):
     """(class, caption) of the visible top-level windows of the machine."""
