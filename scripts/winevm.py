@@ -281,8 +281,18 @@ def ensure_initramfs(kernel_name):
 
 
 # ---------------------------------------------------------------- the VM
+def vm_cpus(side_by_side=1):
+    """Virtual CPUs for each of side_by_side VMs: the host's cores shared out
+    among them (ORDOVAN_VM_CPUS overrides). More virtual CPUs than cores
+    makes TCG slower, not faster: two VMs of two CPUs each on two cores ran
+    the smoke in 500 s, of one CPU each in 250 s."""
+    if os.environ.get("ORDOVAN_VM_CPUS"):
+        return int(os.environ["ORDOVAN_VM_CPUS"])
+    return max(1, min(4, (os.cpu_count() or 1) // side_by_side))
+
+
 def qemu_command(run_dir, images, snapshot=True, memory=None, cpus=None):
-    cpus = cpus or int(os.environ.get("ORDOVAN_VM_CPUS") or max(1, min(4, os.cpu_count() or 1)))
+    cpus = cpus or vm_cpus()
     memory = memory or os.environ.get("ORDOVAN_VM_MEMORY", "3072")
     cmdline = " ".join([
         "console=ttyS0", "panic=-1", "quiet", "loglevel=4", "rdinit=/init",
@@ -467,7 +477,8 @@ def ensure_images(modes):
     elif stale:
         say(f"making the {' and '.join(stale)} prefix images side by side (a wineboot inside "
             "a VM each, about 10 minutes)")
-        procs = [(m, subprocess.Popen([sys.executable, __file__, "--make-image", m],
+        env = dict(os.environ, ORDOVAN_VM_CPUS=str(vm_cpus(len(stale))))
+        procs = [(m, subprocess.Popen([sys.executable, __file__, "--make-image", m], env=env,
                                       preexec_fn=_die_with_parent)) for m in stale]
         failed = [m for m, p in procs if p.wait() != 0]
         if failed:
