@@ -476,7 +476,7 @@ def ensure_images(modes):
         make_image(stale[0])
     elif stale:
         say(f"making the {' and '.join(stale)} prefix images side by side (a wineboot inside "
-            "a VM each, about 10 minutes)")
+            "a VM each, a few minutes)")
         env = dict(os.environ, ORDOVAN_VM_CPUS=str(vm_cpus(len(stale))))
         procs = [(m, subprocess.Popen([sys.executable, __file__, "--make-image", m], env=env,
                                       preexec_fn=_die_with_parent)) for m in stale]
