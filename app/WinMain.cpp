@@ -1,6 +1,5 @@
 // ORDOVAN.EXE: builds the Win32 side of every port and runs the program.
 #include "platform/win32/WinHeaders.h"
-#include <objbase.h>
 
 #include "platform/win32/Win32FileProtection.h"
 #include "platform/win32/Win32Files.h"
@@ -42,7 +41,7 @@ void KeepDllsToTheSystemFolder() {
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   KeepDllsToTheSystemFolder();
-  ::CoInitialize(nullptr);
+  // No COM here: the first step that needs it enters it.
   ordovan::Win32System system;
   ordovan::Win32Files files;
   ordovan::Win32Registry registry;

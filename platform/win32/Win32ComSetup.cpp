@@ -2,8 +2,7 @@
 
 #include "platform/win32/WinHeaders.h"
 
-#include <oleauto.h>
-
+#include "platform/win32/ComLibraries.h"
 #include "platform/win32/Win32ShellLinks.h"
 #include "platform/win32/WinText.h"
 
@@ -22,6 +21,8 @@ using DllRegisterServerFn = HRESULT(STDAPICALLTYPE*)();
 }  // namespace
 
 int16_t Win32ComSetup::DLLSelfRegister(const std::string& path) {
+  // A server registers inside a COM apartment, as under regsvr32.
+  com::EnterApartment();
   // No message box from the loader about a missing dependency.
   const UINT oldMode = ::SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
   // The server's own folder serves its imports, as with regsvr32: a server
@@ -51,7 +52,7 @@ int16_t Win32ComSetup::RegisterTLB(const std::string& path) {
   const std::wstring wide = ToWide(path);
   ITypeLib* lib = nullptr;
   // LoadTypeLibEx registers only when asked to.
-  const HRESULT hr = ::LoadTypeLibEx(wide.c_str(), REGKIND_REGISTER, &lib);
+  const HRESULT hr = com::LoadTypeLibEx(wide.c_str(), REGKIND_REGISTER, &lib);
   if (lib) lib->Release();
   if (SUCCEEDED(hr)) return kOk;
   // The registry refused the entries: missing rights.

@@ -2,9 +2,9 @@
 
 #include "platform/win32/WinHeaders.h"
 
-#include <shellapi.h>
-
 #include <vector>
+
+#include "platform/win32/ComLibraries.h"
 
 namespace ordovan {
 
@@ -48,7 +48,7 @@ ElevationResult Win32Processes::StartElevatedAndWait(const std::string& paramete
   info.lpParameters = parameters.c_str();
   info.lpDirectory = (f > 0 && f < MAX_PATH) ? folder : nullptr;
   info.nShow = SW_SHOWNORMAL;
-  if (!::ShellExecuteExA(&info)) {
+  if (!com::ShellExecuteExA(&info)) {
     return ::GetLastError() == ERROR_CANCELLED ? ElevationResult::Declined
                                                : ElevationResult::Failed;
   }

@@ -4,12 +4,12 @@
 
 #include "platform/win32/WinHeaders.h"
 
-#include <objbase.h>
 #include <shlobj.h>
 
 #include <algorithm>
 #include <vector>
 
+#include "platform/win32/ComLibraries.h"
 #include "platform/win32/WinText.h"
 
 namespace ordovan {
@@ -23,8 +23,8 @@ constexpr const char* kDescription = "ShellLink Sample";
 class ShellLinkObject {
  public:
   ShellLinkObject() {
-    if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA,
-                                reinterpret_cast<void**>(&link_))))
+    if (FAILED(com::CreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA,
+                                   reinterpret_cast<void**>(&link_))))
       link_ = nullptr;
     else if (FAILED(link_->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file_))))
       file_ = nullptr;
@@ -93,7 +93,7 @@ bool Win32ShellLinks::ReadShortcut(const std::string& linkFile, ShortcutInfo& in
 
   LPITEMIDLIST idList = nullptr;
   const HRESULT hr = link->GetIDList(&idList);
-  if (idList) CoTaskMemFree(idList);
+  com::TaskMemFree(idList);
   if (FAILED(hr)) return false;
 
   int showCmd = 0;

@@ -1,7 +1,8 @@
 """What the built ORDOVAN.EXE carries, read from its PE image on any system:
 its application manifest (resource type 24, id 1) and an import table that
-names no DLL Windows would look for in the program's folder first, and no
-function that old Windows lacks.
+names no DLL Windows would look for in the program's folder first, no
+function that old Windows lacks, and none of the DLLs loaded only when a
+step needs them.
 
 Usage: check_exe.py ROOT  (checks build/windows and build/windows-x64;
 exit 77, skipped, when neither has been built)
@@ -22,6 +23,10 @@ SUPPORTED_OS = {  # Vista, 7, 8, 8.1, 10 and 11
 }
 # Imported, these would be searched for beside the program (not KnownDLLs).
 PLANTABLE = {"version.dll", "sfc.dll", "sfc_os.dll", "comctl32.dll"}
+# Loaded at the first step that needs them (a registration, a shortcut, the
+# rights request): imported, Windows would load them, and all they pull in,
+# at every start, before a quick check that needs none of them.
+LOADED_WHEN_NEEDED = {"ole32.dll", "oleaut32.dll", "shell32.dll"}
 # Functions that Windows 95 to 2000 (or XP before SP1) lack: looked up, never imported.
 LOOKED_UP = {"SetDefaultDllDirectories", "SetDllDirectoryA", "AddDllDirectory",
              "SfcIsFileProtected"}
@@ -137,6 +142,12 @@ class ExeImage(unittest.TestCase):
                 self.assertEqual(PLANTABLE & set(imports), set())
                 functions = {f for names in imports.values() for f in names}
                 self.assertEqual(LOOKED_UP & functions, set())
+
+    def test_start_loads_no_com_or_shell(self):
+        for exe in self.EXES:
+            with self.subTest(exe=str(exe)):
+                imports = PeImage(exe.read_bytes()).imports()
+                self.assertEqual(LOADED_WHEN_NEEDED & set(imports), set(), sorted(imports))
 
 
 if __name__ == "__main__":
