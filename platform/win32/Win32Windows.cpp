@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "platform/win32/WinText.h"
 
@@ -14,7 +15,7 @@ constexpr wchar_t kRestartClass[] = L"ORDOVAN_frmReStart";
 constexpr wchar_t kSplashClass[] = L"ORDOVAN_frmStart";
 constexpr wchar_t kProgressClass[] = L"VK_ProgressIndicator";
 constexpr int kFirstId = 100;
-constexpr int kSplashResource = 101;
+constexpr int kSplashResource = 101;  // RT_BITMAP
 constexpr int kIconResource = 1;
 
 // The window thread carries out queued tasks for at most this long before
@@ -225,16 +226,29 @@ void Win32Windows::Close() {
 
 DWORD WINAPI Win32Windows::WindowThread(void* param) {
   auto* self = static_cast<Win32Windows*>(param);
-  // The splash picture is read through OLE.
-  const HRESULT com = ::CoInitialize(nullptr);
   self->WindowLoop();
+  // The windows go first: nothing of the ending keeps one on the screen
+  // unanswered.
+  self->DestroyWindows();
   self->ReleaseProgressBuffer();
-  if (self->picture_) self->picture_->Release();
-  self->picture_ = nullptr;
   if (self->fittedFont_) ::DeleteObject(self->fittedFont_);
   self->fittedFont_ = nullptr;
-  if (SUCCEEDED(com)) ::CoUninitialize();
   return 0;
+}
+
+void Win32Windows::DestroyWindows() {
+  // Children go with their window.
+  for (HWND* w : {&restart_, &check_, &splash_}) {
+    if (*w) ::DestroyWindow(*w);
+    *w = nullptr;
+  }
+  banner_ = nullptr;
+  std::fill(std::begin(controls_), std::end(controls_), nullptr);
+  // Messages another program sent to a window just before it went are
+  // answered now, not left to the thread's end.
+  MSG msg;
+  while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+  }
 }
 
 // Messages first, then a slice of the queued tasks, then a wait for either.
@@ -925,42 +939,33 @@ LRESULT CALLBACK Win32Windows::RestartProc(HWND hwnd, UINT msg, WPARAM wParam, L
 // ------------------------------------------------------------------ splash
 
 bool Win32Windows::LoadSplashPicture() {
+  // A bitmap resource is the file's BITMAPINFO and pixels, without the
+  // file header: drawn as it is, no decoder needed.
   HRSRC res = ::FindResourceW(instance_, MAKEINTRESOURCEW(kSplashResource),
-                              MAKEINTRESOURCEW(10));  // RT_RCDATA
+                              MAKEINTRESOURCEW(2));  // RT_BITMAP
   if (!res) return false;
   const DWORD size = ::SizeofResource(instance_, res);
   HGLOBAL loaded = ::LoadResource(instance_, res);
-  const void* data = loaded ? ::LockResource(loaded) : nullptr;
-  if (!data || size == 0) return false;
-  HGLOBAL copy = ::GlobalAlloc(GMEM_MOVEABLE, size);
-  if (!copy) return false;
-  void* dst = ::GlobalLock(copy);
-  if (!dst) {
-    ::GlobalFree(copy);
+  const auto* data = static_cast<const BYTE*>(loaded ? ::LockResource(loaded) : nullptr);
+  if (!data || size < sizeof(BITMAPINFOHEADER)) return false;
+  const auto* header = reinterpret_cast<const BITMAPINFOHEADER*>(data);
+  if (header->biSize < sizeof(BITMAPINFOHEADER) || header->biSize > size ||
+      header->biWidth <= 0 || header->biHeight == 0 || header->biPlanes != 1 ||
+      (header->biCompression != BI_RGB && header->biCompression != BI_BITFIELDS))
     return false;
-  }
-  ::CopyMemory(dst, data, size);
-  ::GlobalUnlock(copy);
-  IStream* stream = nullptr;
-  if (FAILED(::CreateStreamOnHGlobal(copy, TRUE, &stream))) {
-    ::GlobalFree(copy);
-    return false;
-  }
-  const HRESULT hr = ::OleLoadPicture(stream, static_cast<LONG>(size), FALSE, IID_IPicture,
-                                      reinterpret_cast<void**>(&picture_));
-  stream->Release();
-  if (FAILED(hr) || !picture_) {
-    picture_ = nullptr;
-    return false;
-  }
-  OLE_XSIZE_HIMETRIC hmW = 0;
-  OLE_YSIZE_HIMETRIC hmH = 0;
-  picture_->get_Width(&hmW);
-  picture_->get_Height(&hmH);
-  HDC screen = ::GetDC(nullptr);
-  pictureSize_.cx = ::MulDiv(hmW, ::GetDeviceCaps(screen, LOGPIXELSX), 2540);
-  pictureSize_.cy = ::MulDiv(hmH, ::GetDeviceCaps(screen, LOGPIXELSY), 2540);
-  ::ReleaseDC(nullptr, screen);
+  const int bits = header->biBitCount;
+  const uint64_t colors = header->biClrUsed ? header->biClrUsed : (bits <= 8 ? 1u << bits : 0);
+  const uint64_t masks =
+      header->biCompression == BI_BITFIELDS && header->biSize == sizeof(BITMAPINFOHEADER) ? 12 : 0;
+  const uint64_t offset = header->biSize + masks + colors * sizeof(RGBQUAD);
+  const uint64_t height = header->biHeight < 0 ? -static_cast<int64_t>(header->biHeight)
+                                               : header->biHeight;
+  const uint64_t stride = ((static_cast<uint64_t>(header->biWidth) * bits + 31) / 32) * 4;
+  if (offset + stride * height > size) return false;
+  pictureInfo_ = reinterpret_cast<const BITMAPINFO*>(data);
+  pictureBits_ = data + offset;
+  pictureSize_.cx = header->biWidth;
+  pictureSize_.cy = static_cast<LONG>(height);
   return true;
 }
 
@@ -976,7 +981,7 @@ std::optional<PixelRect> Win32Windows::SplashPictureSize() {
       pictureTried_ = true;
       LoadSplashPicture();
     }
-    if (picture_) size = PixelRect{0, 0, pictureSize_.cx, pictureSize_.cy};
+    if (pictureBits_) size = PixelRect{0, 0, pictureSize_.cx, pictureSize_.cy};
   });
   return size;
 }
@@ -1006,12 +1011,9 @@ void Win32Windows::MakeSplash(const SplashPlacement& placement) {
 }
 
 void Win32Windows::PaintSplash(HDC dc) {
-  if (!picture_) return;
-  OLE_XSIZE_HIMETRIC hmW = 0;
-  OLE_YSIZE_HIMETRIC hmH = 0;
-  picture_->get_Width(&hmW);
-  picture_->get_Height(&hmH);
-  picture_->Render(dc, 0, 0, pictureSize_.cx, pictureSize_.cy, 0, hmH, hmW, -hmH, nullptr);
+  if (!pictureBits_) return;
+  ::StretchDIBits(dc, 0, 0, pictureSize_.cx, pictureSize_.cy, 0, 0, pictureSize_.cx,
+                  pictureSize_.cy, pictureBits_, pictureInfo_, DIB_RGB_COLORS, SRCCOPY);
 }
 
 LRESULT CALLBACK Win32Windows::SplashProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {

@@ -14,9 +14,6 @@
 
 #include "platform/win32/WinHeaders.h"
 
-#include <ole2.h>
-#include <olectl.h>
-
 #include <deque>
 #include <functional>
 #include <map>
@@ -60,9 +57,9 @@ class Win32Windows : public WindowsPort {
                        std::function<void()> onRestartExit) override;
   void RunMessageLoop() override;
 
-  // Carries out what is still queued and ends the window thread (its
-  // windows go with it). Called before the process ends, so that no thread
-  // is cut off in the middle of drawing.
+  // Carries out what is still queued, destroys the windows and ends the
+  // window thread. Called before the process ends, so that no thread is cut
+  // off in the middle of drawing and no window stands unanswered meanwhile.
   void Close();
 
  private:
@@ -81,6 +78,7 @@ class Win32Windows : public WindowsPort {
   // ---- the window thread
   static DWORD WINAPI WindowThread(void* self);
   void WindowLoop();
+  void DestroyWindows();
   bool RunQueuedTasks();
   bool DropsInput(const MSG& msg) const;
 
@@ -154,7 +152,10 @@ class Win32Windows : public WindowsPort {
   HBITMAP progressBitmap_ = nullptr;
   HGDIOBJ progressOldBitmap_ = nullptr;
   SIZE progressSize_ = {0, 0};
-  IPicture* picture_ = nullptr;
+  // The splash picture: a device-independent bitmap in the program's
+  // resources, drawn straight from them.
+  const BITMAPINFO* pictureInfo_ = nullptr;
+  const void* pictureBits_ = nullptr;
   SIZE pictureSize_ = {0, 0};
   bool pictureTried_ = false;
   bool restartModal_ = false, restartPressed_ = false;
