@@ -85,8 +85,10 @@ class WindowsAnswerDuringTheRun(WineTestCase):
     def assert_answered(self, f):
         self.assertGreater(f["pings"], 50, f)  # pinged throughout a long run
         self.assertEqual(f["hung"], 0, f)
-        # Only a ping that meets the end of the process goes unanswered.
-        self.assertLessEqual(f["failed"], 1, f)
+        # Every ping is answered, the last too: the windows go before
+        # anything else of the ending, so none stands unanswered while the
+        # process ends (a ping to a window already gone is no ping).
+        self.assertEqual(f["failed"], 0, f)
         self.assertLess(f["max_ms"], HUNG_MS, f)
 
     def test_check_window_answers_during_a_full_check_and_ignores_closing(self):
