@@ -1,8 +1,13 @@
 """Start-up, run log and exit codes of the real program under Wine."""
+import re
+import subprocess
 import time
 import unittest
 
-from winebench import LOG, PROGRAM, WineTestCase, limit, top_windows, wait_for
+from winebench import FIXTURES, LOG, PROGRAM, WINE, WineTestCase, limit, top_windows, wait_for
+
+# Loaded at the first step that needs them, never by a run that needs none.
+LOADED_WHEN_NEEDED = {"ole32.dll", "oleaut32.dll", "shell32.dll"}
 
 
 class StartupUnderWine(WineTestCase):
@@ -84,6 +89,43 @@ class StartupUnderWine(WineTestCase):
         finally:
             first.kill()
             first.wait()
+
+    def loaded_by_ordovan(self, *args):
+        """The exit status and the DLLs (file names, lower case) that
+        ORDOVAN.EXE's own process loaded in a run, from Wine's loader
+        trace; the main program it starts is another process and is left
+        out."""
+        trace = self.m.dir / "loaddll.txt"
+        env = dict(self.m.env, WINEDEBUG="-all,+pid,+loaddll")
+        with open(trace, "w+b") as out:
+            proc = subprocess.Popen([WINE, PROGRAM + "\\ORDOVAN.EXE", *args], env=env,
+                                    stdout=subprocess.DEVNULL, stderr=out)
+            code = proc.wait(limit(120))
+            out.seek(0)
+            lines = out.read().decode("utf-8", "replace").splitlines()
+        loads = [re.match(r'([0-9a-f]+):.*Loaded L"(?:[^"]*\\)?([^"\\]+)"', l) for l in lines]
+        loads = [(m.group(1), m.group(2).lower()) for m in loads if m]
+        pid = next(p for p, name in loads if name == "ordovan.exe")
+        return code, {name for p, name in loads if p == pid}
+
+    def test_a_quick_check_loads_no_com_or_shell_and_a_registration_does(self):
+        # A quick check with the splash, of an installation that needs
+        # nothing: none of the three is loaded.
+        self.m.lay_product(install_lst=["TERV.TXT,$(Shared),,,10,,A"],
+                           files={PROGRAM + "\\INSTALL\\TERV.TXT": FIXTURES / "readme.txt",
+                                  "C:\\PROD\\KOZOS\\TERV.TXT": FIXTURES / "readme.txt"})
+        self.assertEqual(self.m.run_ordovan().code, 0)  # the first run: a full check
+        code, quick = self.loaded_by_ordovan()
+        self.assertEqual(code, 0)
+        self.assertIn("user32.dll", quick)  # the trace sees the program's own loads
+        self.assertEqual(quick & LOADED_WHEN_NEEDED, set(), sorted(quick))
+        # A type library to register: oleaut32 (and ole32 for COM) come
+        # when that step needs them.
+        self.m.lay_product(install_lst=["ORDTEST.TLB,$(WinSysPath),$(TLBRegister),,1,,A"],
+                           files={PROGRAM + "\\INSTALL\\ORDTEST.TLB": FIXTURES / "ordtest.tlb"})
+        code, registering = self.loaded_by_ordovan("R")
+        self.assertEqual(code, 1)  # a component was updated
+        self.assertLessEqual({"ole32.dll", "oleaut32.dll"}, registering, sorted(registering))
 
 
 if __name__ == "__main__":
