@@ -82,7 +82,8 @@ if "start" in wine:
     rows = [("process", "the main program started directly (process start)"),
             ("floor", "floor: the list's work, then the main program"),
             ("floor_window", "+ the splash window and its label, messages processed once"),
-            ("floor_splash", "+ the 425 x 300 picture: **the floor with the splash**"),
+            ("floor_splash", "+ the 425 x 300 picture (a bitmap resource, StretchDIBits): "
+                             "**the floor with the splash**"),
             ("ordovan", "**Ordovan**")]
     for kind, label in rows:
         out.append(f"| {label} | " + " | ".join(f"{med(st[str(n)]['to_main_ms'][kind]):.0f}" for n in ns) + " |")
@@ -91,7 +92,7 @@ if "start" in wine:
     for n in ns:
         t = {k: med(v) for k, v in st[str(n)]["to_main_ms"].items()}
         ratio = t["ordovan"] / t["floor_splash"]
-        parts.append(f"{n} components: ratio {ratio:.2f} (goal ≤ 1.1: {verdict(ratio <= 1.1)}); fixed costs: "
+        parts.append(f"{n} components: ratio {ratio:.2f} (goal ≤ 1.05: {verdict(ratio <= 1.05)}); fixed costs: "
                      f"process start {t['process']:.0f} ms, the list's work {t['floor'] - t['process']:.0f} ms, "
                      f"window and label {t['floor_window'] - t['floor']:.0f} ms, picture "
                      f"{t['floor_splash'] - t['floor_window']:.0f} ms, Ordovan beyond the floor "
@@ -145,6 +146,49 @@ if "memory" in wine:
                    f"per component, against {text_per:.0f} bytes of text per check-list entry.")
     out.append("")
 
+if "copy" in wine:
+    c = wine["copy"]
+    out.append("### 6. Durable copy: a repair against copy, flush, rename "
+               "(median ms of %d runs, alternating)" % len(next(iter(c.values()))["ordovan_ms"]))
+    out.append("")
+    out.append("Copy time = a run that repairs minus a run that needs nothing (Ordovan) "
+               "or copies nothing (the floor).")
+    out.append("")
+    out.append("| | Ordovan repairs | Ordovan, nothing to do | Ordovan's copy | floor copies | "
+               "floor, no copy | floor's copy | ratio |")
+    out.append("|---|---:|---:|---:|---:|---:|---:|---:|")
+    for label, r in c.items():
+        oc = med(r["ordovan_ms"]) - med(r["ordovan_idle_ms"])
+        fc = med(r["floor_ms"]) - med(r["floor_idle_ms"])
+        what = f"{r['files']} × {r['bytes'] >> 10} KiB" if r["files"] > 1 else f"1 × {r['bytes'] >> 20} MiB"
+        out.append(f"| {what} | {med(r['ordovan_ms']):.0f} | {med(r['ordovan_idle_ms']):.0f} | {oc:.0f} | "
+                   f"{med(r['floor_ms']):.0f} | {med(r['floor_idle_ms']):.0f} | {fc:.0f} | "
+                   f"{oc / fc:.2f} (goal ≤ 1.05: {verdict(oc / fc <= 1.05)}) |")
+    out.append("")
+
+if "cold" in wine:
+    cd = wine["cold"]
+    out.append("### 7. Cold start: the product's files dropped from the page cache before each run "
+               "(median ms of %d runs, alternating)" % len(next(iter(cd.values()))["ordovan"]["total_ms"]))
+    out.append("")
+    out.append("| | cold | warm (the next run) | cold ratio |")
+    out.append("|---|---:|---:|---:|")
+    if "quick" in cd:
+        q = cd["quick"]
+        o, f = med(q["ordovan"]["total_ms"]), med(q["floor"]["total_ms"])
+        out.append(f"| quick check of {q['components']} components (`REQ`, no splash), Ordovan, whole run "
+                   f"| {o:.0f} | {med(q['ordovan_warm']['total_ms']):.0f} | {o / f:.2f} "
+                   f"(goal ≤ 1.1: {verdict(o / f <= 1.1)}) |")
+        out.append(f"| the floor (floor_quick.exe) | {f:.0f} | {med(q['floor_warm']['total_ms']):.0f} | |")
+    if "start" in cd:
+        t = cd["start"]
+        o, f = med(t["ordovan"]["to_main_ms"]), med(t["floor"]["to_main_ms"])
+        out.append(f"| time to the main program, {t['components']} components (with the splash), Ordovan "
+                   f"| {o:.0f} | {med(t['ordovan_warm']['to_main_ms']):.0f} | {o / f:.2f} "
+                   f"(goal ≤ 1.1: {verdict(o / f <= 1.1)}) |")
+        out.append(f"| the floor with the splash | {f:.0f} | {med(t['floor_warm']['to_main_ms']):.0f} | |")
+    out.append("")
+
 if micro:
     out.append("### 5. Native micro-benchmarks (Google Benchmark, Release)")
     out.append("")
@@ -170,7 +214,8 @@ if micro:
 text = "\n".join(out)
 print(text)
 if record:
-    assert micro and all(k in wine for k in ("quick", "start", "full", "memory")), "a part is missing"
+    assert micro and all(k in wine for k in ("quick", "start", "full", "memory", "copy", "cold")), \
+        "a part is missing"
     readme = README.read_text()
     new = re.sub(r"<!-- figures -->.*<!-- /figures -->",
                  lambda _: "<!-- figures -->\n" + text + "\n<!-- /figures -->", readme, flags=re.S)

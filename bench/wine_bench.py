@@ -1,7 +1,7 @@
 """The Wine half of bench/run: quick-check cost per component, time to the
-main program's start, full-check throughput and peak memory of the real
-ORDOVAN.EXE, each against a floor program of ours (bench/floor) that does
-only the unavoidable work.
+main program's start, full-check throughput, peak memory, a durable copy
+and a cold start of the real ORDOVAN.EXE, each against a floor program of
+ours (bench/floor) that does only the unavoidable work.
 
 Everything is timed inside Wine by launch.exe (QueryPerformanceCounter
 around CreateProcess and the wait), so the start of the host's wine loader
@@ -29,7 +29,13 @@ parser.add_argument("--sizes", default="0,500,2000")
 parser.add_argument("--start-sizes", default="0,100")
 parser.add_argument("--memory-sizes", default="500,5000")
 parser.add_argument("--big-mb", type=int, default=1024)
-parser.add_argument("--only", choices=["quick", "start", "full", "memory"], help="one part alone")
+parser.add_argument("--copy-mb", type=int, default=200)
+parser.add_argument("--copy-files", type=int, default=200)
+parser.add_argument("--copy-kb", type=int, default=64)
+parser.add_argument("--cold-quick", type=int, default=500)
+parser.add_argument("--cold-start", type=int, default=100)
+parser.add_argument("--only", choices=["quick", "start", "full", "memory", "copy", "cold"],
+                    help="one part alone")
 args = parser.parse_args()
 
 os.environ["ORDOVAN_WINDOWS_BUILD"] = str(Path(args.build).resolve())
@@ -49,7 +55,7 @@ def log(*a):
 class Bench:
     def __init__(self, x):
         self.m = wb.WineMachine(x)
-        for f in ("launch.exe", "floor_quick.exe", "floor_compare.exe", "noop.exe", "splash.jpg"):
+        for f in ("launch.exe", "floor_quick.exe", "floor_compare.exe", "floor_copy.exe", "noop.exe"):
             shutil.copy2(FLOOR / f, self.m.host(TOOLS + "\\" + f))
         # With the stamp asked for, noop.exe records when it started.
         self.stamp_env = dict(self.m.env, ORDOVAN_BENCH_STAMP=STAMP)
@@ -93,7 +99,9 @@ class Bench:
                 shutil.copy2(host, target)
         return app
 
-    def versioned_product(self, n, prefix="B"):
+    def versioned_product(self, n, prefix="B", copies=False):
+        """copies: every file a copy of its own (the cold start reads each
+        from the disk) instead of links to one."""
         base = f"{prefix}{n}"
         shared = f"C:\\{base}\\KOZOS"
         store = f"C:\\{base}\\APP\\INSTALL"
@@ -109,8 +117,26 @@ class Bench:
             lines.append(f"{name},$(Shared)\\,,,{size},2.0.0.0,A,C{i:05d}.DL_")
             files.append((f"{shared}\\{name}", source))
             files.append((f"{store}\\C{i:05d}.DL_", source))
-        app = self.lay(base, lines, files)
+        app = self.lay(base, lines, [] if copies else files)
+        for winpath, host in files if copies else []:
+            target = self.m.host(winpath)
+            target.parent.mkdir(parents=True, exist_ok=True)
+            shutil.copyfile(host, target)
         return app, shared, store
+
+    def drop_from_cache(self, *roots):
+        """Every file below the given host paths (files or folders) out of
+        the page cache: written back first, then dropped (a dirty page
+        would stay)."""
+        for root in roots:
+            paths = [root] if root.is_file() else [p for p in root.rglob("*") if p.is_file()]
+            for p in paths:
+                fd = os.open(p, os.O_RDONLY)
+                try:
+                    os.fsync(fd)
+                    os.posix_fadvise(fd, 0, 0, os.POSIX_FADV_DONTNEED)
+                finally:
+                    os.close(fd)
 
     def marker(self, base):
         return self.m.host(f"C:\\Program Files\\Common Files\\velkor\\{base}.lst")
@@ -253,6 +279,110 @@ def memory(bench, sizes, runs):
     return out
 
 
+def durable_copy(bench, big_mb, count, small_kb, runs):
+    """A repair of one large component and of many small ones (unversioned
+    files whose length differs from the stored copy's: each is replaced
+    through a temporary copy, flushed, renamed over it), against
+    floor_copy.exe: per file CopyFileA to a temporary name, FlushFileBuffers,
+    MoveFileExA over the target. Before each run the installed files are
+    cut to one byte again. Copy time = a run that repairs minus a run that
+    finds everything current (Ordovan) or copies nothing (the floor, 0)."""
+    m = bench.m
+    out = {}
+    for label, n, size in (("big", 1, big_mb << 20), ("small", count, small_kb << 10)):
+        base = f"DC{label.upper()}"
+        log(f"durable copy: laying {n} x {size >> 10} KiB")
+        names = [f"D{i:04d}.DAT" for i in range(n)]
+        app = bench.lay(base, [f"{name},$(Shared)\\,,,{size},,A" for name in names], [])
+        shared, store = f"C:\\{base}\\KOZOS", app + "\\INSTALL"
+        chunk = os.urandom(1 << 20)
+        for name in names:
+            host = m.host(f"{store}\\{name}")
+            host.parent.mkdir(parents=True, exist_ok=True)
+            with open(host, "wb") as f:
+                left = size
+                while left:
+                    f.write(chunk[:min(left, len(chunk))])
+                    left -= min(left, len(chunk))
+        installed = [m.host(f"{shared}\\{name}") for name in names]
+
+        def spoil():
+            for p in installed:
+                p.parent.mkdir(parents=True, exist_ok=True)
+                p.write_bytes(b"x")
+            os.sync()
+
+        def repaired():
+            return all(p.stat().st_size == size for p in installed)
+
+        ordovan = [app + "\\ORDOVAN.EXE"]
+        floor = [TOOLS + "\\floor_copy.exe", store + "\\INSTALL.LST", shared, store,
+                 app + "\\NOOP.EXE"]
+        spoil()
+        bench.launch(*ordovan)  # the first run: a full check, untimed
+        assert bench.marker(base).exists(), "the first run left no marker list"
+        assert repaired(), "the first run repaired nothing"
+        o, o_idle, f, f_idle = [], [], [], []
+        for _ in range(runs):
+            spoil()
+            ms, _, code = bench.launch(*ordovan)
+            assert code == 0 and repaired(), f"ORDOVAN.EXE ended with {code}"
+            o.append(ms)
+            ms, _, code = bench.launch(*ordovan)
+            o_idle.append(ms)
+            spoil()
+            ms, _, code = bench.launch(*floor)
+            assert code == 0 and repaired(), f"the floor ended with {code}"
+            f.append(ms)
+            ms, _, code = bench.launch(*floor, "0")
+            f_idle.append(ms)
+        out[label] = {"files": n, "bytes": size, "ordovan_ms": o, "ordovan_idle_ms": o_idle,
+                      "floor_ms": f, "floor_idle_ms": f_idle}
+        log(f"  {label}: Ordovan {median(o):.0f} - {median(o_idle):.0f} ms, "
+            f"floor {median(f):.0f} - {median(f_idle):.0f} ms")
+        for p in installed + [m.host(f"{store}\\{name}") for name in names]:
+            p.unlink()
+    return out
+
+
+def cold_start(bench, quick_n, start_n, runs):
+    """The quick check (REQ: no splash) of quick_n components and the time
+    to the main program (with the splash) of start_n, each run after every
+    file of the product (the programs, KOZPONT.DEF, the list, the installed
+    components, the stored copies, the marker list) and the floor's program
+    were dropped from the page cache."""
+    m = bench.m
+    out = {}
+    for part, n, ordovan_args, floor_extras in (("quick", quick_n, ["REQ"], "0"),
+                                                 ("start", start_n, [], "12")):
+        log(f"cold start ({part}): laying {n} components, each file a copy of its own")
+        app, shared, store = bench.versioned_product(n, "K" + part[0].upper(), copies=True)
+        base = f"K{part[0].upper()}{n}"
+        ordovan = [app + "\\ORDOVAN.EXE", *ordovan_args]
+        floor = [TOOLS + "\\floor_quick.exe", store + "\\INSTALL.LST", shared, store,
+                 app + "\\NOOP.EXE", floor_extras]
+        bench.launch(*ordovan)  # first run: full check, untimed
+        assert bench.marker(base).exists(), "the first run left no marker list"
+        product = [m.host(f"C:\\{base}"), bench.marker(base)]
+        result = {k: {"total_ms": [], "to_main_ms": []}
+                  for k in ("ordovan", "floor", "ordovan_warm", "floor_warm")}
+        for _ in range(runs):
+            for kind, cmd in (("ordovan", ordovan), ("floor", floor)):
+                bench.drop_from_cache(*product, m.host(TOOLS + "\\floor_quick.exe"))
+                ms, _, code, started = bench.launch_timed(*cmd, stamp=True)
+                assert code == 0 and started >= 0, f"{kind} cold: {code}, {started}"
+                result[kind]["total_ms"].append(ms)
+                result[kind]["to_main_ms"].append(started)
+                ms, _, code, started = bench.launch_timed(*cmd, stamp=True)
+                result[kind + "_warm"]["total_ms"].append(ms)
+                result[kind + "_warm"]["to_main_ms"].append(started)
+        out[part] = {"components": n, **result}
+        log(f"  {part} N={n}: " + ", ".join(
+            f"{k} {median(v['total_ms']):.0f} ({median(v['to_main_ms']):.0f} to main)"
+            for k, v in result.items()))
+    return out
+
+
 def main():
     x = wb.XServer()
     bench = None
@@ -267,6 +397,9 @@ def main():
             "full": lambda: full_check(bench, args.big_mb, args.runs),
             "memory": lambda: memory(bench, [int(s) for s in args.memory_sizes.split(",") if s],
                                      args.runs),
+            "copy": lambda: durable_copy(bench, args.copy_mb, args.copy_files, args.copy_kb,
+                                         args.runs),
+            "cold": lambda: cold_start(bench, args.cold_quick, args.cold_start, args.runs),
         }
         result = {name: part() for name, part in parts.items() if args.only in (None, name)}
         print(json.dumps(result))

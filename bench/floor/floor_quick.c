@@ -9,10 +9,10 @@
  * folder current again), 2 the installed file's length; and, before the
  * list is read, the splash: 4 its window with the label under the picture's
  * place, centred, shown and its messages processed once, 8 the 425 x 300
- * picture in it (splash.jpg beside this program, through OleLoadPicture). */
+ * picture in it (the bitmap resource 101 that bench/run links in, made from
+ * app/res/splash.jpg as ORDOVAN.EXE's is, drawn with StretchDIBits: no
+ * decoder, no OLE). */
 #include <windows.h>
-#include <ole2.h>
-#include <olectl.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -45,42 +45,29 @@ static int VersionOf(const char* path, unsigned* ms, unsigned* ls) {
   return ok;
 }
 
-static IPicture* picture;
+static const BITMAPINFO* picture;
+static const void* pictureBits;
 static SIZE pictureSize = {425, 300};
 
-static IPicture* LoadPicture(void) {
-  char path[MAX_PATH];
-  DWORD n = GetModuleFileNameA(NULL, path, MAX_PATH);
-  while (n > 0 && path[n - 1] != '\\') --n;
-  lstrcpyA(path + n, "splash.jpg");
-  HANDLE f = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING, 0, NULL);
-  if (f == INVALID_HANDLE_VALUE) return NULL;
-  DWORD size = GetFileSize(f, NULL), got = 0;
-  HGLOBAL mem = GlobalAlloc(GMEM_MOVEABLE, size);
-  ReadFile(f, GlobalLock(mem), size, &got, NULL);
-  GlobalUnlock(mem);
-  CloseHandle(f);
-  IStream* stream = NULL;
-  IPicture* result = NULL;
-  if (SUCCEEDED(CreateStreamOnHGlobal(mem, TRUE, &stream))) {
-    OleLoadPicture(stream, (LONG)size, FALSE, &IID_IPicture, (void**)&result);
-    stream->lpVtbl->Release(stream);
-  }
-  return result;
+/* A 24-bit bitmap resource: its BITMAPINFOHEADER, then the pixels. */
+static const BITMAPINFO* LoadPicture(void) {
+  HRSRC res = FindResourceW(NULL, MAKEINTRESOURCEW(101), MAKEINTRESOURCEW(2));
+  HGLOBAL data = res ? LoadResource(NULL, res) : NULL;
+  const BITMAPINFO* info = data ? (const BITMAPINFO*)LockResource(data) : NULL;
+  if (!info) return NULL;
+  pictureBits = (const BYTE*)info + info->bmiHeader.biSize;
+  pictureSize.cx = info->bmiHeader.biWidth;
+  pictureSize.cy = abs(info->bmiHeader.biHeight);
+  return info;
 }
 
 static LRESULT CALLBACK SplashProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   if (msg == WM_PAINT) {
     PAINTSTRUCT ps;
     HDC dc = BeginPaint(hwnd, &ps);
-    if (picture) {
-      OLE_XSIZE_HIMETRIC w = 0;
-      OLE_YSIZE_HIMETRIC h = 0;
-      picture->lpVtbl->get_Width(picture, &w);
-      picture->lpVtbl->get_Height(picture, &h);
-      picture->lpVtbl->Render(picture, dc, 0, 0, pictureSize.cx, pictureSize.cy, 0, h, w, -h,
-                              NULL);
-    }
+    if (picture)
+      StretchDIBits(dc, 0, 0, pictureSize.cx, pictureSize.cy, 0, 0, pictureSize.cx,
+                    pictureSize.cy, pictureBits, picture, DIB_RGB_COLORS, SRCCOPY);
     EndPaint(hwnd, &ps);
     return 0;
   }
