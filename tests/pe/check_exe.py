@@ -24,7 +24,8 @@ SUPPORTED_OS = {  # Vista, 7, 8, 8.1, 10 and 11
 PLANTABLE = {"version.dll", "sfc.dll", "sfc_os.dll", "comctl32.dll"}
 # Functions that Windows 95 to 2000 (or XP before SP1) lack: looked up, never imported.
 LOOKED_UP = {"SetDefaultDllDirectories", "SetDllDirectoryA", "AddDllDirectory",
-             "SfcIsFileProtected"}
+             "SfcIsFileProtected", "GetFinalPathNameByHandleA", "GetProcessWindowStation",
+             "GetUserObjectInformationA"}
 
 
 class PeImage:
