@@ -152,7 +152,8 @@ std::unique_ptr<FileHold> HoldStoredCopy(Run& run, const std::string& path) {
   // What is held must be the file that was checked, not one a link on the
   // way leads to now.
   const std::string held = hold->HeldPath();
-  if (!held.empty() && UpperCp1250(held) != UpperCp1250(path) && run.untrusted) run.untrusted(held);
+  if (!held.empty() && UpperCp1250(held) != UpperCp1250(path) && run.untrusted)
+    run.untrusted("the stored copy is not what was checked: " + path + " is " + held);
   return hold;
 }
 

@@ -563,5 +563,29 @@ TEST_F(Trust, ATargetFolderOthersCouldHavePreparedIsRefused) {
   EXPECT_EQ(m.Content("C:\\PROD\\PLUGINS\\PLUG.DAT"), "plug");
 }
 
+TEST_F(Trust, AStoredCopyIsCheckedAgainByItsHandleRightBeforeItIsUsed) {
+  // The second stored copy is a link into a folder of administrators when
+  // the checks read it; while the first line is copied it is made to lead
+  // to a DLL of the user's.
+  Product product;
+  product.installList = {"NEW.DLL,$(WinSysPath),$(DLLSelfRegister),,3,2.0.0.0,A",
+                         "TWO.DLL,$(WinSysPath),$(DLLSelfRegister),,3,2.0.0.0,A"};
+  LayProduct(m, product);
+  m.AddVersionedFile("C:\\Program Files\\STORE\\TWO.DLL", 2, 0, 0, 0, "two");
+  m.AddVersionedFile("C:\\Users\\bob\\TWO.DLL", 2, 0, 0, 0, "bob's");
+  m.AddVersionedFile(std::string(kSys) + "TWO.DLL", 1, 0, 0, 0, "old two");
+  m.links["C:\\PROD\\APP\\INSTALL\\TWO.DLL"] = "C:\\Program Files\\STORE\\TWO.DLL";
+  m.beforeCopy = [this](const std::string& source) {
+    if (!m.limitedToken && source == kStored)
+      m.links["C:\\PROD\\APP\\INSTALL\\TWO.DLL"] = "C:\\Users\\bob\\TWO.DLL";
+  };
+  RunProgram(m, "");
+  EXPECT_EQ(elevatedRuns, 1);
+  EXPECT_TRUE(Traced(m, "ORDOVAN: elevated run refused: the stored copy is not what was checked: "
+                        "C:\\PROD\\APP\\INSTALL\\TWO.DLL is C:\\Users\\bob\\TWO.DLL"));
+  EXPECT_EQ(m.Content(std::string(kSys) + "TWO.DLL"), "old two");
+  EXPECT_EQ(std::count(m.dllCalls.begin(), m.dllCalls.end(), std::string(kSys) + "TWO.DLL"), 0);
+}
+
 }  // namespace
 }  // namespace ordovan::test
