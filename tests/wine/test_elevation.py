@@ -171,7 +171,8 @@ class ElevationUnderWine(WineTestCase):
 
         def watch(proc):
             while proc.poll() is None:
-                seen.update(p for p in all_processes(self.m.prefix) if "ORDOVAN.EXE" in p[1].upper())
+                seen.update(p for p in all_processes(self.m.prefix)
+                            if p[1].upper().startswith("C:\\") and "ORDOVAN.EXE" in p[1].upper())
                 time.sleep(0.1)
 
         r = self.m.run("C:\\LINKS\\PL\\APP\\ORDOVAN.EXE", ("V",), press_restart=True,
