@@ -17,6 +17,7 @@
 #include "core/RunLog.h"
 #include "core/SafeFiles.h"
 #include "core/Texts.h"
+#include "core/Trust.h"
 
 namespace ordovan {
 
@@ -110,7 +111,8 @@ bool CheckVersion(Run& run, PassLine& line, Finding& found) {
 }
 
 // A file without version resource whose length differs from its stored
-// copy's is overwritten quietly; a failure here shows nowhere. The copy
+// copy's is overwritten quietly; a failure shows only in an unattended
+// run's log and status. The copy
 // writes, so it passes the gate first.
 WriteGate CopyIfLengthDiffers(Run& run, const PassLine& line, const LinePaths& paths) {
   const std::optional<int64_t> have = run.platform.files.FileLength(line.targetPath);
@@ -120,7 +122,12 @@ WriteGate CopyIfLengthDiffers(Run& run, const PassLine& line, const LinePaths& p
   if (gate != WriteGate::Go) return gate;
   RemoveStaleTemps(run, FolderWithoutSeparator(paths.folder));
   const Replacement done = ReplaceFromCopy(run, paths.source, line.targetPath);
-  if (done.result == PutResult::TargetBusy) run.platform.files.DeleteFile(done.staged);
+  if (done.result == PutResult::TargetBusy) {
+    run.platform.files.DeleteFile(done.staged);
+    ReportFailedWrite(run, line.targetPath, kErrorSharingViolation);
+  } else if (done.result == PutResult::Failed) {
+    ReportFailedWrite(run, line.targetPath, done.error);
+  }
   return WriteGate::Go;
 }
 
@@ -195,7 +202,12 @@ void CountIfProtected(Run& run, const std::string& target) {
 Copy CopyStoredCopy(Run& run, const PassLine& line, const LinePaths& paths, bool targetMissing) {
   Copy copy;
   copy.sourceReadable = true;
-  if (targetMissing) EnsureFolderChain(run, paths.folder);
+  // With raised rights: only into a folder no one else could have prepared.
+  GuardTargetFolder(run, paths.folder);
+  if (targetMissing) {
+    EnsureFolderChain(run, paths.folder);
+    GuardTargetFolder(run, paths.folder);
+  }
   RemoveStaleTemps(run, FolderWithoutSeparator(paths.folder));
   SetFileAttrIfPresent(run, line.targetPath, 0);
   const Replacement done = ReplaceFromCopy(run, paths.source, line.targetPath);

@@ -4,10 +4,6 @@
 
 namespace ordovan {
 
-namespace {
-constexpr uint32_t kErrorFileNotFound = 2;
-}
-
 ProtectionAnswer AskFileProtection(FileProtectionPort& protection, const std::string& path) {
   ProtectionAnswer answer;
   uint32_t lastError = 0;

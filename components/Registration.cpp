@@ -84,7 +84,8 @@ void RegisterComponent(Run& run, PassLine& line) {
   if (kind.empty()) {
     ReportWithoutResult(run, line, tx::ListCopied, tx::LogCopied);
   } else if (kind == kExeSelfRegister) {
-    run.platform.processes.Start(Quoted(line.targetPath) + " /REGSERVER", ShowState::Hidden);
+    if (!run.platform.processes.Start(Quoted(line.targetPath) + " /REGSERVER", ShowState::Hidden))
+      ReportFailedWrite(run, line.targetPath + " /REGSERVER", 0);
     ReportWithoutResult(run, line, tx::ListExeOk, tx::LogExeOk);
   } else if (kind == kTlbRegister) {
     const int16_t result = run.platform.toolkit.RegisterTLB(line.targetPath);

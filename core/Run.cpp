@@ -25,9 +25,11 @@ std::string Run::ProgramFolder() {
 }
 
 int32_t UnattendedExitStatus(const RunState& st, int32_t code) {
+  // A deployment tool that cannot read the log learns that first.
+  if (st.LogUnwritable) return kExitLogFailed;
   if (st.RepairLockTimedOut) return kExitAnotherRepairRunning;
   if (code >= 200 || st.ErrorReported || st.UnattendedError || st.CopyErrorCount > 0 ||
-      st.TlbErrorCount > 0 || st.DllErrorCount > 0)
+      st.TlbErrorCount > 0 || st.DllErrorCount > 0 || st.FailedWrites > 0)
     return kExitFatalError;
   if (st.RestartNeeded) return kExitRestartRequired;
   return 0;
@@ -36,8 +38,12 @@ int32_t UnattendedExitStatus(const RunState& st, int32_t code) {
 void EndProgram(Run& run, int32_t code) {
   if (run.elevatedInstance) EndWithHandover(run, Handover::End, code);
   if (run.state.Unattended) {
-    code = UnattendedExitStatus(run.state, code);
-    WriteLog(run, run.Text(tx::ExitStatus) + std::to_string(code));
+    const int32_t status = UnattendedExitStatus(run.state, code);
+    WriteLog(run, run.Text(tx::ExitStatus) + std::to_string(status));
+    // That line may have been the first the log refused.
+    const int32_t last = UnattendedExitStatus(run.state, code);
+    if (last != status) WriteLog(run, run.Text(tx::ExitStatus) + std::to_string(last));
+    code = last;
   }
   run.platform.processes.EndProcess(code);
   // [[noreturn]] on a virtual function binds no override. A port whose
@@ -47,6 +53,8 @@ void EndProgram(Run& run, int32_t code) {
 }
 
 void RightsFailure(Run& run) {
+  // Unattended, no one is asked: what lacked the rights stays undone.
+  if (run.state.Unattended) ++run.state.FailedWrites;
   // Moved out first: whatever the request leads to, it is never made twice.
   std::function<void()> request = std::move(run.rightsRequest);
   run.rightsRequest = nullptr;
@@ -137,8 +145,48 @@ void EndWithHandover(Run& run, Handover what, int32_t code) {
 std::unique_ptr<FileHold> HoldStoredCopy(Run& run, const std::string& path) {
   if (!run.raisedRights) return nullptr;
   std::unique_ptr<FileHold> hold = run.platform.system.HoldAgainstChange(path);
-  if (!hold) TraceIgnored(run, "stored copy not held: " + path);
+  if (!hold) {
+    TraceIgnored(run, "stored copy not held: " + path);
+    return hold;
+  }
+  // What is held must be the file that was checked, not one a link on the
+  // way leads to now.
+  const std::string held = hold->HeldPath();
+  if (!held.empty() && UpperCp1250(held) != UpperCp1250(path) && run.untrusted)
+    run.untrusted("the stored copy is not what was checked: " + path + " is " + held);
   return hold;
+}
+
+void ReportFailedWrite(Run& run, const std::string& what, uint32_t error) {
+  ++run.state.FailedWrites;
+  if (!run.state.Unattended) return;
+  WriteLog(run, "! " + run.Text(tx::WriteFailed) + what + ErrorReason(run, error));
+}
+
+std::string ErrorReason(Run& run, uint32_t error) {
+  if (error == 0) return "";
+  std::string reason = " (" + run.Text(tx::ErrorCode) + std::to_string(error);
+  switch (error) {
+    case kErrorFileNotFound:
+    case kErrorPathNotFound:
+      reason += ", " + run.Text(tx::ReasonNotFound);
+      break;
+    case kErrorAccessDenied:
+      reason += ", " + run.Text(tx::ReasonAccessDenied);
+      break;
+    case kErrorSharingViolation:
+    case kErrorLockViolation:
+    case kErrorUserMappedFile:
+      reason += ", " + run.Text(tx::ReasonInUse);
+      break;
+    case kErrorDiskFull:
+    case kErrorHandleDiskFull:
+      reason += ", " + run.Text(tx::ReasonDiskFull);
+      break;
+    default:
+      break;
+  }
+  return reason + ")";
 }
 
 void TraceIgnored(Run& run, const std::string& what) {

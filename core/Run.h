@@ -9,6 +9,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "core/OsCode.h"
 #include "core/Texts.h"
@@ -36,6 +37,14 @@ struct RunState {
   bool Unattended = false;
   // An unattended run answered a message box that reports an error.
   bool UnattendedError = false;
+  // Writes of the run that did not happen and that no counter of the
+  // closing block shows (the marker list, the restart marker, a shortcut,
+  // the uninstall entry, an EXE server's registration, a quiet copy, a step
+  // that lacked the rights). Only the unattended exit status reads it.
+  int32_t FailedWrites = 0;
+  // An unattended run could not write its log: its lines went to the
+  // temporary folder, and its exit status says so.
+  bool LogUnwritable = false;
 
   int32_t ExitCode = 0;
   int32_t CopyErrorCount = 0;
@@ -137,6 +146,18 @@ class Run {
   bool repairLockUnavailable = false;
   // Folders (upper case) already rid of an earlier run's temporary files.
   std::set<std::string> foldersSwept;
+  // Where an unattended run's log goes once install\ordlog.DBG refused a
+  // line (in the system's temporary folder); empty before.
+  std::string fallbackLog;
+
+  // A run with raised rights found a folder it is about to write into, or
+  // a file it is about to use, no longer the one it checked. Set up by the
+  // start-up: the elevated instance refuses to go on, a run that had its
+  // rights from the start goes on and says so.
+  std::function<void(const std::string& path)> untrusted;
+  // What the elevated instance keeps open for its whole run, so that the
+  // folders it checked cannot be renamed, deleted or re-pointed.
+  std::vector<std::unique_ptr<FileHold>> trustHolds;
 
  private:
   std::array<std::optional<std::string>, tx::Count> converted_;
@@ -150,12 +171,14 @@ class Run {
 
 // The exit status of an unattended run, in the codes deployment tools read
 // (those of Windows Installer): 0 done, 3010 done but a restart is needed,
-// 1603 an error was reported, 1618 another repair held the installation.
+// 1603 an error was reported or a write did not happen, 1618 another
+// repair held the installation, 1622 the run log could not be written.
 // code is what the interactive run would end with (200 and up: the
 // preparation failed).
 inline constexpr int32_t kExitRestartRequired = 3010;
 inline constexpr int32_t kExitFatalError = 1603;
 inline constexpr int32_t kExitAnotherRepairRunning = 1618;
+inline constexpr int32_t kExitLogFailed = 1622;
 int32_t UnattendedExitStatus(const RunState& st, int32_t code);
 
 // A step met an access-denied failure that only missing administrator
@@ -196,6 +219,14 @@ void ReleaseRepairLock(Run& run);
 // In a run with raised rights, holds the stored copy open so that no one
 // can write, delete or rename it until the hold is dropped; null otherwise.
 std::unique_ptr<FileHold> HoldStoredCopy(Run& run, const std::string& path);
+
+// A write of the run that did not happen (what: the file, the shortcut,
+// the registry value; error: the system's code, 0 when unknown). Counted
+// for the unattended exit status and, in an unattended run, logged with
+// "! " and its reason; an interactive run's log stays as it was.
+void ReportFailedWrite(Run& run, const std::string& what, uint32_t error);
+// " (hibakód: N, reason)" for the system's error code; empty for 0.
+std::string ErrorReason(Run& run, uint32_t error);
 
 // A note for a debugger (OutputDebugString), never for the run log: where
 // the program deliberately goes on past an error.

@@ -16,11 +16,37 @@ std::string FormatStamp(const LocalTime& t) {
   return buf;
 }
 
+namespace {
+
+// The log an unattended run can still write: one in the system's temporary
+// folder, headed by why. A debugger trace names both; a deployment tool
+// learns it from the exit status. Nothing else of the run changes.
+void MoveLogAside(Run& run, const std::string& log, uint32_t error) {
+  run.state.LogUnwritable = true;
+  const std::string temp = run.platform.system.TempFolder();
+  if (!temp.empty()) run.fallbackLog = JoinPath(temp, "ordlog.DBG");
+  run.platform.system.DebugTrace("ORDOVAN: run log cannot be written: " + log + " (error " +
+                                 std::to_string(error) + "); the log goes to " +
+                                 (run.fallbackLog.empty() ? "nowhere" : run.fallbackLog));
+  if (!run.fallbackLog.empty())
+    run.platform.files.AppendLine(run.fallbackLog, FormatStamp(run.platform.system.Now()) + " - ! " +
+                                                       run.Text(tx::LogUnwritable) + log +
+                                                       ErrorReason(run, error));
+}
+
+}  // namespace
+
 void WriteLog(Run& run, const std::string& text) {
   if (!LogIsOn(run.state)) return;
-  // A failed write loses the line and nothing else.
-  run.platform.files.AppendLine(JoinPath(run.ProgramFolder(), "install\\ordlog.DBG"),
-                                FormatStamp(run.platform.system.Now()) + " - " + text);
+  const std::string line = FormatStamp(run.platform.system.Now()) + " - " + text;
+  if (!run.state.LogUnwritable) {
+    const std::string log = JoinPath(run.ProgramFolder(), "install\\ordlog.DBG");
+    if (run.platform.files.AppendLine(log, line)) return;
+    // Interactively, a failed write loses the line and nothing else.
+    if (!run.state.Unattended) return;
+    MoveLogAside(run, log, run.platform.files.LastError());
+  }
+  if (!run.fallbackLog.empty()) run.platform.files.AppendLine(run.fallbackLog, line);
 }
 
 bool LogIsOn(const RunState& st) { return st.Verbose || st.Unattended; }

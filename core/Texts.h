@@ -83,6 +83,17 @@ enum Id : int {
   // Another run held the repair lock past the time this run may wait.
   RepairLockTimedOut,
 
+  // A write that did not happen, and why (unattended runs)
+  WriteFailed,
+  ErrorCode,
+  ReasonNotFound,
+  ReasonAccessDenied,
+  ReasonInUse,
+  ReasonDiskFull,
+  LogUnwritable,
+  ShortcutItem,
+  UninstallItem,
+
   // Replacing files in use
   BootstrapNeeded,
   BootstrapSource,

@@ -45,11 +45,18 @@ enum class TokenKind { None, Standard, Limited, Elevated, Full };
 
 enum class Changeable { No, Yes, Missing };
 
-// A file held open against change; dropping it closes the file.
+// A file or folder held open against change; dropping it closes it.
 class FileHold {
  public:
   virtual ~FileHold() = default;
+  // The path of what the handle holds, as the system resolves it: every
+  // junction, symbolic link, mount point, SUBST drive and short name
+  // replaced by what it stands for (GetFinalPathNameByHandleA, without
+  // its "\\?\"). Empty when the system cannot tell (before Vista).
+  virtual std::string HeldPath() = 0;
 };
+
+constexpr uint32_t kAttrReparsePoint = 0x400;
 
 class SystemPort {
  public:
@@ -107,6 +114,21 @@ class SystemPort {
   // deployment tool's service: it has no desktop that anyone sees. False
   // on systems without sessions.
   virtual bool RunsAsSystemWithoutDesktop() = 0;
+  // True when the process's window station is not visible (its UOI_FLAGS
+  // lack WSF_VISIBLE): a scheduled task run whether a user is logged on or
+  // not, a service of any account. No one sees its windows. False where
+  // the system has no window stations (Windows 95, 98 and Me) or cannot
+  // tell.
+  virtual bool WindowStationHidden() = 0;
+  // The system's folder for temporary files (GetTempPathA), with its
+  // trailing "\"; empty when the system names none.
+  virtual std::string TempFolder() = 0;
+  // Opens a folder (a junction or link on its path is followed, and
+  // HeldPath tells where it led) and keeps it open until the hold is dropped, sharing it
+  // for reading and writing but not for deleting: meanwhile no one can
+  // rename or delete it, nor any folder above it. Null when it cannot be
+  // opened so.
+  virtual std::unique_ptr<FileHold> HoldFolder(const std::string& path) = 0;
   // The machine-wide lock of one installation (a named mutex), held by
   // this process until ReleaseRepairLock or its end. The name is used as
   // given (the logic adds "Global\" where the system knows it). A holder
@@ -232,6 +254,8 @@ class FilesPort {
   virtual uint32_t LastError() = 0;
 };
 
+constexpr uint32_t kErrorFileNotFound = 2;
+constexpr uint32_t kErrorPathNotFound = 3;
 constexpr uint32_t kErrorAccessDenied = 5;
 constexpr uint32_t kErrorSharingViolation = 32;
 constexpr uint32_t kErrorLockViolation = 33;
@@ -323,12 +347,15 @@ class ProcessesPort {
   virtual bool Start(const std::string& commandLine, ShowState show) = 0;
   // Ends the process with the code as exit status. Does not return.
   [[noreturn]] virtual void EndProcess(int32_t code) = 0;
-  // Starts this program again with administrator rights (ShellExecuteEx,
-  // verb "runas") with the given argument text, in the current folder, and
+  // Starts this program's file again with administrator rights
+  // (ShellExecuteEx, verb "runas") with the given argument text, in the current folder, and
   // waits for it to end. Done: it ran, exitCode is its exit status.
   // Declined: the user refused the elevation prompt. Failed: it could not
   // be started, or its exit status could not be read.
-  virtual ElevationResult StartElevatedAndWait(const std::string& parameters,
+  // program is the program file to start (the logic names it by its
+  // final path, so that the elevated copy runs from what it checks).
+  virtual ElevationResult StartElevatedAndWait(const std::string& program,
+                                               const std::string& parameters,
                                                int32_t& exitCode) = 0;
 };
 

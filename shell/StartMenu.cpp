@@ -183,13 +183,19 @@ bool CreateStartMenuShortcut(Run& run, const IconGroupEntry& entry) {
       run.platform.toolkit.CreateShellLink(entry.GroupName, entry.ShortcutName, entry.Target,
                                       entry.Arguments, IsWin9x(run), "$(Programs)", programs);
 
+  const std::string link = groupFolder + "\\" + entry.ShortcutName + ".lnk";
+  if (result == 0) ReportFailedWrite(run, run.Text(tx::ShortcutItem) + link, 0);
+
   std::string desktop;
   if (entry.DesktopCopy) {
     desktop = GetShellFolder(run, ShellFolderKind::Desktop);
     const std::string& copyName = entry.DesktopCopyName.empty() ? entry.ShortcutName : entry.DesktopCopyName;
-    if (!run.platform.files.CopyFile(groupFolder + "\\" + entry.ShortcutName + ".lnk",
-                               desktop + "\\" + copyName + ".lnk", false))
-      RightsFailureIfDenied(run);
+    const std::string copy = desktop + "\\" + copyName + ".lnk";
+    if (!run.platform.files.CopyFile(link, copy, false)) {
+      const uint32_t error = run.platform.files.LastError();
+      ReportFailedWrite(run, run.Text(tx::ShortcutItem) + copy, error);
+      if (error == kErrorAccessDenied) RightsFailure(run);
+    }
   }
   WriteLog(run, run.Text(tx::DesktopCopy) + desktop);
   return result != 0;

@@ -3,14 +3,25 @@
 
 #include "core/Run.h"
 #include "core/Text.h"
+#include "core/Texts.h"
 #include "shell/UninstallEntry.h"
 
 namespace ordovan {
 
+namespace {
+
+std::string KeyName(Run& run, RegKey root, const std::string& keyPath, const std::string& value) {
+  return run.Text(tx::UninstallItem) + (root == kHkeyLocalMachine ? "HKLM\\" : "HKCU\\") + keyPath +
+         (value.empty() ? "" : " " + value);
+}
+
+}  // namespace
+
 void CreateRegKey(Run& run, RegKey root, const std::string& keyPath) {
   RegKey key = 0;
-  if (run.platform.registry.RegCreateKeyExA(root, keyPath, kKeyAccess3F, key) == kErrorAccessDenied)
-    RightsFailure(run);
+  const int32_t result = run.platform.registry.RegCreateKeyExA(root, keyPath, kKeyAccess3F, key);
+  if (result != 0) ReportFailedWrite(run, KeyName(run, root, keyPath, ""), static_cast<uint32_t>(result));
+  if (result == static_cast<int32_t>(kErrorAccessDenied)) RightsFailure(run);
   run.platform.registry.RegCloseKey(key);
 }
 
@@ -30,8 +41,11 @@ void SetRegValue(Run& run, RegKey root, const std::string& keyPath, const std::s
                  const std::string& value, uint32_t kind) {
   // A failed open leaves the handle unopened, and the write on it fails.
   RegKey key = 0;
-  run.platform.registry.RegOpenKeyExA(root, keyPath, kKeyAccess3F, key);
-  WriteRegValue(run, key, name, kind, value);
+  const int32_t opened = run.platform.registry.RegOpenKeyExA(root, keyPath, kKeyAccess3F, key);
+  const int32_t written = WriteRegValue(run, key, name, kind, value);
+  if (written != 0)
+    ReportFailedWrite(run, KeyName(run, root, keyPath, name),
+                      static_cast<uint32_t>(opened != 0 ? opened : written));
   run.platform.registry.RegCloseKey(key);
 }
 

@@ -333,6 +333,30 @@ int32_t FakeMachine::GetSystemDirectoryA(std::string& buffer) {
 // ------------------------------------------------------------------- files
 
 std::string FakeMachine::Full(const std::string& path) const {
+  return FollowLinks(Normalized(path));
+}
+
+std::string FakeMachine::FollowLinks(const std::string& full) const {
+  std::string r = full;
+  // A link may lead through another; a loop ends after a few rounds.
+  for (int round = 0; round < 8 && !links.empty(); ++round) {
+    const std::string upper = Upper(r);
+    bool followed = false;
+    for (const auto& [link, target] : links) {
+      const std::string l = Upper(Normalized(link));
+      if (upper == l || (upper.size() > l.size() && upper.compare(0, l.size(), l) == 0 &&
+                         upper[l.size()] == '\\')) {
+        r = Normalized(target) + r.substr(l.size());
+        followed = true;
+        break;
+      }
+    }
+    if (!followed) break;
+  }
+  return r;
+}
+
+std::string FakeMachine::Normalized(const std::string& path) const {
   std::string p = path;
   for (char& c : p)
     if (c == '/') c = '\\';
@@ -446,9 +470,17 @@ std::vector<std::string> FakeMachine::List(const std::string& folder) const {
 std::vector<FoundFile> FakeMachine::Find(const std::string& pattern) {
   std::vector<FoundFile> out;
   if (Fails()) return out;
-  std::string f = Full(pattern);
-  std::string parent = Upper(ParentOf(f));
-  std::string pat = Upper(NameOf(f));
+  // The search follows the links above what it looks for, never the last
+  // name: a link is found as itself.
+  const std::string n = Normalized(pattern);
+  std::string parent = Upper(FollowLinks(ParentOf(n)));
+  std::string pat = Upper(NameOf(n));
+  for (const auto& [link, target] : links) {
+    const std::string l = Normalized(link);
+    if (Upper(FollowLinks(ParentOf(l))) != parent) continue;
+    if (!WildMatch(pat.c_str(), Upper(NameOf(l)).c_str())) continue;
+    out.push_back({NameOf(l), kAttrDirectory | kAttrReparsePoint});
+  }
   for (const auto& [key, file] : files) {
     if (ParentOf(key) != parent) continue;
     if (!WildMatch(pat.c_str(), NameOf(key).c_str())) continue;
@@ -458,6 +490,7 @@ std::vector<FoundFile> FakeMachine::Find(const std::string& pattern) {
   for (const auto& [key, name] : folders) {
     if (key.find('\x01') != std::string::npos) continue;
     if (Upper(ParentOf(key)) != parent || key.size() <= 3) continue;
+    if (links.count(name) || links.count(key)) continue;
     if (!WildMatch(pat.c_str(), NameOf(key).c_str())) continue;
     out.push_back({NameOf(name), kAttrDirectory});
   }
@@ -651,15 +684,17 @@ std::unique_ptr<LineWriter> FakeMachine::OpenForWriting(const std::string& path)
 }
 
 bool FakeMachine::AppendLine(const std::string& path, const std::string& text) {
+  lastError = 0;
   if (Fails()) return false;
   std::string t = Full(path);
+  if (HasFolder(t)) return (lastError = kErrorAccessDenied), false;  // a folder of that name
   FakeFile* f = File(t);
   if (f && (f->InUse || f->Locked || (f->Attributes & kAttrReadOnly) || WriteDenied(t)))
     return false;
   if (DeniedForRights(t)) return false;
   if (DiskFull(t)) return (lastError = kErrorDiskFull), false;
   if (!f) {
-    if (!CanWriteIn(t)) return false;
+    if (!CanWriteIn(t)) return (lastError = HasFolder(ParentOf(t)) ? 0 : kErrorPathNotFound), false;
     f = &AddFile(t, "");
   }
   f->Content += text + "\r\n";
@@ -709,6 +744,8 @@ void FakeMachine::SetRegBytes(RegKey root, const std::string& key, const std::st
 }
 
 bool FakeMachine::RegistryWriteDenied(const std::string& keyPath) const {
+  for (const std::string& denied : deniedKeys)
+    if (keyPath == denied || keyPath.rfind(denied + "\\", 0) == 0) return true;
   return standardUser && Nt() && (keyPath == "HKLM" || keyPath.rfind("HKLM\\", 0) == 0);
 }
 
@@ -841,7 +878,7 @@ bool FakeMachine::VerQueryRootValue(const std::string& buffer, std::string& valu
 // --------------------------------------------------------------- processes
 
 bool FakeMachine::Start(const std::string& cmd, ShowState show) {
-  if (Fails()) return false;
+  if (Fails() || startFails) return false;
   started.push_back({cmd, show, currentFolder});
   return true;
 }
@@ -852,9 +889,11 @@ void FakeMachine::EndProcess(int32_t code) {
   throw ProgramEnded{code};
 }
 
-ElevationResult FakeMachine::StartElevatedAndWait(const std::string& parameters,
+ElevationResult FakeMachine::StartElevatedAndWait(const std::string& program,
+                                                  const std::string& parameters,
                                                   int32_t& exitCode) {
   elevationRequests.push_back(parameters);
+  elevatedPrograms.push_back(program);
   if (elevationAnswer != ElevationResult::Done) return elevationAnswer;
   if (!elevatedRun) return ElevationResult::Failed;
   exitCode = elevatedRun(parameters);
@@ -910,15 +949,17 @@ Changeable FakeMachine::OthersMayChange(const std::string& path) {
 namespace {
 // Holding a file open for reading only is what a loaded program does to
 // it: read and copied from, not written, deleted or renamed.
+// The hold keeps the file it opened, wherever a link on its path points later.
 class FakeHold : public FileHold {
  public:
-  FakeHold(FakeMachine& m, std::string path) : m_(m), path_(std::move(path)) {
+  FakeHold(FakeMachine& m, const std::string& path) : m_(m), path_(m.Resolved(path)) {
     wasInUse_ = m_.File(path_)->InUse;
     m_.File(path_)->InUse = true;
   }
   ~FakeHold() override {
     if (FakeFile* f = m_.File(path_)) f->InUse = wasInUse_;
   }
+  std::string HeldPath() override { return path_; }
 
  private:
   FakeMachine& m_;
@@ -931,6 +972,27 @@ std::unique_ptr<FileHold> FakeMachine::HoldAgainstChange(const std::string& path
   FakeFile* f = File(path);
   if (!f || f->Locked) return nullptr;
   return std::make_unique<FakeHold>(*this, path);
+}
+
+namespace {
+class FakeFolderHold : public FileHold {
+ public:
+  FakeFolderHold(FakeMachine& m, const std::string& path) : m_(m), path_(m.Resolved(path)) {
+    m_.heldFolders.insert(Upper(path_));
+  }
+  ~FakeFolderHold() override { m_.heldFolders.erase(m_.heldFolders.find(Upper(path_))); }
+  std::string HeldPath() override { return path_; }
+
+ private:
+  FakeMachine& m_;
+  std::string path_;
+};
+}  // namespace
+
+std::unique_ptr<FileHold> FakeMachine::HoldFolder(const std::string& path) {
+  if (folderHoldFails || !HasFolder(path)) return nullptr;
+  folderHoldsTaken.push_back(Resolved(path));
+  return std::make_unique<FakeFolderHold>(*this, path);
 }
 
 // ----------------------------------------------------------------- toolkit

@@ -129,6 +129,9 @@ class FakeMachine : public SystemPort,
   std::optional<RegValue> GetReg(RegKey root, const std::string& key, const std::string& name) const;
   bool HasKey(RegKey root, const std::string& key) const;
   bool registryDenied = false;  // opening and creating keys fails with 5
+  // Keys (upper-case "HKLM\\..." paths) where no key may be made or value
+  // written, and none below them: 5 (access denied).
+  std::set<std::string> deniedKeys;
 
   // Setup toolkit answers by path (upper-case not needed); default 0.
   std::map<std::string, int16_t> dllResults, tlbResults;
@@ -152,6 +155,7 @@ class FakeMachine : public SystemPort,
   std::vector<MessageBoxRecord> messageBoxes;
   std::deque<int32_t> messageBoxAnswers;  // default answer 1 (IDOK)
   std::vector<StartedProcess> started;
+  bool startFails = false;  // no process can be started
   std::vector<DelayedMove> delayedMoves;
   std::optional<int32_t> endedWith;
 
@@ -189,6 +193,24 @@ class FakeMachine : public SystemPort,
   bool limitedToken = false;
   // The process runs as the local system account in session 0.
   bool systemService = false;
+  // The process's window station is one that no one sees (no WSF_VISIBLE).
+  bool hiddenWindowStation = false;
+  // GetTempPathA's answer.
+  std::string tempFolder = "C:\\WINDOWS\\TEMP\\";
+  // Junctions and symbolic links to folders: the link's path (as written,
+  // no trailing "\") -> the folder it points to. Every path through a link
+  // leads to its target; the directory search shows the link itself as a
+  // folder with kAttrReparsePoint. Re-pointing one is changing its target.
+  std::map<std::string, std::string> links;
+  // Folders held open against rename and delete (resolved, upper-case), and
+  // every folder that was ever held.
+  std::multiset<std::string> heldFolders;
+  std::vector<std::string> folderHoldsTaken;
+  bool folderHoldFails = false;
+  // The program file of every elevation request, beside its parameters.
+  std::vector<std::string> elevatedPrograms;
+  // The path as Windows resolves it: every link on it replaced by its target.
+  std::string Resolved(const std::string& path) const { return Full(path); }
   std::set<std::string> adminOnlyFolders;
   // What the elevation prompt does: Done runs elevatedRun (the elevated
   // instance on this machine; its result is the exit status), Declined and
@@ -267,6 +289,9 @@ class FakeMachine : public SystemPort,
   Changeable OthersMayChange(const std::string& path) override;
   std::unique_ptr<FileHold> HoldAgainstChange(const std::string& path) override;
   bool RunsAsSystemWithoutDesktop() override { return systemService; }
+  bool WindowStationHidden() override { return hiddenWindowStation; }
+  std::string TempFolder() override { return tempFolder; }
+  std::unique_ptr<FileHold> HoldFolder(const std::string& path) override;
   LockResult AcquireRepairLock(const std::string& name, uint32_t timeoutMs) override;
   void ReleaseRepairLock() override;
 
@@ -309,7 +334,8 @@ class FakeMachine : public SystemPort,
   // ---- ProcessesPort
   bool Start(const std::string& commandLine, ShowState show) override;
   [[noreturn]] void EndProcess(int32_t code) override;
-  ElevationResult StartElevatedAndWait(const std::string& parameters, int32_t& exitCode) override;
+  ElevationResult StartElevatedAndWait(const std::string& program, const std::string& parameters,
+                                       int32_t& exitCode) override;
 
   // ---- SetupToolkitPort
   int16_t DLLSelfRegister(const std::string& path) override;
@@ -368,6 +394,9 @@ class FakeMachine : public SystemPort,
     std::map<std::string, std::pair<std::string, RegValue>> values;  // upper name -> (name, value)
   };
   std::string Full(const std::string& path) const;
+  // The full path with "." and ".." folded, its links not yet followed.
+  std::string Normalized(const std::string& path) const;
+  std::string FollowLinks(const std::string& full) const;
   std::string KeyPath(RegKey root, const std::string& sub) const;
   bool CanWriteIn(const std::string& fullPath) const;
   // The rename of MoveFile and MoveFileEx without a delay.

@@ -13,6 +13,7 @@
 // to run when anyone else could.
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <set>
 
 #include "components/ComponentPass.h"
@@ -23,6 +24,7 @@
 #include "core/Run.h"
 #include "core/Text.h"
 #include "core/Texts.h"
+#include "core/Trust.h"
 #include "core/WindowsVersion.h"
 #include "startup/Elevation.h"
 #include "startup/Finish.h"
@@ -50,22 +52,6 @@ namespace {
       break;
   }
   EndProgram(run, code);
-}
-
-using ChangeQuestion = std::function<Changeable(const std::string&)>;
-
-// A folder that does not exist yet is made in the nearest one that does:
-// that one decides who may put files there.
-std::string NearestExisting(const ChangeQuestion& mayChange, std::string folder, Changeable& answer) {
-  while (!folder.empty() && folder.back() == '\\') folder.pop_back();
-  answer = mayChange(folder);
-  while (answer == Changeable::Missing) {
-    const size_t cut = folder.find_last_of('\\');
-    if (cut == std::string::npos || cut < 2) break;
-    folder.resize(cut);
-    answer = mayChange(folder);
-  }
-  return folder;
 }
 
 bool FoldersKnown(Run& run) { return !run.state.SystemFolder.empty() && !run.state.BaseFolder.empty(); }
@@ -104,11 +90,11 @@ std::string FirstChangeableTarget(Run& run, const ChangeQuestion& mayChange) {
 // A folder that cannot be changed also keeps new files out of it, so files
 // that do not exist pass. The installed files it would load are known only
 // once the preparation has set the run's folders.
-std::string FirstChangeable(Run& run, const ChangeQuestion& mayChange) {
-  const std::string program = run.ProgramFolder();
+std::string FirstChangeable(Run& run, const std::string& program, const ChangeQuestion& mayChange) {
   const std::string install = JoinPath(program, "INSTALL");
+  const std::string module = run.platform.system.ModulePath();
   const std::string fixed[] = {program,
-                               run.platform.system.ModulePath(),
+                               JoinPath(program, module.substr(module.find_last_of('\\') + 1)),
                                JoinPath(program, "KOZPONT.DEF"),
                                JoinPath(program, "TELEP.DEF"),
                                install,
@@ -118,6 +104,9 @@ std::string FirstChangeable(Run& run, const ChangeQuestion& mayChange) {
                                JoinPath(install, "zorv.ver")};
   for (const std::string& path : fixed)
     if (mayChange(path) == Changeable::Yes) return path;
+  // A link on the way that could be re-pointed would lead the run elsewhere.
+  const std::string link = FirstRepointable(run, program, mayChange);
+  if (!link.empty()) return link;
   // Every stored copy that the pass would copy on this system.
   std::set<std::string> asked;
   std::string found;
@@ -131,24 +120,25 @@ std::string FirstChangeable(Run& run, const ChangeQuestion& mayChange) {
   return found;
 }
 
-ChangeQuestion ByTheUser(Run& run) {
-  return [&run](const std::string& p) { return run.platform.system.UserMayChange(p); };
+// The program folder as the system resolves it (no junction, symbolic
+// link, mount point, SUBST drive or short name on it); the folder as this
+// run knows it when the system cannot tell.
+std::string FinalProgramFolder(Run& run) {
+  const std::string folder = run.ProgramFolder();
+  const std::unique_ptr<FileHold> hold = run.platform.system.HoldFolder(folder);
+  const std::string final = hold ? hold->HeldPath() : "";
+  return final.empty() ? folder : final;
 }
-
-ChangeQuestion ByOthers(Run& run) {
-  return [&run](const std::string& p) { return run.platform.system.OthersMayChange(p); };
-}
-
-std::string FirstChangeableByTheUser(Run& run) { return FirstChangeable(run, ByTheUser(run)); }
-
-std::string FirstChangeableByOthers(Run& run) { return FirstChangeable(run, ByOthers(run)); }
 
 // No answer: the waiting instance goes on as without rights.
-[[noreturn]] void RefuseElevatedRun(Run& run, const std::string& changeable) {
-  run.platform.system.DebugTrace("ORDOVAN: elevated run refused: others than administrators may change " +
-                           changeable);
+[[noreturn]] void RefuseElevatedRun(Run& run, const std::string& reason) {
+  run.platform.system.DebugTrace("ORDOVAN: elevated run refused: " + reason);
   run.platform.processes.EndProcess(0);
   std::abort();
+}
+
+std::string OthersMayChangeReason(const std::string& changeable) {
+  return "others than administrators may change " + changeable;
 }
 
 void TraceRaisedRightsOver(Run& run, const std::string& changeable) {
@@ -156,10 +146,34 @@ void TraceRaisedRightsOver(Run& run, const std::string& changeable) {
       "ORDOVAN: running with administrator rights on files others may change: " + changeable);
 }
 
+// The elevated instance keeps the program folder and INSTALL open against
+// rename and delete for its whole run, and runs only from their own paths:
+// started through a junction or link, it would check one folder and, once
+// the link is re-pointed, use another. The reason it refuses; empty when
+// it may go on.
+std::string HoldCheckedFolders(Run& run) {
+  const std::string program = run.ProgramFolder();
+  for (const std::string& folder : {program, JoinPath(program, "INSTALL")}) {
+    std::unique_ptr<FileHold> hold = run.platform.system.HoldFolder(folder);
+    if (!hold) return "cannot hold " + folder;
+    const std::string held = hold->HeldPath();
+    if (held.empty() || UpperCp1250(held) != UpperCp1250(folder))
+      return "not started by the folder's own path: " + folder + " is " +
+             (held.empty() ? "unknown" : held);
+    run.trustHolds.push_back(std::move(hold));
+  }
+  const std::string link = FirstRepointable(run, program, ByOthers(run));
+  if (!link.empty()) return "others than administrators may re-point " + link;
+  return "";
+}
+
 void AskForRights(Run& run) {
   // What the user could change would run with the rights an administrator
   // grants: then no one is asked.
-  const std::string changeable = FirstChangeableByTheUser(run);
+  // The elevated instance is started from the folder's own path: what the
+  // user's junction or link leads to now is what it checks and uses.
+  const std::string program = FinalProgramFolder(run);
+  const std::string changeable = FirstChangeable(run, program, ByTheUser(run));
   if (!changeable.empty()) {
     run.platform.system.DebugTrace("ORDOVAN: no request for administrator rights: the user may change " +
                              changeable);
@@ -176,7 +190,9 @@ void AskForRights(Run& run) {
   // The elevated instance must pass the instance test while this one waits.
   run.platform.system.ReleaseInstanceMark();
   int32_t status = 0;
+  const std::string module = run.platform.system.ModulePath();
   const ElevationResult result = run.platform.processes.StartElevatedAndWait(
+      JoinPath(program, module.substr(module.find_last_of('\\') + 1)),
       std::string(kElevatedSwitch) + " " + run.platform.system.CommandLine(), status);
   Handover what;
   int32_t code = 0;
@@ -221,11 +237,15 @@ void SetUpRightsRequest(Run& run) {
   const OsVersionRecord v = GetOsVersion(run);
   if (!IsNT(v) || v.MajorVersion < 6) return;
   if (run.elevatedInstance) {
-    // Checked before anything is read for the run or written: the files'
-    // own security, since the token of the user who asked is not at hand.
-    const std::string changeable = FirstChangeableByOthers(run);
-    if (!changeable.empty()) RefuseElevatedRun(run, changeable);
+    // Checked before anything is read for the run or written: first that
+    // the folders are held and are what they seem, then the files' own
+    // security, since the token of the user who asked is not at hand.
+    const std::string refused = HoldCheckedFolders(run);
+    if (!refused.empty()) RefuseElevatedRun(run, refused);
+    const std::string changeable = FirstChangeable(run, run.ProgramFolder(), ByOthers(run));
+    if (!changeable.empty()) RefuseElevatedRun(run, OthersMayChangeReason(changeable));
     run.raisedRights = true;
+    run.untrusted = [&run](const std::string& reason) { RefuseElevatedRun(run, reason); };
     return;
   }
   switch (run.platform.system.ProcessToken()) {
@@ -238,9 +258,12 @@ void SetUpRightsRequest(Run& run) {
     case TokenKind::Full: {
       // An administrator's or a deployment tool's run: it goes on whatever
       // the files' security, as deployments rely on it, but says so.
-      const std::string changeable = FirstChangeableByOthers(run);
+      const std::string changeable = FirstChangeable(run, run.ProgramFolder(), ByOthers(run));
       if (!changeable.empty()) TraceRaisedRightsOver(run, changeable);
       run.raisedRights = true;
+      run.untrusted = [&run](const std::string& reason) {
+        run.platform.system.DebugTrace("ORDOVAN: running with administrator rights although " + reason);
+      };
       break;
     }
     case TokenKind::None:
@@ -252,7 +275,7 @@ void CheckInstalledFilesForRaisedRights(Run& run) {
   if (!run.raisedRights) return;
   const std::string changeable = FirstChangeableTarget(run, ByOthers(run));
   if (changeable.empty()) return;
-  if (run.elevatedInstance) RefuseElevatedRun(run, changeable);
+  if (run.elevatedInstance) RefuseElevatedRun(run, OthersMayChangeReason(changeable));
   TraceRaisedRightsOver(run, changeable);
 }
 

@@ -165,8 +165,11 @@ int32_t Main(Run& run) {
   ui::HandOverDesign(run.platform.windows);
   const OwnSwitches own = ReadOwnSwitches(run.platform.system.CommandLine());
   run.elevatedInstance = own.elevated;
-  // No one could answer a window of a service in session 0.
-  run.state.Unattended = own.unattended || run.platform.system.RunsAsSystemWithoutDesktop();
+  // No one could answer a window of a service in session 0, nor one on a
+  // window station that no one sees (a task run whether a user is logged
+  // on or not, a service of any account).
+  run.state.Unattended = own.unattended || run.platform.system.RunsAsSystemWithoutDesktop() ||
+                         run.platform.system.WindowStationHidden();
   // A deployment tool is told to retry rather than left waiting for ever.
   if (run.state.Unattended) run.state.RepairLockTimeoutMs = kUnattendedLockWaitMs;
   if (run.platform.system.AnotherInstanceRunning()) {

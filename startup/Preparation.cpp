@@ -123,8 +123,14 @@ void RefreshChangedInstallation(Run& run, const std::string& marker, const std::
   // It goes in whole or not at all.
   RemoveStaleTemps(run, MarkerFolderWithoutSeparator(run));
   const Replacement copied = ReplaceFromCopy(run, list, marker);
-  if (copied.result == PutResult::TargetBusy) run.platform.files.DeleteFile(copied.staged);
-  if (copied.result == PutResult::Failed && copied.error == kErrorAccessDenied) RightsFailure(run);
+  if (copied.result == PutResult::TargetBusy) {
+    run.platform.files.DeleteFile(copied.staged);
+    ReportFailedWrite(run, marker, kErrorSharingViolation);
+  }
+  if (copied.result == PutResult::Failed) {
+    ReportFailedWrite(run, marker, copied.error);
+    if (copied.error == kErrorAccessDenied) RightsFailure(run);
+  }
   SetFileAttrIfPresent(run, marker, 0);
   for (const char* flag : kFlagFiles) {
     const std::string path = JoinPath(program, flag);
@@ -163,7 +169,9 @@ void WriteRestartMarker(Run& run) {
   if (auto reader = run.platform.files.OpenForReading(JoinPath(run.ProgramFolder(), "INSTALL\\zorv.ver")))
     if (reader->ReadLine(version) != ReadResult::Line) version.clear();
   // Never an empty or half-written marker, even when the run is killed.
-  WriteWholeFile(run, MarkerFolder(run) + "restart.lst", {version});
+  const std::string marker = MarkerFolder(run) + "restart.lst";
+  if (!WriteWholeFile(run, marker, {version}))
+    ReportFailedWrite(run, marker, run.platform.files.LastError());
 }
 
 namespace {

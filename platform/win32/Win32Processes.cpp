@@ -32,11 +32,10 @@ void Win32Processes::EndProcess(int32_t code) {
   ::ExitProcess(static_cast<UINT>(code));
 }
 
-ElevationResult Win32Processes::StartElevatedAndWait(const std::string& parameters,
+ElevationResult Win32Processes::StartElevatedAndWait(const std::string& program,
+                                                     const std::string& parameters,
                                                      int32_t& exitCode) {
-  char path[MAX_PATH + 1] = {};
-  const DWORD n = ::GetModuleFileNameA(nullptr, path, MAX_PATH);
-  if (n == 0 || n >= MAX_PATH) return ElevationResult::Failed;
+  if (program.empty()) return ElevationResult::Failed;
   char folder[MAX_PATH + 1] = {};
   const DWORD f = ::GetCurrentDirectoryA(MAX_PATH, folder);
 
@@ -44,7 +43,7 @@ ElevationResult Win32Processes::StartElevatedAndWait(const std::string& paramete
   info.cbSize = sizeof info;
   info.fMask = SEE_MASK_NOCLOSEPROCESS | SEE_MASK_FLAG_NO_UI;
   info.lpVerb = "runas";
-  info.lpFile = path;
+  info.lpFile = program.c_str();
   info.lpParameters = parameters.c_str();
   info.lpDirectory = (f > 0 && f < MAX_PATH) ? folder : nullptr;
   info.nShow = SW_SHOWNORMAL;

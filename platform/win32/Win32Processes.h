@@ -13,7 +13,8 @@ class Win32Processes : public ProcessesPort {
   [[noreturn]] void EndProcess(int32_t code) override;
   // Called before the process ends (the windows finish what they draw).
   void SetBeforeEnd(std::function<void()> beforeEnd) { beforeEnd_ = std::move(beforeEnd); }
-  ElevationResult StartElevatedAndWait(const std::string& parameters, int32_t& exitCode) override;
+  ElevationResult StartElevatedAndWait(const std::string& program, const std::string& parameters,
+                                       int32_t& exitCode) override;
 
  private:
   std::function<void()> beforeEnd_;

@@ -111,10 +111,30 @@ bool IsAdministrativeSid(PSID sid) {
          IsSid(sid, 5, {80, 956008885u, 3418522649u, 1831038044u, 1853292631u, 2271478464u});
 }
 
+// Looked up: Vista and later only.
+std::string FinalPathOf(HANDLE h) {
+  using GetFinalPathFn = DWORD(WINAPI*)(HANDLE, LPSTR, DWORD, DWORD);
+  static const auto finalPath = ProcOf<GetFinalPathFn>(::GetModuleHandleA("kernel32.dll"),
+                                                       "GetFinalPathNameByHandleA");
+  if (!finalPath) return "";
+  std::string path(MAX_PATH + 1, '\0');
+  DWORD n = finalPath(h, path.data(), static_cast<DWORD>(path.size()), 0);  // VOLUME_NAME_DOS
+  if (n >= path.size()) {
+    path.assign(n + 1, '\0');
+    n = finalPath(h, path.data(), static_cast<DWORD>(path.size()), 0);
+  }
+  if (n == 0 || n >= path.size()) return "";
+  path.resize(n);
+  if (path.compare(0, 8, "\\\\?\\UNC\\") == 0) return "\\" + path.substr(7);
+  if (path.compare(0, 4, "\\\\?\\") == 0) return path.substr(4);
+  return path;
+}
+
 class Win32FileHold : public FileHold {
  public:
   explicit Win32FileHold(HANDLE h) : h_(h) {}
   ~Win32FileHold() override { ::CloseHandle(h_); }
+  std::string HeldPath() override { return FinalPathOf(h_); }
 
  private:
   HANDLE h_;
@@ -232,6 +252,17 @@ std::unique_ptr<FileHold> HoldFileAgainstChange(const std::string& path) {
   // while the handle lives.
   HANDLE h = ::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return nullptr;
+  return std::make_unique<Win32FileHold>(h);
+}
+
+std::unique_ptr<FileHold> HoldFolderAgainstChange(const std::string& path) {
+  // A folder opens only with backup semantics. Without FILE_SHARE_DELETE
+  // no one can rename or delete it while the handle lives, nor a folder
+  // above it; files inside stay free to be written.
+  HANDLE h = ::CreateFileA(path.c_str(), FILE_READ_ATTRIBUTES | SYNCHRONIZE,
+                           FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                           FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (h == INVALID_HANDLE_VALUE) return nullptr;
   return std::make_unique<Win32FileHold>(h);
 }

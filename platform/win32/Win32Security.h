@@ -13,5 +13,6 @@ TokenKind ProcessTokenKind();
 Changeable UserMayChangePath(const std::string& path);
 Changeable OthersMayChangePath(const std::string& path);
 std::unique_ptr<FileHold> HoldFileAgainstChange(const std::string& path);
+std::unique_ptr<FileHold> HoldFolderAgainstChange(const std::string& path);
 
 }  // namespace ordovan

@@ -156,6 +156,35 @@ bool Win32System::RunsAsSystemWithoutDesktop() {
   return system;
 }
 
+bool Win32System::WindowStationHidden() {
+  // Looked up: Windows 95, 98 and Me have no window stations.
+  HMODULE user = ::GetModuleHandleA("user32.dll");
+  using GetStationFn = HWINSTA(WINAPI*)();
+  using GetObjectInfoFn = BOOL(WINAPI*)(HANDLE, int, PVOID, DWORD, LPDWORD);
+  auto station = ProcOf<GetStationFn>(user, "GetProcessWindowStation");
+  auto info = ProcOf<GetObjectInfoFn>(user, "GetUserObjectInformationA");
+  if (!station || !info) return false;
+  HWINSTA own = station();
+  if (!own) return false;
+  USEROBJECTFLAGS flags{};
+  DWORD needed = 0;
+  if (!info(own, UOI_FLAGS, &flags, sizeof flags, &needed)) return false;
+  return (flags.dwFlags & WSF_VISIBLE) == 0;
+}
+
+std::string Win32System::TempFolder() {
+  char path[MAX_PATH + 1] = {};
+  const DWORD n = ::GetTempPathA(MAX_PATH, path);
+  if (n == 0 || n > MAX_PATH) return "";
+  std::string folder(path, n);
+  if (folder.back() != '\\') folder += '\\';
+  return folder;
+}
+
+std::unique_ptr<FileHold> Win32System::HoldFolder(const std::string& path) {
+  return HoldFolderAgainstChange(path);
+}
+
 void Win32System::Pause(uint32_t milliseconds) { ::Sleep(milliseconds); }
 
 void Win32System::ReleaseInstanceMark() {

@@ -28,6 +28,9 @@ class Win32System : public SystemPort {
   Changeable OthersMayChange(const std::string& path) override;
   std::unique_ptr<FileHold> HoldAgainstChange(const std::string& path) override;
   bool RunsAsSystemWithoutDesktop() override;
+  bool WindowStationHidden() override;
+  std::string TempFolder() override;
+  std::unique_ptr<FileHold> HoldFolder(const std::string& path) override;
   LockResult AcquireRepairLock(const std::string& name, uint32_t timeoutMs) override;
   void ReleaseRepairLock() override;
 

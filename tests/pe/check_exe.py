@@ -29,7 +29,8 @@ PLANTABLE = {"version.dll", "sfc.dll", "sfc_os.dll", "comctl32.dll"}
 LOADED_WHEN_NEEDED = {"ole32.dll", "oleaut32.dll", "shell32.dll"}
 # Functions that Windows 95 to 2000 (or XP before SP1) lack: looked up, never imported.
 LOOKED_UP = {"SetDefaultDllDirectories", "SetDllDirectoryA", "AddDllDirectory",
-             "SfcIsFileProtected"}
+             "SfcIsFileProtected", "GetFinalPathNameByHandleA", "GetProcessWindowStation",
+             "GetUserObjectInformationA"}
 
 
 class PeImage:

@@ -43,6 +43,9 @@ class Elevation : public ::testing::Test {
     const size_t startedBefore = m.started.size();
     m.limitedToken = !grantRights;
     m.commandLine = parameters;
+    // The elevated process is the program file that was started.
+    const std::string waitingModule = m.modulePath;
+    m.modulePath = m.elevatedPrograms.back();
     Platform pf = m.platform();
     Platform own{pf.system, pf.files,      pf.registry, pf.versions,     pf.processes,
                  pf.toolkit, pf.protection, pf.links,    elevatedWindows};
@@ -50,6 +53,7 @@ class Elevation : public ::testing::Test {
     startedByElevated = m.started.size() - startedBefore;
     m.limitedToken = true;
     m.commandLine = waitingLine;
+    m.modulePath = waitingModule;
     return elevated.code;
   }
 

@@ -480,7 +480,7 @@ TEST_F(StartupRuns, LogIsNeverWrittenWithoutTheInstallFolder) {
 struct ReturningProcesses : ProcessesPort {
   bool Start(const std::string&, ShowState) override { return true; }
   void EndProcess(int32_t) override {}
-  ElevationResult StartElevatedAndWait(const std::string&, int32_t&) override {
+  ElevationResult StartElevatedAndWait(const std::string&, const std::string&, int32_t&) override {
     return ElevationResult::Failed;
   }
 };

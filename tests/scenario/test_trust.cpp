@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <set>
 
 #include "core/CentralDefinition.h"
 #include "tests/support/Scenario.h"
@@ -54,6 +56,9 @@ class Trust : public ::testing::Test {
     m.limitedToken = false;
     m.tokenKind = TokenKind::Elevated;
     m.commandLine = parameters;
+    // The elevated process is the program file that was started.
+    const std::string waitingModule = m.modulePath;
+    m.modulePath = m.elevatedPrograms.back();
     dllCallsBeforeElevated = m.dllCalls.size();
     Platform pf = m.platform();
     Platform own{pf.system, pf.files,      pf.registry, pf.versions,     pf.processes,
@@ -63,6 +68,7 @@ class Trust : public ::testing::Test {
     m.limitedToken = true;
     m.tokenKind = waitingToken;
     m.commandLine = waitingLine;
+    m.modulePath = waitingModule;
     return elevated.code;
   }
 
@@ -384,6 +390,201 @@ TEST(TrustFolderName, AppFolderNameThatLeavesItsFolderIsADamagedDefinition) {
       EXPECT_FALSE(fm.HasFile("C:\\PROD\\APP.DAT"));
     }
   }
+}
+
+// ---- the elevated copy works on exactly what it checked
+
+constexpr const char* kJunction = "C:\\Users\\bob\\J";
+constexpr const char* kBobsOwn = "C:\\Users\\bob\\EVIL";
+
+bool TracedStarting(const FakeMachine& m, const std::string& start) {
+  return std::any_of(m.debugTraces.begin(), m.debugTraces.end(),
+                     [&start](const std::string& t) { return t.rfind(start, 0) == 0; });
+}
+
+TEST_F(Trust, AJunctionRePointedAfterTheChecksLeadsTheElevatedCopyNowhere) {
+  // Bob makes a junction to the product folder in his own folder and starts
+  // the program through it; his copy of the product, with his own DLL,
+  // waits beside it. Once the elevated copy copies, he re-points the
+  // junction at his copy.
+  m.AddFolder("C:\\Users\\bob");
+  m.links[kJunction] = kProgram;
+  m.modulePath = std::string(kJunction) + "\\ORDOVAN.EXE";
+  Product product;
+  product.installList = {"NEW.DLL,$(WinSysPath),$(DLLSelfRegister),,3,2.0.0.0,A"};
+  LayProductAt(m, product, kBobsOwn);
+  m.AddVersionedFile(std::string(kBobsOwn) + "\\INSTALL\\NEW.DLL", 2, 0, 0, 0, "bob's");
+  m.beforeCopy = [this](const std::string&) {
+    if (!m.limitedToken) m.links[kJunction] = kBobsOwn;
+  };
+  RunProgram(m, "");
+
+  // Started by the folder's own path, it checked and used C:\PROD\APP.
+  ASSERT_EQ(m.elevatedPrograms, (std::vector<std::string>{"C:\\PROD\\APP\\ORDOVAN.EXE"}));
+  EXPECT_EQ(elevatedRuns, 1);
+  EXPECT_EQ(m.Content(kTarget), "new");
+  EXPECT_EQ(m.dllCalls.back(), kTarget);
+  EXPECT_EQ(m.links[kJunction], kBobsOwn);  // the swap did happen
+}
+
+TEST_F(Trust, AnElevatedCopyNotStartedByItsFolderOwnPathRefuses) {
+  // Started elevated through a junction (by a program of the user's, not
+  // by the waiting copy): it would check through the junction and read
+  // through it later.
+  m.AddFolder("C:\\Users\\bob");
+  m.links[kJunction] = kProgram;
+  m.modulePath = std::string(kJunction) + "\\ORDOVAN.EXE";
+  m.limitedToken = false;
+  m.tokenKind = TokenKind::Elevated;
+  Outcome o = RunProgram(m, "/ORDOVAN-ELEVATED");
+  EXPECT_TRUE(o.ended);
+  EXPECT_EQ(o.code, 0);
+  EXPECT_TRUE(Traced(m, "ORDOVAN: elevated run refused: not started by the folder's own path: "
+                        "C:\\Users\\bob\\J is C:\\PROD\\APP"));
+  EXPECT_EQ(m.Content(kTarget), "old");
+  EXPECT_TRUE(m.dllCalls.empty());
+  EXPECT_FALSE(m.HasFile(kLog));
+}
+
+TEST_F(Trust, AReparsePointOnTheProgramPathRefusesWhenOthersCouldRePointIt) {
+  // Reparse points that lead to their own place (a placeholder of a cloud
+  // folder, say): the folder's own path is the path, and only who could
+  // re-point them decides. The user's copy does not ask; an elevated copy
+  // started all the same refuses.
+  struct Case {
+    const char* name;
+    const char* reparsePoint;
+    bool prodAdminsOnly;
+    const char* refused;  // the folder named, or null: the run goes on
+  };
+  const Case cases[] = {
+      {"C:\\PROD, in the root users may add to", "C:\\PROD", true, "C:\\PROD"},
+      {"the program folder, in a folder users may change", kProgram, false, kProgram},
+      {"the program folder, in a folder of administrators", kProgram, true, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Reset();
+    if (c.prodAdminsOnly) m.adminOnlyFolders.insert("C:\\PROD");
+    m.links[c.reparsePoint] = c.reparsePoint;
+    RunProgram(m, "");
+    if (c.refused) {
+      EXPECT_EQ(elevatedRuns, 0);
+      EXPECT_TRUE(Traced(m, std::string("ORDOVAN: no request for administrator rights: the user may "
+                                        "change ") + c.refused));
+    } else {
+      EXPECT_EQ(elevatedRuns, 1);
+      EXPECT_EQ(m.Content(kTarget), "new");
+    }
+
+    Reset();
+    if (c.prodAdminsOnly) m.adminOnlyFolders.insert("C:\\PROD");
+    m.links[c.reparsePoint] = c.reparsePoint;
+    m.limitedToken = false;
+    m.tokenKind = TokenKind::Elevated;
+    RunProgram(m, "/ORDOVAN-ELEVATED");
+    if (c.refused) {
+      EXPECT_TRUE(Traced(m, std::string("ORDOVAN: elevated run refused: others than administrators "
+                                        "may re-point ") + c.refused));
+      EXPECT_EQ(m.Content(kTarget), "old");
+      EXPECT_TRUE(m.dllCalls.empty());
+    } else {
+      EXPECT_FALSE(TracedStarting(m, "ORDOVAN: elevated run refused"));
+      EXPECT_EQ(m.Content(kTarget), "new");
+    }
+  }
+}
+
+TEST_F(Trust, TheElevatedCopyHoldsWhatItCheckedForItsWholeRun) {
+  std::multiset<std::string> heldWhileCopying;
+  m.beforeCopy = [this, &heldWhileCopying](const std::string&) {
+    if (!m.limitedToken) heldWhileCopying = m.heldFolders;
+  };
+  RunProgram(m, "");
+  EXPECT_EQ(m.Content(kTarget), "new");
+  EXPECT_EQ(heldWhileCopying,
+            (std::multiset<std::string>{"C:\\PROD\\APP", "C:\\PROD\\APP\\INSTALL"}));
+  EXPECT_TRUE(m.heldFolders.empty());  // let go when the process ended
+
+  // A folder that cannot be held is not checked either.
+  Reset();
+  m.folderHoldFails = true;
+  RunProgram(m, "");
+  EXPECT_EQ(elevatedRuns, 1);
+  EXPECT_TRUE(TracedStarting(m, "ORDOVAN: elevated run refused: cannot hold C:\\PROD\\APP"));
+  EXPECT_EQ(m.Content(kTarget), "old");
+}
+
+TEST_F(Trust, ATargetFolderOthersCouldHavePreparedIsRefused) {
+  // The first line needs the rights; the elevated copy then makes the
+  // second line's folder.
+  struct Case {
+    const char* name;
+    std::function<void(FakeMachine&)> arrange;
+    const char* folderLine;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"made in a folder users may change", [](FakeMachine&) {}, "$(AppPath)\\PLUGINS\\",
+       "others than administrators may change C:\\PROD"},
+      {"a link of the user's where only administrators write",
+       [](FakeMachine& m) {
+         m.AddFolder("C:\\Users\\bob\\PLUG");
+         m.links["C:\\Program Files\\PLUG"] = "C:\\Users\\bob\\PLUG";
+       },
+       "C:\\Program Files\\PLUG\\", "others than administrators may re-point C:\\Program Files\\PLUG"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Reset();
+    c.arrange(m);
+    Product product;
+    product.installList = {"NEW.DLL,$(WinSysPath),$(DLLSelfRegister),,3,2.0.0.0,A",
+                           std::string("PLUG.DAT,") + c.folderLine + ",,,3,1.0.0.0,A"};
+    LayProduct(m, product);
+    m.AddFile("C:\\PROD\\APP\\INSTALL\\PLUG.DAT", "plug");
+    RunProgram(m, "");
+    EXPECT_EQ(elevatedRuns, 1);
+    EXPECT_TRUE(Traced(m, std::string("ORDOVAN: elevated run refused: ") + c.reason));
+    EXPECT_FALSE(m.HasFile("C:\\PROD\\PLUGINS\\PLUG.DAT"));
+    EXPECT_FALSE(m.HasFile("C:\\Users\\bob\\PLUG\\PLUG.DAT"));
+  }
+  // A run that had its rights from the start goes on, and says so.
+  Reset();
+  m.tokenKind = TokenKind::Full;
+  m.limitedToken = false;
+  Product product;
+  product.installList = {"PLUG.DAT,$(AppPath)\\PLUGINS\\,,,3,1.0.0.0,A"};
+  LayProduct(m, product);
+  m.AddFile("C:\\PROD\\APP\\INSTALL\\PLUG.DAT", "plug");
+  RunProgram(m, "R");
+  EXPECT_TRUE(Traced(m, "ORDOVAN: running with administrator rights although others than "
+                        "administrators may change C:\\PROD"));
+  EXPECT_EQ(m.Content("C:\\PROD\\PLUGINS\\PLUG.DAT"), "plug");
+}
+
+TEST_F(Trust, AStoredCopyIsCheckedAgainByItsHandleRightBeforeItIsUsed) {
+  // The second stored copy is a link into a folder of administrators when
+  // the checks read it; while the first line is copied it is made to lead
+  // to a DLL of the user's.
+  Product product;
+  product.installList = {"NEW.DLL,$(WinSysPath),$(DLLSelfRegister),,3,2.0.0.0,A",
+                         "TWO.DLL,$(WinSysPath),$(DLLSelfRegister),,3,2.0.0.0,A"};
+  LayProduct(m, product);
+  m.AddVersionedFile("C:\\Program Files\\STORE\\TWO.DLL", 2, 0, 0, 0, "two");
+  m.AddVersionedFile("C:\\Users\\bob\\TWO.DLL", 2, 0, 0, 0, "bob's");
+  m.AddVersionedFile(std::string(kSys) + "TWO.DLL", 1, 0, 0, 0, "old two");
+  m.links["C:\\PROD\\APP\\INSTALL\\TWO.DLL"] = "C:\\Program Files\\STORE\\TWO.DLL";
+  m.beforeCopy = [this](const std::string& source) {
+    if (!m.limitedToken && source == kStored)
+      m.links["C:\\PROD\\APP\\INSTALL\\TWO.DLL"] = "C:\\Users\\bob\\TWO.DLL";
+  };
+  RunProgram(m, "");
+  EXPECT_EQ(elevatedRuns, 1);
+  EXPECT_TRUE(Traced(m, "ORDOVAN: elevated run refused: the stored copy is not what was checked: "
+                        "C:\\PROD\\APP\\INSTALL\\TWO.DLL is C:\\Users\\bob\\TWO.DLL"));
+  EXPECT_EQ(m.Content(std::string(kSys) + "TWO.DLL"), "old two");
+  EXPECT_EQ(std::count(m.dllCalls.begin(), m.dllCalls.end(), std::string(kSys) + "TWO.DLL"), 0);
 }
 
 }  // namespace

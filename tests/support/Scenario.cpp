@@ -15,18 +15,20 @@ std::string CentralText(const std::map<int, std::string>& fields) {
   return out + "\r\n";
 }
 
-void LayProduct(FakeMachine& m, const Product& p) {
-  m.AddFile(std::string(kProgram) + "\\KOZPONT.DEF", CentralText(p.fields));
-  m.AddFile(std::string(kProgram) + "\\INSTALL\\KOZPONT.DEF", CentralText(p.fields));
-  m.AddFile(std::string(kProgram) + "\\ORDOVAN.EXE", "MZ");
+void LayProduct(FakeMachine& m, const Product& p) { LayProductAt(m, p, kProgram); }
+
+void LayProductAt(FakeMachine& m, const Product& p, const std::string& program) {
+  m.AddFile(program + "\\KOZPONT.DEF", CentralText(p.fields));
+  m.AddFile(program + "\\INSTALL\\KOZPONT.DEF", CentralText(p.fields));
+  m.AddFile(program + "\\ORDOVAN.EXE", "MZ");
   auto main = p.fields.find(12);
   if (main != p.fields.end() && !main->second.empty())
-    m.AddFile(std::string(kProgram) + "\\" + main->second + ".EXE", "MZ");
-  m.AddFile(std::string(kProgram) + "\\INSTALL\\zorv.ver", p.terminalVersion + "\r\n");
+    m.AddFile(program + "\\" + main->second + ".EXE", "MZ");
+  m.AddFile(program + "\\INSTALL\\zorv.ver", p.terminalVersion + "\r\n");
   if (p.withList) {
     std::string list;
     for (const auto& l : p.installList) list += l + "\r\n";
-    m.AddFile(std::string(kProgram) + "\\INSTALL\\INSTALL.LST", list);
+    m.AddFile(program + "\\INSTALL\\INSTALL.LST", list);
   }
 }
 

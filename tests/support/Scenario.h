@@ -31,6 +31,8 @@ struct Product {
 // Lays KOZPONT.DEF (and its INSTALL copy), INSTALL.LST, zorv.ver and the
 // main program into C:\PROD\APP.
 void LayProduct(FakeMachine& m, const Product& p);
+// The same in another program folder.
+void LayProductAt(FakeMachine& m, const Product& p, const std::string& program);
 
 struct Outcome {
   bool ended = false;     // the process ended through EndProcess

@@ -12,6 +12,8 @@ user's is the user's, any other is Anonymous Logon's), so the elevated
 instance's own check always refuses here; the in-memory machine's scenarios
 carry the runs where it passes."""
 import os
+import pwd
+import shutil
 import subprocess
 import time
 import unittest
@@ -35,6 +37,20 @@ def ordovan_processes(prefix):
     for pid, args in (l.strip().split(" ", 1) for l in out.splitlines() if " " in l.strip()):
         if not args.upper().startswith("C:\\PROD\\APP\\ORDOVAN.EXE"):
             continue
+        try:
+            environ = Path(f"/proc/{pid}/environ").read_bytes().split(b"\0")
+        except OSError:
+            continue
+        if f"WINEPREFIX={prefix}".encode() in environ:
+            found.append((pid, args))
+    return found
+
+
+def all_processes(prefix):
+    """(pid, command line) of every Windows process running in the prefix."""
+    out = subprocess.run(["ps", "-eo", "pid=,args="], capture_output=True, text=True).stdout
+    found = []
+    for pid, args in (l.strip().split(" ", 1) for l in out.splitlines() if " " in l.strip()):
         try:
             environ = Path(f"/proc/{pid}/environ").read_bytes().split(b"\0")
         except OSError:
@@ -140,6 +156,48 @@ class ElevationUnderWine(WineTestCase):
         self.assertEqual(len({pid for pid, _ in seen}), 1, seen)
         self.assertFalse(self.m.exists(SYS + "\\NEW.DLL"))
 
+
+    def test_through_a_symbolic_link_the_elevated_copy_is_started_by_the_folders_own_path(self):
+        # C:\\LINKS\\PL is a Unix symbolic link to C:\\PROD, which Wine shows as
+        # a reparse point. The user starts the program through it.
+        self.lay_standard_users_product(product_writable=False)
+        links = self.m.host("C:\\LINKS")
+        links.mkdir()
+        (links / "PL").symlink_to("../PROD")
+        # made by the user, in a folder of the user's
+        shutil.chown(links, self.m.user)
+        os.lchown(links / "PL", pwd.getpwnam(self.m.user).pw_uid, -1)
+        seen = set()
+
+        def watch(proc):
+            while proc.poll() is None:
+                seen.update(p for p in all_processes(self.m.prefix)
+                            if p[1].upper().startswith("C:\\") and "ORDOVAN.EXE" in p[1].upper())
+                time.sleep(0.1)
+
+        r = self.m.run("C:\\LINKS\\PL\\APP\\ORDOVAN.EXE", ("V",), press_restart=True,
+                       timeout=90, while_running=watch, traces=True)
+        traces = [t.replace("\\\\", "\\") for t in r.traces]
+        self.assertEqual(traces.count(ASKING), 1, traces)
+        elevated = [args for _, args in seen if SWITCH in args]
+        self.assertTrue(elevated, seen)
+        self.assertTrue(all(args.startswith("C:\\PROD\\APP\\ORDOVAN.EXE " + SWITCH + " V")
+                            for args in elevated), seen)
+
+    def test_an_elevated_copy_started_through_a_symbolic_link_refuses(self):
+        self.m.set_windows_version("win10")
+        self.m.lay_product(install_lst=["NEW.DLL,$(WinSysPath),,,,1.0.0.0,A,ver_1_0_0_0.dll"],
+                           files={INSTALL + "\\ver_1_0_0_0.dll": FIXTURES / "ver_1_0_0_0.dll"})
+        links = self.m.host("C:\\LINKS")
+        links.mkdir()
+        (links / "PL").symlink_to("../PROD")
+        r = self.m.run("C:\\LINKS\\PL\\APP\\ORDOVAN.EXE", (SWITCH, "R"), timeout=60, traces=True)
+        traces = [t.replace("\\\\", "\\") for t in r.traces]
+        self.assertIn("ORDOVAN: elevated run refused: not started by the folder's own path: "
+                      "C:\\LINKS\\PL\\APP is C:\\PROD\\APP", traces)
+        self.assertEqual(r.code, 0)
+        self.assertFalse(self.m.exists(SYS + "\\NEW.DLL"))
+        self.assertIsNone(self.m.log_lines())
 
 
 class FullRightsUnderWine(WineTestCase):
