@@ -28,7 +28,9 @@ LOCK_TRACE = "ORDOVAN: repair lock "
 
 def lock_names(traces):
     """The repair lock names a run traced, in order."""
-    return [t[len(LOCK_TRACE):] for t in traces if t.startswith(LOCK_TRACE)]
+    # Wine's debug channel doubles each backslash of the string.
+    return [t[len(LOCK_TRACE):].replace("\\\\", "\\") for t in traces
+            if t.startswith(LOCK_TRACE)]
 
 
 def debug_strings(host_file):
@@ -274,8 +276,10 @@ class TwoSpellingsUnderWine(RepairTestCase):
         names, new = lay_fifty(self.m)
         self.m.copy_in(self.m.host(self.m.program + "\\ORDOVAN.EXE"),
                        self.m.program + "\\ORDOVAN2.EXE")
-        self.assertEqual(self.m.wine("cmd", "/c", 'for %I in ("%s") do @echo %%~sI> C:\\short.txt'
-                                     % self.m.program), 0)
+        # The short spelling, as Windows makes it (a batch file: no quotes to pass on).
+        self.m.write("C:\\short.bat", '@for %%%%I in ("%s") do @echo %%%%~sI> C:\\short.txt\r\n'
+                     % self.m.program)
+        self.assertEqual(self.m.wine("cmd", "/c", "C:\\short.bat"), 0)
         short = self.m.read("C:\\short.txt").decode("cp1250").strip()
         self.assertNotEqual(short.upper(), self.m.program.upper())
         self.assertTrue(short.upper().endswith("\\APP"), short)
