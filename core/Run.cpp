@@ -65,45 +65,64 @@ void RightsFailure(Run& run) {
 }
 
 std::string RepairLockName(Run& run) {
-  // A mutex name may not hold "\": the folder goes in as a hash of its
-  // letters, folded as Windows folds them.
-  const std::string folder = UpperCp1250(run.ProgramFolder());
+  if (!run.repairLockName.empty()) return run.repairLockName;
+  // One installation, one lock, however its folder is spelled: the
+  // folder's identity where the system gives one, else its letters,
+  // folded as Windows folds them. A mutex name may not hold "\": either
+  // goes in as a hash.
+  std::string key;
+  const OsCode os = run.state.Os;
+  if (os != OsCode::Win95 && os != OsCode::Win98 && os != OsCode::WinMe) {
+    const std::string identity = run.platform.system.FolderIdentity(run.ProgramFolder());
+    if (!identity.empty()) key = "ID:" + identity;
+  }
+  if (key.empty()) key = UpperCp1250(run.ProgramFolder());
   uint64_t hash = 14695981039346656037ull;  // FNV-1a
-  for (char c : folder) {
+  for (char c : key) {
     hash ^= static_cast<unsigned char>(c);
     hash *= 1099511628211ull;
   }
   char hex[17];
   std::snprintf(hex, sizeof hex, "%016llX", static_cast<unsigned long long>(hash));
   // The older systems know only the plain name.
-  return std::string(HasSessions(run.state.Os) ? "Global\\" : "") + "ORDOVAN-REPAIR-" + hex;
+  run.repairLockName =
+      std::string(HasSessions(run.state.Os) ? "Global\\" : "") + "ORDOVAN-REPAIR-" + hex;
+  run.platform.system.DebugTrace("ORDOVAN: repair lock " + run.repairLockName);
+  return run.repairLockName;
 }
 
 WriteGate OpenWriteGate(Run& run) {
   if (run.state.RepairLockTimedOut) return WriteGate::Stop;
   if (run.repairLockHeld || run.repairLockUnavailable) return WriteGate::Go;
-  switch (run.platform.system.AcquireRepairLock(RepairLockName(run), run.state.RepairLockTimeoutMs)) {
+  const std::string name = RepairLockName(run);
+  const bool letGo = run.repairLockLetGo;
+  switch (run.platform.system.AcquireRepairLock(name, run.state.RepairLockTimeoutMs)) {
     case LockResult::Acquired:
       run.repairLockHeld = true;
-      return WriteGate::Go;
+      run.repairLockLetGo = false;
+      // Whoever held it while this run let it go may have done this work.
+      return letGo ? WriteGate::Redo : WriteGate::Go;
     case LockResult::AcquiredAfterWait:
       run.repairLockHeld = true;
+      run.repairLockLetGo = false;
       return WriteGate::Redo;
     case LockResult::TimedOut:
       run.state.RepairLockTimedOut = true;
       run.state.ErrorReported = true;
-      // A run that gives up says so in its log, also a quick one.
+      // A run that gives up says so in its log, also a quick one, and in
+      // the check window's error list.
       if (!run.state.Verbose) {
         const bool logging = LogIsOn(run.state);  // an unattended run logs already
         run.state.Verbose = true;
         if (!logging) WriteRunHeader(run);
       }
       WriteLog(run, run.Text(tx::RepairLockTimedOut));
+      run.Window().SendMessage("", "", run.Text(tx::RepairLockTimedOut).substr(2));
       return WriteGate::Stop;
     case LockResult::Failed:
       break;
   }
-  // No lock to be had (the system refused the object): write as before.
+  // The system has no such object for this process: write as before.
   run.repairLockUnavailable = true;
   TraceIgnored(run, "no repair lock");
   return WriteGate::Go;
@@ -113,6 +132,7 @@ void ReleaseRepairLock(Run& run) {
   if (!run.repairLockHeld) return;
   run.platform.system.ReleaseRepairLock();
   run.repairLockHeld = false;
+  run.repairLockLetGo = true;
 }
 
 void RightsFailureIfDenied(Run& run) {

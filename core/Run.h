@@ -17,6 +17,9 @@
 
 namespace ordovan {
 
+// How long a run waits for another run's repair of the same installation.
+inline constexpr uint32_t kRepairLockWaitMs = 10u * 60u * 1000u;
+
 // The shared values of one run.
 struct RunState {
   // mode flags
@@ -70,10 +73,11 @@ struct RunState {
   float StartTime = 0.0f;  // seconds since midnight
 
   // The repair lock: how long this run waits for another run's repair
-  // before it gives up (an interactive run waits without end), and whether
-  // it gave up. A run that gave up writes nothing more and ends as a run
-  // that reported an error.
-  uint32_t RepairLockTimeoutMs = kWaitForever;
+  // before it gives up, and whether it gave up. A run that gave up writes
+  // nothing more and ends as a run that reported an error. No run holds the
+  // lock while a window waits for a person, so a wait this long means the
+  // other run is stuck.
+  uint32_t RepairLockTimeoutMs = kRepairLockWaitMs;
   bool RepairLockTimedOut = false;
   int32_t ScreenTwipsX = 15;
   int32_t ScreenTwipsY = 15;
@@ -144,6 +148,11 @@ class Run {
   // one (then it writes as before, without it).
   bool repairLockHeld = false;
   bool repairLockUnavailable = false;
+  // The lock was let go (for a window, or for the elevated instance): when
+  // the next write takes it again, another run may have repaired meanwhile.
+  bool repairLockLetGo = false;
+  // Its name, read at the first write and kept.
+  std::string repairLockName;
   // Folders (upper case) already rid of an earlier run's temporary files.
   std::set<std::string> foldersSwept;
   // Where an unattended run's log goes once install\ordlog.DBG refused a
@@ -204,17 +213,24 @@ bool DecodeHandover(int32_t status, Handover& what, int32_t& code);
 // Every step that writes into the installation (the marker list, the
 // shortcuts, the uninstall entry, a replacement, a registration, the
 // restart marker) passes this gate first. The first pass takes the repair
-// lock, which this run then holds to its end, so a check that needs
-// nothing never waits. Go: write. Redo: another run held the lock (or died
-// holding it) and may have done this very work: decide again, then pass
-// the gate again. Stop: the wait ran out, now or before: write nothing.
+// lock, which this run then holds until a window waits for a person (see
+// ReleaseRepairLock) or its end, so a check that needs nothing never
+// waits. Go: write. Redo: another run held the lock (or died holding it),
+// or this run let it go since it last wrote, and the other may have done
+// this very work: decide again, then pass the gate again. Stop: the wait
+// ran out, now or before: write nothing.
 enum class WriteGate { Go, Redo, Stop };
 WriteGate OpenWriteGate(Run& run);
-// The name of the repair lock: one per program folder, machine-wide
-// ("Global\" on Windows 2000 and later, across terminal-server sessions).
+// The name of the repair lock: one per installation, machine-wide
+// ("Global\" on Windows 2000 and later, across terminal-server sessions),
+// named after the program folder's identity so that every spelling of the
+// folder meets the same lock; after its spelling where the identity cannot
+// be read (Windows 9x). Read once, at the first write.
 std::string RepairLockName(Run& run);
-// Lets the lock go (before another instance of this program is started
-// and waited for, which needs it); the next write takes it again.
+// Lets the lock go before anything that waits for a person or for another
+// instance of this program (a message box, the restart window, the check
+// window's wait at the end, the elevated instance, which needs the lock);
+// the next write takes it again and decides again (WriteGate::Redo).
 void ReleaseRepairLock(Run& run);
 // In a run with raised rights, holds the stored copy open so that no one
 // can write, delete or rename it until the hold is dropped; null otherwise.

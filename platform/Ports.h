@@ -34,7 +34,9 @@ struct LocalTime {
 
 // Acquired: the lock was free (or already ours). AcquiredAfterWait: another
 // process held it, or died holding it. TimedOut: still held when the wait
-// ran out. Failed: the lock could not be made or opened.
+// ran out; a name taken by an object this process may not open (a deny-all
+// DACL, an object of another kind) is held too, never "no lock". Failed:
+// the system has no such object for this process at all.
 enum class LockResult { Acquired, AcquiredAfterWait, TimedOut, Failed };
 constexpr uint32_t kWaitForever = 0xFFFFFFFFu;  // INFINITE
 // The kinds of process token on Windows Vista and later: a standard
@@ -135,8 +137,18 @@ class SystemPort {
   // that died leaves the lock free: AcquiredAfterWait, since it may have
   // changed what it was repairing. While waiting, the windows of this
   // thread keep getting their messages.
+  //
+  // Where the system offers it (Vista and later, a token with the
+  // Administrators group), the lock lives in a private namespace whose
+  // boundary names Administrators, so no one without administrator rights
+  // can make or hold it first; elsewhere it is the global name itself.
   virtual LockResult AcquireRepairLock(const std::string& name, uint32_t timeoutMs) = 0;
   virtual void ReleaseRepairLock() = 0;
+  // The identity of a folder, the same for every spelling of it (8.3 or
+  // long names, a UNC path or a mapped drive, SUBST, a junction): its
+  // volume and file index. Empty when it cannot be read (Windows 9x opens
+  // no folder as a file; a missing folder).
+  virtual std::string FolderIdentity(const std::string& path) = 0;
 };
 
 // ----------------------------------------------------------------- files

@@ -279,6 +279,7 @@ LockResult FakeMachine::AcquireRepairLock(const std::string& name, uint32_t time
   lockRequests.emplace_back(name, timeoutMs);
   if (repairLockHeld) return LockResult::Acquired;
   if (repairLockFails) return LockResult::Failed;
+  if (repairLockSquatted) return LockResult::TimedOut;
   if (!repairLockBusy) {
     repairLockHeld = true;
     return LockResult::Acquired;
@@ -297,6 +298,22 @@ LockResult FakeMachine::AcquireRepairLock(const std::string& name, uint32_t time
 void FakeMachine::ReleaseRepairLock() {
   if (repairLockHeld) ++lockReleases;
   repairLockHeld = false;
+}
+
+std::string FakeMachine::FolderIdentity(const std::string& path) {
+  ++folderIdentityReads;
+  if (folderIdentityUnreadable) return "";
+  // The folder a spelling stands for, then its place as its "file index".
+  std::string folder = Upper(path);
+  while (folder.size() > 3 && folder.back() == '\\') folder.pop_back();
+  for (const auto& [spelling, real] : folderSpellings) {
+    if (folder.compare(0, spelling.size(), spelling) == 0 &&
+        (folder.size() == spelling.size() || folder[spelling.size()] == '\\')) {
+      folder = real + folder.substr(spelling.size());
+      break;
+    }
+  }
+  return "1E2F-3A4B:" + folder;
 }
 
 void FakeMachine::SetOs(int32_t platformId, int32_t major, int32_t minor, const std::string& csd) {
@@ -1068,7 +1085,13 @@ bool FakeMachine::WriteShortcut(const ShortcutInfo& info) {
 
 // ----------------------------------------------------------------- windows
 
+void FakeMachine::WindowWaits(const std::string& window) {
+  if (repairLockHeld) windowsWithLockHeld.push_back(window);
+  if (whileWindowOpen) whileWindowOpen(window);
+}
+
 int32_t FakeMachine::MessageBox(const std::string& text, const std::string& caption, uint32_t flags) {
+  WindowWaits("message box");
   messageBoxes.push_back({text, caption, flags});
   if (messageBoxAnswers.empty()) return 1;
   int32_t a = messageBoxAnswers.front();
@@ -1077,6 +1100,7 @@ int32_t FakeMachine::MessageBox(const std::string& text, const std::string& capt
 }
 
 void FakeMachine::ShowRestartWindowModal() {
+  WindowWaits("restart window");
   ++restartShown;
   boxesBeforeRestart = messageBoxes.size();
   if (pressRestartButton && onRestartExit_) onRestartExit_();
@@ -1089,6 +1113,7 @@ void FakeMachine::SetExitHandlers(std::function<void()> onCheckExit,
 }
 
 void FakeMachine::RunMessageLoop() {
+  WindowWaits("check window");
   messageLoopEntered = true;
   if (pressExitInLoop && onCheckExit_) onCheckExit_();
 }

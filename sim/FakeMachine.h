@@ -262,7 +262,23 @@ class FakeMachine : public SystemPort,
   // process's, unless keptPastTimeout and the wait has an end.
   bool repairLockBusy = false;
   bool keptPastTimeout = false;
-  bool repairLockFails = false;  // the system refuses the mutex
+  bool repairLockFails = false;  // the system has no such object
+  // The name is taken by an object this process may not open (made first
+  // by another user with a DACL that refuses everyone): a wait for it runs
+  // out as for a held lock.
+  bool repairLockSquatted = false;
+  // Windows that waited for a person while this process held the lock
+  // ("message box", "restart window", "check window").
+  std::vector<std::string> windowsWithLockHeld;
+  // What another process does while a window of this one waits for a
+  // person (called with the window's name).
+  std::function<void(const std::string& window)> whileWindowOpen;
+  // Folder spellings: an upper-case prefix (an 8.3 name, a mapped drive)
+  // and the upper-case folder it stands for. FolderIdentity gives one
+  // identity for every spelling, none while folderIdentityUnreadable.
+  std::map<std::string, std::string> folderSpellings;
+  bool folderIdentityUnreadable = false;
+  int32_t folderIdentityReads = 0;
   std::function<void()> whileWaitingForLock;
   std::vector<std::pair<std::string, uint32_t>> lockRequests;  // name, timeout
   int32_t lockReleases = 0;
@@ -294,6 +310,7 @@ class FakeMachine : public SystemPort,
   std::unique_ptr<FileHold> HoldFolder(const std::string& path) override;
   LockResult AcquireRepairLock(const std::string& name, uint32_t timeoutMs) override;
   void ReleaseRepairLock() override;
+  std::string FolderIdentity(const std::string& path) override;
 
   // ---- FilesPort
   std::vector<FoundFile> Find(const std::string& pattern) override;
@@ -399,6 +416,8 @@ class FakeMachine : public SystemPort,
   std::string FollowLinks(const std::string& full) const;
   std::string KeyPath(RegKey root, const std::string& sub) const;
   bool CanWriteIn(const std::string& fullPath) const;
+  // A window that waits for a person: notes whether the lock was held.
+  void WindowWaits(const std::string& window);
   // The rename of MoveFile and MoveFileEx without a delay.
   bool Rename(const std::string& source, const std::string& target, bool replace);
 

@@ -15,7 +15,10 @@ bool TakeUnattendedSwitch(std::string& commandLine) {
 
 int32_t GatedWindows::MessageBox(const std::string& text, const std::string& caption,
                                  uint32_t flags) {
-  if (!Quiet()) return real_.MessageBox(text, caption, flags);
+  if (!Quiet()) {
+    LetLockGo();
+    return real_.MessageBox(text, caption, flags);
+  }
   // One log line in the log's own form: "! " for an error, two blanks else.
   std::string line;
   for (char c : text) {
@@ -64,7 +67,9 @@ void GatedWindows::SetRestartText(const std::string& text) {
 // Unattended, the restart is the deployment tool's: the marker and the
 // delayed moves are written, and the exit status says 3010.
 void GatedWindows::ShowRestartWindowModal() {
-  if (!Quiet()) real_.ShowRestartWindowModal();
+  if (Quiet()) return;
+  LetLockGo();
+  real_.ShowRestartWindowModal();
 }
 void GatedWindows::ShowSplash(const SplashPlacement& placement) {
   if (!Quiet()) real_.ShowSplash(placement);
@@ -74,7 +79,13 @@ void GatedWindows::SetExitHandlers(std::function<void()> onCheckExit,
   real_.SetExitHandlers(std::move(onCheckExit), std::move(onRestartExit));
 }
 void GatedWindows::RunMessageLoop() {
-  if (!Quiet()) real_.RunMessageLoop();
+  if (Quiet()) return;
+  LetLockGo();
+  real_.RunMessageLoop();
+}
+
+void GatedWindows::LetLockGo() {
+  if (run_) ReleaseRepairLock(*run_);
 }
 
 }  // namespace ordovan

@@ -18,13 +18,16 @@ bool TakeUnattendedSwitch(std::string& commandLine);
 
 // How long an unattended run waits for another repair of the same
 // installation before it gives up with 1618.
-inline constexpr uint32_t kUnattendedLockWaitMs = 10u * 60u * 1000u;
+inline constexpr uint32_t kUnattendedLockWaitMs = kRepairLockWaitMs;
 
-// The windows port as the run sees it. In an interactive run it passes
-// every call through; once the run is unattended it shows nothing: no
-// splash, no check window, no restart window, no message loop, and a
-// message box only writes its text to the log and answers as its default
-// button (OK) would.
+// The windows port as the run sees it, and the one place every window that
+// waits for a person goes through. In an interactive run it passes every
+// call through, and lets the repair lock go before a message box, the
+// restart window and the check window's wait: no one waits for the lock
+// while a window waits for a person. Once the run is unattended it shows
+// nothing: no splash, no check window, no restart window, no message
+// loop, and a message box only writes its text to the log and answers as
+// its default button (OK) would.
 class GatedWindows : public WindowsPort {
  public:
   explicit GatedWindows(WindowsPort& real) : real_(real) {}
@@ -56,6 +59,7 @@ class GatedWindows : public WindowsPort {
 
  private:
   bool Quiet() const { return run_ && run_->state.Unattended; }
+  void LetLockGo();
 
   WindowsPort& real_;
   Run* run_ = nullptr;

@@ -1,6 +1,8 @@
 #include "platform/win32/Win32System.h"
 
+#include <cstdio>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "platform/win32/SystemLibrary.h"
@@ -10,12 +12,6 @@
 
 namespace ordovan {
 
-Win32System::Win32System() = default;
-
-Win32System::~Win32System() {
-  ReleaseRepairLock();
-  if (instanceMutex_) CloseHandle(instanceMutex_);
-}
 
 bool Win32System::GetVersionExA(OsVersionRecord& out) {
   OSVERSIONINFOA v{};
@@ -195,13 +191,14 @@ void Win32System::ReleaseInstanceMark() {
 
 namespace {
 
-// Every user may wait for the repair lock and release it; only
-// administrators and the system may change it. A mutex made with the
-// default security by one user of a terminal server could not be opened by
-// the next. Windows 95, 98 and Me have no security: null there.
-class EveryoneMaySynchronize {
+// Who may do what with the lock's objects: every user may wait for the
+// repair lock and release it (everyoneMask); only administrators and the
+// system may change it. A mutex made with the default security by one
+// user of a terminal server could not be opened by the next. Windows 95,
+// 98 and Me have no security: null there.
+class LockSecurity {
  public:
-  EveryoneMaySynchronize() {
+  LockSecurity(DWORD everyoneMask, DWORD adminsMask) {
     SID_IDENTIFIER_AUTHORITY world = SECURITY_WORLD_SID_AUTHORITY;
     SID_IDENTIFIER_AUTHORITY nt = SECURITY_NT_AUTHORITY;
     if (!::AllocateAndInitializeSid(&world, 1, SECURITY_WORLD_RID, 0, 0, 0, 0, 0, 0, 0, &everyone_) ||
@@ -215,9 +212,9 @@ class EveryoneMaySynchronize {
     acl_.resize(size);
     PACL acl = reinterpret_cast<PACL>(acl_.data());
     if (!::InitializeAcl(acl, size, ACL_REVISION) ||
-        !::AddAccessAllowedAce(acl, ACL_REVISION, SYNCHRONIZE | MUTEX_MODIFY_STATE, everyone_) ||
-        !::AddAccessAllowedAce(acl, ACL_REVISION, MUTEX_ALL_ACCESS, admins_) ||
-        !::AddAccessAllowedAce(acl, ACL_REVISION, MUTEX_ALL_ACCESS, system_) ||
+        (everyoneMask && !::AddAccessAllowedAce(acl, ACL_REVISION, everyoneMask, everyone_)) ||
+        !::AddAccessAllowedAce(acl, ACL_REVISION, adminsMask, admins_) ||
+        !::AddAccessAllowedAce(acl, ACL_REVISION, adminsMask, system_) ||
         !::InitializeSecurityDescriptor(&descriptor_, SECURITY_DESCRIPTOR_REVISION) ||
         !::SetSecurityDescriptorDacl(&descriptor_, TRUE, acl, FALSE))
       return;
@@ -226,10 +223,12 @@ class EveryoneMaySynchronize {
     attributes_.bInheritHandle = FALSE;
     ok_ = true;
   }
-  ~EveryoneMaySynchronize() {
+  ~LockSecurity() {
     for (PSID sid : {everyone_, admins_, system_})
       if (sid) ::FreeSid(sid);
   }
+  LockSecurity(const LockSecurity&) = delete;
+  LockSecurity& operator=(const LockSecurity&) = delete;
   SECURITY_ATTRIBUTES* get() { return ok_ ? &attributes_ : nullptr; }
 
  private:
@@ -241,7 +240,8 @@ class EveryoneMaySynchronize {
 };
 
 // Waits for the mutex while the thread's windows get their messages (the
-// splash keeps painting). WAIT_ABANDONED is ownership too.
+// splash keeps painting); with no mutex, only lets the time pass so.
+// WAIT_ABANDONED is ownership too.
 DWORD WaitPumping(HANDLE h, uint32_t timeoutMs) {
   const DWORD start = ::GetTickCount();
   for (;;) {
@@ -250,8 +250,9 @@ DWORD WaitPumping(HANDLE h, uint32_t timeoutMs) {
       const DWORD spent = ::GetTickCount() - start;
       left = spent >= timeoutMs ? 0 : timeoutMs - spent;
     }
-    const DWORD r = ::MsgWaitForMultipleObjects(1, &h, FALSE, left, QS_ALLINPUT);
-    if (r != WAIT_OBJECT_0 + 1) return r;
+    const DWORD r = ::MsgWaitForMultipleObjects(h ? 1 : 0, h ? &h : nullptr, FALSE, left,
+                                                QS_ALLINPUT);
+    if (r != WAIT_OBJECT_0 + (h ? 1 : 0)) return r;
     MSG msg;
     while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
       ::TranslateMessage(&msg);
@@ -260,26 +261,135 @@ DWORD WaitPumping(HANDLE h, uint32_t timeoutMs) {
   }
 }
 
+// How often a run looks again at a name it may not open.
+constexpr DWORD kSquatPollMs = 250;
+
+}  // namespace
+
+// The private namespace of the lock (Vista and later): its boundary names
+// Administrators, and only a token that holds that group can make or open
+// it. A standard user can neither make the mutex in it first nor open it.
+// Looked up at run time: older systems lack the calls.
+class AdminNamespace {
+ public:
+  AdminNamespace() {
+    HMODULE k = ::GetModuleHandleA("kernel32.dll");
+    createBoundary_ = ProcOf<CreateBoundaryFn>(k, "CreateBoundaryDescriptorW");
+    addSid_ = ProcOf<AddSidFn>(k, "AddSIDToBoundaryDescriptor");
+    create_ = ProcOf<CreateNamespaceFn>(k, "CreatePrivateNamespaceW");
+    open_ = ProcOf<OpenNamespaceFn>(k, "OpenPrivateNamespaceW");
+    close_ = ProcOf<CloseNamespaceFn>(k, "ClosePrivateNamespace");
+    deleteBoundary_ = ProcOf<DeleteBoundaryFn>(k, "DeleteBoundaryDescriptor");
+    if (!createBoundary_ || !addSid_ || !create_ || !open_ || !close_ || !deleteBoundary_) return;
+    SID_IDENTIFIER_AUTHORITY nt = SECURITY_NT_AUTHORITY;
+    if (!::AllocateAndInitializeSid(&nt, 2, SECURITY_BUILTIN_DOMAIN_RID, DOMAIN_ALIAS_RID_ADMINS,
+                                    0, 0, 0, 0, 0, 0, &admins_))
+      return;
+    boundary_ = createBoundary_(L"ORDOVAN-REPAIR", 0);
+    if (!boundary_ || !addSid_(&boundary_, admins_)) return;
+    // Made by one administrator, opened by the next (also by an elevated
+    // one after SYSTEM); a namespace the last holder just closed is made
+    // again.
+    LockSecurity security(0, GENERIC_ALL);
+    for (int attempt = 0; attempt < 3 && !space_; ++attempt) {
+      space_ = create_(security.get(), boundary_, L"ORDOVAN");
+      if (!space_ && ::GetLastError() == ERROR_ALREADY_EXISTS) space_ = open_(boundary_, L"ORDOVAN");
+    }
+  }
+  ~AdminNamespace() {
+    if (space_) close_(space_, 0);
+    if (boundary_) deleteBoundary_(boundary_);
+    if (admins_) ::FreeSid(admins_);
+  }
+  AdminNamespace(const AdminNamespace&) = delete;
+  AdminNamespace& operator=(const AdminNamespace&) = delete;
+  bool ok() const { return space_ != nullptr; }
+  // The name of an object inside it.
+  static std::wstring Inside(const std::string& name) {
+    std::string plain = name.rfind("Global\\", 0) == 0 ? name.substr(7) : name;
+    return L"ORDOVAN\\" + std::wstring(plain.begin(), plain.end());
+  }
+
+ private:
+  using CreateBoundaryFn = HANDLE(WINAPI*)(LPCWSTR, ULONG);
+  using AddSidFn = BOOL(WINAPI*)(HANDLE*, PSID);
+  using CreateNamespaceFn = HANDLE(WINAPI*)(LPSECURITY_ATTRIBUTES, LPVOID, LPCWSTR);
+  using OpenNamespaceFn = HANDLE(WINAPI*)(LPVOID, LPCWSTR);
+  using CloseNamespaceFn = BOOLEAN(WINAPI*)(HANDLE, ULONG);
+  using DeleteBoundaryFn = VOID(WINAPI*)(HANDLE);
+  CreateBoundaryFn createBoundary_ = nullptr;
+  AddSidFn addSid_ = nullptr;
+  CreateNamespaceFn create_ = nullptr;
+  OpenNamespaceFn open_ = nullptr;
+  CloseNamespaceFn close_ = nullptr;
+  DeleteBoundaryFn deleteBoundary_ = nullptr;
+  PSID admins_ = nullptr;
+  HANDLE boundary_ = nullptr;
+  HANDLE space_ = nullptr;
+};
+
+namespace {
+
+// Opens or makes the lock's mutex. Squatted: the name is taken by an
+// object this process may not open (a DACL that refuses it, an object of
+// another kind): held by someone, never "no lock".
+HANDLE OpenLockMutex(const std::string& name, AdminNamespace* space, bool& squatted) {
+  squatted = false;
+  LockSecurity security(SYNCHRONIZE | MUTEX_MODIFY_STATE, MUTEX_ALL_ACCESS);
+  HANDLE h = nullptr;
+  if (space) {
+    const std::wstring inside = AdminNamespace::Inside(name);
+    h = ::CreateMutexW(security.get(), FALSE, inside.c_str());
+    if (!h && ::GetLastError() == ERROR_ACCESS_DENIED)
+      h = ::OpenMutexW(SYNCHRONIZE | MUTEX_MODIFY_STATE, FALSE, inside.c_str());
+  } else {
+    h = ::CreateMutexA(security.get(), FALSE, name.c_str());
+    if (!h && ::GetLastError() == ERROR_ACCESS_DENIED)
+      h = ::OpenMutexA(SYNCHRONIZE | MUTEX_MODIFY_STATE, FALSE, name.c_str());
+  }
+  if (!h) {
+    const DWORD error = ::GetLastError();
+    squatted = error == ERROR_ACCESS_DENIED || error == ERROR_INVALID_HANDLE;
+  }
+  return h;
+}
+
 }  // namespace
 
 LockResult Win32System::AcquireRepairLock(const std::string& name, uint32_t timeoutMs) {
   if (repairMutex_) return LockResult::Acquired;
-  EveryoneMaySynchronize security;
-  HANDLE h = ::CreateMutexA(security.get(), FALSE, name.c_str());
-  if (!h && ::GetLastError() == ERROR_ACCESS_DENIED)
-    h = ::OpenMutexA(SYNCHRONIZE | MUTEX_MODIFY_STATE, FALSE, name.c_str());
-  if (!h) return LockResult::Failed;
+  auto space = std::make_unique<AdminNamespace>();
+  if (!space->ok()) space.reset();
+  const DWORD start = ::GetTickCount();
+  bool waited = false;
+  HANDLE h = nullptr;
+  for (;;) {
+    bool squatted = false;
+    h = OpenLockMutex(name, space.get(), squatted);
+    if (h) break;
+    if (!squatted) return LockResult::Failed;
+    // Wait as for a held lock: its squatter may let the name go.
+    waited = true;
+    const DWORD spent = ::GetTickCount() - start;
+    if (timeoutMs != INFINITE && spent >= timeoutMs) return LockResult::TimedOut;
+    DWORD pause = kSquatPollMs;
+    if (timeoutMs != INFINITE && timeoutMs - spent < pause) pause = timeoutMs - spent;
+    WaitPumping(nullptr, pause);
+  }
   DWORD r = ::WaitForSingleObject(h, 0);
-  bool waited = r == WAIT_ABANDONED;
+  if (r == WAIT_ABANDONED) waited = true;
   if (r == WAIT_TIMEOUT) {
     waited = true;
-    r = WaitPumping(h, timeoutMs);
+    const DWORD spent = ::GetTickCount() - start;
+    r = WaitPumping(h, timeoutMs == INFINITE ? INFINITE
+                                              : (spent >= timeoutMs ? 0 : timeoutMs - spent));
   }
   if (r != WAIT_OBJECT_0 && r != WAIT_ABANDONED) {
     ::CloseHandle(h);
     return r == WAIT_TIMEOUT ? LockResult::TimedOut : LockResult::Failed;
   }
   repairMutex_ = h;
+  repairNamespace_ = std::move(space);
   return waited ? LockResult::AcquiredAfterWait : LockResult::Acquired;
 }
 
@@ -288,6 +398,34 @@ void Win32System::ReleaseRepairLock() {
   ::ReleaseMutex(repairMutex_);
   ::CloseHandle(repairMutex_);
   repairMutex_ = nullptr;
+  repairNamespace_.reset();
+}
+
+std::string Win32System::FolderIdentity(const std::string& path) {
+  // A folder opens as a file only with backup semantics (not on Windows
+  // 9x, which fails here). Volume serial and file index name it whatever
+  // the spelling that reached it.
+  HANDLE h = ::CreateFileA(path.c_str(), FILE_READ_ATTRIBUTES,
+                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                           OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return "";
+  BY_HANDLE_FILE_INFORMATION info{};
+  const BOOL ok = ::GetFileInformationByHandle(h, &info);
+  ::CloseHandle(h);
+  if (!ok || !(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) return "";
+  char text[32];
+  std::snprintf(text, sizeof text, "%08lX:%08lX%08lX",
+                static_cast<unsigned long>(info.dwVolumeSerialNumber),
+                static_cast<unsigned long>(info.nFileIndexHigh),
+                static_cast<unsigned long>(info.nFileIndexLow));
+  return text;
+}
+
+Win32System::Win32System() = default;
+
+Win32System::~Win32System() {
+  ReleaseRepairLock();
+  if (instanceMutex_) CloseHandle(instanceMutex_);
 }
 
 }  // namespace ordovan

@@ -4,7 +4,11 @@
 
 #include "platform/Ports.h"
 
+#include <memory>
+
 namespace ordovan {
+
+class AdminNamespace;
 
 class Win32System : public SystemPort {
  public:
@@ -33,10 +37,13 @@ class Win32System : public SystemPort {
   std::unique_ptr<FileHold> HoldFolder(const std::string& path) override;
   LockResult AcquireRepairLock(const std::string& name, uint32_t timeoutMs) override;
   void ReleaseRepairLock() override;
+  std::string FolderIdentity(const std::string& path) override;
 
  private:
   HANDLE instanceMutex_ = nullptr;
   HANDLE repairMutex_ = nullptr;  // owned while set
+  // The private namespace the mutex lives in, kept open while it is held.
+  std::unique_ptr<AdminNamespace> repairNamespace_;
 };
 
 // The argument part of a command line: the program's own path (quoted or

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -328,6 +329,8 @@ TEST(RepairLock, OneNamePerProgramFolderGlobalWhereSessionsExist) {
                {"5", "c:\\prod\\app\\ordovan.exe", true},
                {"4", "C:\\PROD\\APP\\ORDOVAN.EXE", false},
                {"2", "C:\\PROD\\APP\\ORDOVAN.EXE", false}};
+  // Windows 9x names it by its letters, the NT family by its identity.
+  std::map<bool, std::string> firstOf;
   std::string first;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.module);
@@ -340,8 +343,10 @@ TEST(RepairLock, OneNamePerProgramFolderGlobalWhereSessionsExist) {
     const std::string plain = c.global ? name.substr(7) : name;
     EXPECT_EQ(name.rfind("Global\\", 0) == 0, c.global);
     EXPECT_EQ(plain.find('\\'), std::string::npos);
+    std::string& familyFirst = firstOf[std::string("0456").find(c.os) != std::string::npos];
+    if (familyFirst.empty()) familyFirst = plain;
     if (first.empty()) first = plain;
-    EXPECT_EQ(plain, first);  // one folder, one lock, whatever the file's name
+    EXPECT_EQ(plain, familyFirst);  // one folder, one lock, whatever the file's name
   }
   FakeMachine other;
   other.modulePath = "C:\\OTHER\\APP\\ORDOVAN.EXE";
@@ -396,7 +401,7 @@ TEST(RepairLock, ASecondRunWaitsForTheRepairThenFindsNothingLeftAndStarts) {
 
   ASSERT_EQ(m.lockRequests.size(), 2u);
   EXPECT_EQ(m.lockRequests[0].first, m.lockRequests[1].first);
-  EXPECT_EQ(m.lockRequests[0].second, kWaitForever);
+  EXPECT_EQ(m.lockRequests[0].second, kRepairLockWaitMs);
   for (int i = 0; i < 50; ++i) EXPECT_EQ(m.Content(kSys + "C" + std::to_string(i) + ".DLL"), "new");
   // Both started the main program; neither met a copy error.
   ASSERT_EQ(m.started.size(), 2u);
@@ -459,6 +464,179 @@ TEST(RepairLock, AWaitThatRunsOutWritesNothingAndEndsAsAnError) {
   EXPECT_TRUE(Logged(LogTexts(m),
                      "! Egy másik futás javítja a telepítést; a várakozási idő lejárt, nincs "
                      "javítás."));
+}
+
+// Every spelling of one program folder (8.3 names, a mapped drive, another
+// case) meets one lock; another folder has its own. Where the identity
+// cannot be read, the letters decide as before.
+TEST(RepairLock, EverySpellingOfTheFolderMeetsOneLock) {
+  const std::string longPath = "C:\\Program Files\\PROD\\APP\\ORDOVAN.EXE";
+  struct Case {
+    const char* module;
+    bool identityReadable;
+    bool sameAsLong;
+  } cases[] = {{"C:\\PROGRA~1\\PROD\\APP\\ORDOVAN.EXE", true, true},
+               {"P:\\APP\\ORDOVAN.EXE", true, true},
+               {"c:\\progra~1\\prod\\app\\ORD2.EXE", true, true},
+               {"C:\\PROGRA~1\\PROD\\OTHER\\ORDOVAN.EXE", true, false},
+               {"C:\\PROGRA~1\\PROD\\APP\\ORDOVAN.EXE", false, false}};
+  auto nameOf = [](const std::string& module, bool readable, OsCode os = OsCode::Later) {
+    FakeMachine m;
+    m.folderSpellings = {{"C:\\PROGRA~1", "C:\\PROGRAM FILES"}, {"P:", "C:\\PROGRAM FILES\\PROD"}};
+    m.folderIdentityUnreadable = !readable;
+    m.modulePath = module;
+    Platform pf = m.platform();
+    Session run(pf);
+    run.state.Os = os;
+    return RepairLockName(run);
+  };
+  const std::string expected = nameOf(longPath, true);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.module);
+    EXPECT_EQ(nameOf(c.module, c.identityReadable) == expected, c.sameAsLong);
+  }
+  // Unreadable identity, and Windows 98, which never asks: the letters.
+  EXPECT_EQ(nameOf(longPath, false), nameOf("C:\\PROGRAM FILES\\PROD\\APP\\X.EXE", false));
+  EXPECT_EQ(nameOf(longPath, true, OsCode::Win98), nameOf(longPath, false, OsCode::Win98));
+}
+
+// The identity is read at the first write, once, never by a quick check.
+TEST(RepairLock, TheFolderIdentityIsReadOnlyWhenTheRunWrites) {
+  const Repair r;
+  FakeMachine m;
+  r.Lay(m);
+  m.File(kSys + "B.DLL")->InUse = false;
+  RunCatching(m, "R");
+  EXPECT_EQ(m.folderIdentityReads, 1);
+  m.folderIdentityReads = 0;
+  RunCatching(m, "R");  // nothing left to do
+  EXPECT_EQ(m.folderIdentityReads, 0);
+  EXPECT_TRUE(m.lockRequests.size() == 1u);
+}
+
+// A product whose pass meets a missing stored copy (a message box) between
+// two copies, and a file in use (the restart window at the end).
+struct WindowsOfARun {
+  std::string newA = "new A " + std::string(30, 'A'), newZ = "new Z " + std::string(30, 'Z');
+  void Lay(FakeMachine& m, bool inUse) const {
+    m.AddFolder("C:\\PROD\\APP\\install");
+    Product p;
+    p.installList = {"A.DLL,$(WinSysPath),,,9,2.0.0.0,A", "N.DLL,$(WinSysPath),,,9,2.0.0.0,A",
+                     "Z.DLL,$(WinSysPath),,,9,2.0.0.0,A", "U.DLL,$(WinSysPath),,,9,2.0.0.0,A"};
+    LayProduct(m, p);
+    for (const char* n : {"A", "N", "Z", "U"})
+      m.AddVersionedFile(kSys + n + ".DLL", 1, 0, 0, 0, std::string("old ") + n);
+    m.AddVersionedFile(kInst + "A.DLL", 2, 0, 0, 0, newA);
+    m.AddVersionedFile(kInst + "Z.DLL", 2, 0, 0, 0, newZ);
+    m.AddVersionedFile(kInst + "U.DLL", 2, 0, 0, 0, "new U");
+    m.File(kSys + "U.DLL")->InUse = inUse;
+  }
+};
+
+// No window that waits for a person is shown while the run holds the
+// lock: the message box of the pass, the error box and the check window's
+// wait at the end, the restart window.
+TEST(RepairLock, NoWindowWaitsForAPersonWhileTheRunHoldsTheLock) {
+  struct Case {
+    const char* name;
+    bool inUse;
+    bool settleFirst;  // an unchanged list: the error box and the wait
+    std::vector<std::string> windows;
+  } cases[] = {
+      {"changed list, file in use", true, false,
+       {"message box", "restart window"}},
+      {"unchanged list, an error", false, true,
+       {"message box", "message box", "check window"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const WindowsOfARun w;
+    FakeMachine m;
+    w.Lay(m, c.inUse);
+    if (c.settleFirst) {
+      RunCatching(m, "R");
+      for (const char* n : {"A", "Z"})
+        m.AddVersionedFile(kSys + n + ".DLL", 1, 0, 0, 0, std::string("old ") + n);
+      m.messageBoxes.clear();
+      m.lockRequests.clear();
+    }
+    std::vector<std::string> seen;
+    m.whileWindowOpen = [&](const std::string& window) { seen.push_back(window); };
+    m.pressExitInLoop = true;
+    RunCatching(m);
+    EXPECT_EQ(seen, c.windows);
+    EXPECT_EQ(m.windowsWithLockHeld, Lines{});
+    // Taken at the first write, again after the box for the next copy.
+    EXPECT_GE(m.lockRequests.size(), 2u);
+    EXPECT_EQ(m.Content(kSys + "A.DLL"), w.newA);
+    EXPECT_EQ(m.Content(kSys + "Z.DLL"), w.newZ);
+    EXPECT_EQ(m.HasFile(kRestartMarker), c.inUse);
+    EXPECT_FALSE(m.repairLockHeld);
+  }
+}
+
+// While this run's box is open another run repairs the next file: the lock
+// is taken again before the next write, and the line decided again.
+TEST(RepairLock, AfterAWindowTheNextWriteTakesTheLockAgainAndDecidesAgain) {
+  const WindowsOfARun w;
+  FakeMachine m;
+  w.Lay(m, false);
+  m.whileWindowOpen = [&](const std::string& window) {
+    if (window == "message box" && m.Content(kSys + "Z.DLL") == "old Z")
+      m.AddVersionedFile(kSys + "Z.DLL", 2, 0, 0, 0, "theirs");
+  };
+  const Outcome o = RunProgram(m, "R");
+  EXPECT_EQ(m.Content(kSys + "Z.DLL"), "theirs");
+  EXPECT_EQ(m.Content(kSys + "A.DLL"), w.newA);
+  EXPECT_EQ(m.Content(kSys + "U.DLL"), "new U");
+  EXPECT_EQ(std::count(o.log.begin(), o.log.end(), "  SIKERES MASOLAS:Z.DLL"), 0);
+  EXPECT_EQ(std::count(o.log.begin(), o.log.end(), "  SIKERES MASOLAS:U.DLL"), 1);
+  ASSERT_EQ(m.lockRequests.size(), 2u);
+  EXPECT_EQ(m.lockRequests[0].first, m.lockRequests[1].first);
+}
+
+// A lock that another holds past the wait, and one whose name was taken
+// first with a DACL that refuses everyone: both are held, never "no lock".
+// The run waits 10 minutes, interactive or not, writes nothing, and ends
+// as a run that gave up: 1618 unattended, the error and its line else.
+TEST(RepairLock, AHeldOrSquattedLockEndsTheWaitAfterTenMinutesWithoutWriting) {
+  struct Case {
+    const char* name;
+    bool squatted;
+    const char* commandLine;
+    int32_t code;
+  } cases[] = {{"held, interactive", false, "R", 0},
+               {"squatted, interactive", true, "R", 0},
+               {"held, unattended", false, "/ORDOVAN-UNATTENDED R", 1618},
+               {"squatted, unattended", true, "/ORDOVAN-UNATTENDED R", 1618}};
+  const std::string gaveUp =
+      "! Egy másik futás javítja a telepítést; a várakozási idő lejárt, nincs javítás.";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Repair r;
+    FakeMachine m;
+    r.Lay(m);
+    m.File(kSys + "B.DLL")->InUse = false;
+    m.repairLockBusy = !c.squatted;
+    m.keptPastTimeout = !c.squatted;
+    m.repairLockSquatted = c.squatted;
+    m.pressExitInLoop = true;
+    const Outcome o = RunProgram(m, c.commandLine);
+    ASSERT_EQ(m.lockRequests.size(), 1u);
+    EXPECT_EQ(m.lockRequests[0].second, 600000u);
+    EXPECT_EQ(o.code, c.code);
+    EXPECT_FALSE(m.HasFile(kMarker));
+    EXPECT_EQ(m.Content(kSys + "X.DLL"), r.oldX);
+    EXPECT_FALSE(m.HasFile(kSys + "M.DLL"));
+    EXPECT_TRUE(m.started.empty());
+    EXPECT_TRUE(Logged(o.log, gaveUp));
+    if (std::string(c.commandLine) == "R") {
+      // The person sees why in the check window's error list.
+      const auto& errors = m.listItems[Control::ErrorsList];
+      EXPECT_NE(std::find(errors.begin(), errors.end(), " " + Cp1250(gaveUp.substr(2))),
+                errors.end());
+    }
+  }
 }
 
 TEST(RepairLock, WithoutALockTheRunRepairsAsBefore) {

@@ -1,6 +1,8 @@
 """What a repair guarantees, shown by the real program under Wine: a kill
 in the middle of replacing a large component, a full disk, a missing stored
-copy, and two sessions repairing one installation at once. Every installed
+copy, two sessions repairing one installation at once, a restart window
+left open that holds up no other run, one installation started by two
+spellings of its folder, and a lock name that someone else took first. Every installed
 file stays the old one or becomes the stored copy; nothing is torn.
 
 The large components are made here, in the test's own prefix, and the
@@ -14,13 +16,30 @@ import subprocess
 import time
 import unittest
 
-from winebench import FIXTURES, PROGRAM, WineTestCase
+from winebench import FIXTURES, PROGRAM, WineTestCase, limit, top_windows, wait_for
 
 SYS = "C:\\windows\\system32"
 INSTALL = PROGRAM + "\\INSTALL"
 TEMP_NAME = re.compile(r"^~ordovan-[0-9A-Fa-f]{8}\.tmp$")
 LOG_LINE = re.compile(r"^\d{4}\.\d\d\.\d\d \d\d:\d\d:\d\d - ")
 KILLS = 30
+LOCK_TRACE = "ORDOVAN: repair lock "
+
+
+def lock_names(traces):
+    """The repair lock names a run traced, in order."""
+    # Wine's debug channel doubles each backslash of the string.
+    return [t[len(LOCK_TRACE):].replace("\\\\", "\\") for t in traces
+            if t.startswith(LOCK_TRACE)]
+
+
+def debug_strings(host_file):
+    """What a program started with a trace file passed to OutputDebugString."""
+    out = []
+    for line in host_file.read_bytes().decode("utf-8", "replace").splitlines():
+        if ":debugstr:OutputDebugStringA " in line:
+            out.append(line.split(":OutputDebugStringA ", 1)[1].strip('"').replace("\\n", ""))
+    return out
 
 
 def versioned(version, fill, megabytes):
@@ -202,6 +221,122 @@ class TwoSessionsUnderWine(RepairTestCase):
         self.assertEqual(set(closing), {"Másolási hibák                : 0"}, texts)
         self.assertEqual([t for t in texts if t.startswith("! ")], [])
         self.assertEqual(sum(t.startswith("  SIKERES MASOLAS:") for t in texts), 50)
+
+
+def lay_fifty(machine):
+    """Fifty outdated DLLs in the system folder, their stored copies newer."""
+    names = ["C%02d.DLL" % i for i in range(50)]
+    old = (FIXTURES / "ver_1_0_0_0.dll").read_bytes()
+    new = (FIXTURES / "ver_2_0_0_0.dll").read_bytes()
+    files = {}
+    for n in names:
+        files[SYS + "\\" + n] = old
+        files[machine.program + "\\INSTALL\\" + n] = new
+    machine.lay_product(install_lst=["%s,$(WinSysPath),,,%d,2.0.0.0,A" % (n, len(new))
+                                     for n in names], files=files)
+    return names, new
+
+
+class TerminalServerUnderWine(RepairTestCase):
+    def test_a_restart_window_left_open_holds_up_no_other_run(self):
+        old = (FIXTURES / "ver_1_0_0_0.dll").read_bytes()
+        new = (FIXTURES / "ver_2_0_0_0.dll").read_bytes()
+        self.m.lay_product(install_lst=["BUSY.DLL,$(WinSysPath),,,%d,2.0.0.0,A" % len(new)],
+                           files={SYS + "\\BUSY.DLL": old, INSTALL + "\\BUSY.DLL": new})
+        # A second session's copy: one session under Wine, so a name of its own
+        # keeps the instance marks apart, as the sessions do on a terminal server.
+        self.m.copy_in(self.m.host(PROGRAM + "\\ORDOVAN.EXE"), PROGRAM + "\\ORDOVAN2.EXE")
+        release = self.hold(SYS + "\\BUSY.DLL")
+
+        # User A's run stages the file in use and ends in the restart window,
+        # which A leaves open.
+        first = self.m.start(PROGRAM + "\\ORDOVAN.EXE")
+        self.addCleanup(lambda: first.poll() is None and (first.kill(), first.wait()))
+        self.assertTrue(wait_for(lambda: "Kilépés Win NT - újraindítás" in (self.texts()), 120),
+                        "the first run did not reach its restart window")
+        self.assertTrue(wait_for(lambda: any(c == "Üzenet" for _, c in top_windows(self.m)), 60))
+        # The file is free now: user B's run has something to write.
+        release()
+        second = self.m.start(PROGRAM + "\\ORDOVAN2.EXE")
+        self.addCleanup(lambda: second.poll() is None and (second.kill(), second.wait()))
+        try:
+            code = second.wait(limit(120))
+        except subprocess.TimeoutExpired:
+            self.fail("the second run waited behind the first one's restart window")
+        self.assertEqual(code, 1)  # it replaced the file and started the main program
+        self.assertIsNone(first.poll(), "the first restart window is still open")
+        self.assertEqual(self.m.read(SYS + "\\BUSY.DLL"), new)
+        self.assertEqual(len(self.m.started(1)), 1)
+        self.assertEqual([t for t in self.texts() if t.startswith("! ")], [])
+
+
+class TwoSpellingsUnderWine(RepairTestCase):
+    def test_the_long_and_the_short_path_at_once_repair_once(self):
+        self.m.program = "C:\\Ordovan Product Folder\\APP"
+        names, new = lay_fifty(self.m)
+        self.m.copy_in(self.m.host(self.m.program + "\\ORDOVAN.EXE"),
+                       self.m.program + "\\ORDOVAN2.EXE")
+        # The short spelling, as Windows makes it (a batch file: no quotes to pass on).
+        self.m.write("C:\\short.bat", '@for %%%%I in ("%s") do @echo %%%%~sI> C:\\short.txt\r\n'
+                     % self.m.program)
+        self.assertEqual(self.m.wine("cmd", "/c", "C:\\short.bat"), 0)
+        short = self.m.read("C:\\short.txt").decode("cp1250").strip()
+        self.assertNotEqual(short.upper(), self.m.program.upper())
+        self.assertTrue(short.upper().endswith("\\APP"), short)
+
+        # Started at once by the long and by the short spelling (each under
+        # its own file name, so that each passes the instance test).
+        traces = [self.m.dir / ("traces%d.txt" % i) for i in range(2)]
+        files = [open(t, "w+b") for t in traces]
+        procs = [self.m.start(folder + "\\" + exe, stderr=f)
+                 for folder, exe, f in ((self.m.program, "ORDOVAN.EXE", files[0]),
+                                        (short, "ORDOVAN2.EXE", files[1]))]
+        codes = [p.wait(limit(300)) for p in procs]
+        for f in files:
+            f.close()
+        names_seen = [lock_names(debug_strings(t)) for t in traces]
+        self.assertTrue(all(names_seen), names_seen)
+        self.assertEqual(names_seen[0][0], names_seen[1][0])  # one installation, one lock
+        self.assertEqual(sorted(codes), [0, 1])  # one repaired, one found nothing left
+
+        for n in names:
+            self.assertEqual(self.m.read(SYS + "\\" + n), new, n)
+        texts = self.texts()
+        self.assertEqual([t for t in texts if t.startswith("! ")], [])
+        self.assertEqual(set(t for t in texts if t.startswith("Másolási hibák")),
+                         {"Másolási hibák                : 0"}, texts)
+        self.assertEqual(sum(t.startswith("  SIKERES MASOLAS:") for t in texts), 50)
+
+
+class SquattedLockUnderWine(RepairTestCase):
+    def test_a_lock_name_taken_first_is_waited_for_never_written_past(self):
+        old = (FIXTURES / "ver_1_0_0_0.dll").read_bytes()
+        new = (FIXTURES / "ver_2_0_0_0.dll").read_bytes()
+        self.m.lay_product(install_lst=["COMP.DLL,$(WinSysPath),,,%d,2.0.0.0,A" % len(new)],
+                           files={SYS + "\\COMP.DLL": old, INSTALL + "\\COMP.DLL": new})
+        r = self.m.run_ordovan("R", traces=True)  # settles the list; the lock's name
+        self.assertEqual(r.code, 1)
+        name = lock_names(r.traces)
+        self.assertEqual(len(name), 1, r.traces)
+        # deny: made first with a DACL that refuses everyone (CreateMutex
+        # answers access denied); hold: made first and owned.
+        for mode in ("deny", "hold"):
+            with self.subTest(mode):
+                self.m.write(SYS + "\\COMP.DLL", old)
+                stop = "C:\\squat-%s.stop" % mode
+                squatter = self.m.start(self.m.tools + "\\tool_squat.exe", mode, name[0], stop)
+                self.addCleanup(lambda p=squatter: p.poll() is None and (p.kill(), p.wait()))
+                self.assertTrue(wait_for(lambda: self.m.exists(stop + ".ready"), 60),
+                                "the squatter did not take the name")
+                run = self.m.start(PROGRAM + "\\ORDOVAN.EXE", "R")
+                self.addCleanup(lambda p=run: p.poll() is None and (p.kill(), p.wait()))
+                time.sleep(limit(5))
+                self.assertIsNone(run.poll(), "the run did not wait for the lock")
+                self.assertEqual(self.m.read(SYS + "\\COMP.DLL"), old)
+                self.m.write(stop, "stop")
+                self.assertEqual(run.wait(limit(60)), 1)  # the name is free: it repaired
+                self.assertEqual(self.m.read(SYS + "\\COMP.DLL"), new)
+                squatter.wait(limit(30))
 
 
 if __name__ == "__main__":
