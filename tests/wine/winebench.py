@@ -568,9 +568,10 @@ class HeldReads:
                 try:
                     if not os.path.samefile(f"/proc/{pid}/fd/{fd}", self.path):
                         continue
-                    for line in open(f"/proc/{pid}/fdinfo/{fd}"):
-                        if line.startswith("pos:"):
-                            return int(line.split()[1])
+                    with open(f"/proc/{pid}/fdinfo/{fd}") as info:
+                        for line in info:
+                            if line.startswith("pos:"):
+                                return int(line.split()[1])
                 except OSError:
                     continue
         except OSError:
