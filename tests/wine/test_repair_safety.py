@@ -85,11 +85,14 @@ class KillUnderWine(RepairTestCase):
             # Every tenth kill falls at a moment made, not caught: the copy
             # waits in its read of the stored copy's second half.
             held = self.hold_reads(INSTALL + "\\BIG.DLL", len(new) // 2) if i % 10 == 4 else None
-            left = set(self.temps(folder))  # by the kills before
             proc = self.m.start(self.m.program + "\\ORDOVAN.EXE", "R")
             if held:
                 self.assertTrue(held.held.wait(limit(120)), "kill %d: the copy never got half way" % i)
-                self.assertTrue(set(self.temps(folder)) - left, "kill %d: no copy under way" % i)
+                # The copy so far, under a temporary name of ours, beside
+                # the untouched old file.
+                sizes = [(host.parent / t).stat().st_size for t in self.temps(folder)]
+                self.assertIn(held.position, sizes, "kill %d: no copy under way" % i)
+                self.assertEqual(digest(host.read_bytes()), digest(old), "kill %d" % i)
                 delay = -1
             else:
                 self.wait_for_temp(host, proc)
