@@ -10,7 +10,6 @@ program, DPI aware by its manifest, lays its windows out in larger pixels.
 import json
 import subprocess
 import tempfile
-import time
 import unittest
 
 from winebench import FIXTURES, PROGRAM, WINE, WineTestCase, limit, top_windows, wait_for
@@ -169,6 +168,8 @@ class WindowsUnderWine(WineTestCase):
             if seen["windows"]:
                 # The picture without the message box that the watcher closes.
                 wait_for(lambda: not any(c == "#32770" for c, _ in top_windows(self.m)), 30)
+                # What the box uncovered, painted before the picture is taken.
+                self.tool("update", "ORDOVAN_frmVerzio")
                 seen["shot"] = self.screenshot("check_" + (seen.get("name") or "run"))
                 if "after" in seen:
                     seen["after"]()
@@ -273,7 +274,6 @@ class WindowsUnderWine(WineTestCase):
                 # The bar was painted in parts as it moved; painted whole
                 # once more, the window must look exactly the same.
                 self.tool("repaint", "ORDOVAN_frmVerzio")
-                time.sleep(1)
                 partial["painted"] = seen["shot"]
                 partial["repainted"] = self.screenshot("check_full_repainted")
             seen["after"] = repainted
@@ -335,7 +335,7 @@ class WindowsUnderWine(WineTestCase):
                 return [l for l in data.decode("utf-8").splitlines() if l.startswith("MSGBOX")]
             lines = wait_for(box, 120, 0.1)
             if lines:
-                time.sleep(0.5)  # painted
+                self.tool("update", "#32770")  # painted before the picture
                 seen["shot"] = self.screenshot("information_box")
                 seen["icon"] = [int(v) for v in lines[0].split("\t")[3].split(",")]
 
