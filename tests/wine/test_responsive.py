@@ -77,7 +77,7 @@ class WindowsAnswerDuringTheRun(WineTestCase):
         self.addCleanup(lambda: pinger.poll() is None and pinger.kill())
 
         def figures():
-            pinger.wait(120)
+            pinger.wait(limit(120))
             data = self.m.read(out)
             self.assertIsNotNone(data, f"the window {cls} was never seen")
             result = json.loads(data.decode())
