@@ -2,13 +2,31 @@
 Wine: the same cases the native suite runs on the in-memory machine. Cases
 that Wine cannot show are named by the table and skipped with their reason."""
 import os
+import shutil
 import subprocess
 import unittest
 
-from winebench import STANDARD_USER, WINE, WineTestCase, limit, standard_user
+from winebench import ARCH, STANDARD_USER, WINE, WINE_DIR, WineTestCase, limit, standard_user
 
 
 class PortRulesUnderWine(WineTestCase):
+    def setUp(self):
+        super().setUp()
+        rules = self.m.host("C:\\rules")
+        rules.mkdir(parents=True, exist_ok=True)
+        # Wine keeps the hidden and system attributes in an extended
+        # attribute, which the VM's tmpfs (Linux before 6.6) cannot hold:
+        # there the rules' folder lies on the prefix image's ext4, attached
+        # as a snapshot, so nothing written there stays.
+        image = WINE_DIR.parent / f"img-{ARCH}"
+        if self.m.overlay and image.is_dir():
+            scratch = image / f"rules-{os.getpid()}"
+            shutil.rmtree(scratch, ignore_errors=True)
+            scratch.mkdir()
+            subprocess.run(["mount", "--bind", str(scratch), str(rules)], check=True)
+            self.addCleanup(shutil.rmtree, scratch, ignore_errors=True)
+            self.addCleanup(subprocess.run, ["umount", "-l", str(rules)], check=False)
+
     def run_rules(self, *extra, user=None):
         self.m.host("C:\\rules").mkdir(parents=True, exist_ok=True)
         out = self.m.host("C:\\rules.txt")
@@ -33,7 +51,7 @@ class PortRulesUnderWine(WineTestCase):
         # system folder stays root's.
         self.m.server.stop()
         (self.m.dir / "tmp").mkdir()
-        self.m.host("C:\\rules").mkdir(parents=True)
+        self.m.host("C:\\rules").mkdir(parents=True, exist_ok=True)
         self.m.host("C:\\rules.txt").touch()
         subprocess.run(["chown", "-R", STANDARD_USER, str(self.m.dir)], check=True)
         system = self.m.find("C:\\windows\\system32")

@@ -101,13 +101,29 @@ class KillUnderWine(RepairTestCase):
             if digest(host.read_bytes()) != digest(old):
                 host.write_bytes(old)
             delay = rnd.uniform(0, window)
+            # Every tenth kill falls at a moment made, not caught: the copy
+            # waits in its read of the stored copy's second half.
+            held = self.hold_reads(INSTALL + "\\BIG.DLL", len(new) // 2) if i % 10 == 4 else None
             proc = self.m.start(self.m.program + "\\ORDOVAN.EXE", "R")
-            self.wait_for_temp(host, proc)
-            time.sleep(delay)
+            if held:
+                self.assertTrue(held.held.wait(limit(120)), "kill %d: the copy never got half way" % i)
+                # The copy so far, under a temporary name of ours, beside
+                # the untouched old file.
+                sizes = [(host.parent / t).stat().st_size for t in self.temps(folder)]
+                self.assertIn(held.position, sizes, "kill %d: no copy under way" % i)
+                self.assertEqual(digest(host.read_bytes()), digest(old), "kill %d" % i)
+                delay = -1
+            else:
+                self.wait_for_temp(host, proc)
+                time.sleep(delay)
             proc.kill()
             proc.wait()
+            if held:
+                held.close()
             state = want.get(digest(host.read_bytes()), "torn")
             self.assertNotEqual(state, "torn", "kill %d after %.3f s" % (i, delay))
+            if held:
+                self.assertEqual(state, "old", "kill %d in the middle of the copy" % i)
             seen[state] += 1
             # Every tenth kill, the next run completes the repair and
             # leaves no temporary file (also none of the kills before it).
@@ -117,12 +133,12 @@ class KillUnderWine(RepairTestCase):
                 self.assertEqual(self.temps(folder), [], "kill %d" % i)
         print("kills: %d in %.0f s, copy window %.3f s, old %d, new %d"
               % (KILLS, time.time() - started, window, seen["old"], seen["new"]))
-        # Kills fell before the rename, while the copy was being written.
-        self.assertGreater(seen["old"], 0)
+        # The kills in the middle of the copy left the old file.
+        self.assertGreaterEqual(seen["old"], KILLS // 10)
 
     def wait_for_temp(self, host, proc, timeout=60):
         """Until a temporary file of ours appears beside the target."""
-        deadline = time.time() + timeout
+        deadline = time.time() + limit(timeout)
         while time.time() < deadline and proc.poll() is None:
             if any(TEMP_NAME.match(n) for n in os.listdir(host.parent)):
                 return
@@ -133,7 +149,7 @@ class KillUnderWine(RepairTestCase):
         proc = self.m.start(self.m.program + "\\ORDOVAN.EXE", "R")
         self.wait_for_temp(host, proc)
         start = time.time()
-        proc.wait(120)
+        proc.wait(limit(120))
         return time.time() - start
 
 
@@ -201,7 +217,7 @@ class TwoSessionsUnderWine(RepairTestCase):
 
         # Each under its own name has its own instance mark; both at once.
         procs = [self.m.start(PROGRAM + "\\" + exe) for exe in ("ORDOVAN.EXE", "ORDOVAN2.EXE")]
-        codes = [p.wait(300) for p in procs]
+        codes = [p.wait(limit(300)) for p in procs]
         self.assertEqual(sorted(codes), [0, 1])  # one repaired, one found nothing left
 
         for n in names:

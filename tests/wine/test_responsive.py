@@ -6,7 +6,9 @@ middle of a repair does the most harm. Here another process pings the
 window (WM_NULL through SendMessageTimeout, every 20 ms) and asks
 IsHungAppWindow from its first moment to its last, and reports the longest
 wait for an answer, while the program does long work: the byte check of a
-few large components and a pass over 2,000 components. An idle window of
+few large components (held in one read for longer than Windows waits, so
+the run stands still that long on any machine) and a pass over 2,000
+components. An idle window of
 another program, pinged alongside, shows what the machine itself adds to
 a wait (a loaded machine adds hundreds of milliseconds now and then).
 """
@@ -15,9 +17,10 @@ import os
 import random
 import subprocess
 import sys
+import time
 import unittest
 
-from winebench import LOG, PROGRAM, WINE, WineTestCase, wait_for
+from winebench import LOG, PROGRAM, WINE, WineTestCase, limit, wait_for
 
 INSTALL = PROGRAM + "\\INSTALL"
 SHARED = "C:\\PROD\\KOZOS"
@@ -74,7 +77,7 @@ class WindowsAnswerDuringTheRun(WineTestCase):
         self.addCleanup(lambda: pinger.poll() is None and pinger.kill())
 
         def figures():
-            pinger.wait(120)
+            pinger.wait(limit(120))
             data = self.m.read(out)
             self.assertIsNotNone(data, f"the window {cls} was never seen")
             result = json.loads(data.decode())
@@ -95,6 +98,9 @@ class WindowsAnswerDuringTheRun(WineTestCase):
     def test_check_window_answers_during_a_full_check_and_ignores_closing(self):
         self.lay_many()
         figures = self.ping("ORDOVAN_frmVerzio", "check")
+        # The byte check stands still in a read for longer than Windows
+        # waits before it calls a window hung, whatever the machine's speed.
+        held = self.hold_reads(f"{INSTALL}\\NAGY1.DAT", BIG_SIZE // 2)
 
         def close_midway(proc):
             # Alt+F4, WM_CLOSE and the taskbar's "Close window" while the
@@ -104,6 +110,9 @@ class WindowsAnswerDuringTheRun(WineTestCase):
                 subprocess.run([WINE, self.m.tools + "\\tool_dumpwin.exe", "close",
                                 "ORDOVAN_frmVerzio"], env=self.m.env, stdout=subprocess.DEVNULL,
                                stderr=subprocess.DEVNULL, timeout=120)
+            self.assertTrue(held.held.wait(limit(600)), "the byte check never reached NAGY1.DAT's half")
+            time.sleep(HUNG_MS / 1000 + 1)
+            held.release()
 
         r = self.m.run_ordovan("H", timeout=900, while_running=close_midway)
         self.assert_answered(figures())

@@ -10,7 +10,6 @@ program, DPI aware by its manifest, lays its windows out in larger pixels.
 import json
 import subprocess
 import tempfile
-import time
 import unittest
 
 from winebench import FIXTURES, PROGRAM, WINE, WineTestCase, limit, top_windows, wait_for
@@ -169,6 +168,8 @@ class WindowsUnderWine(WineTestCase):
             if seen["windows"]:
                 # The picture without the message box that the watcher closes.
                 wait_for(lambda: not any(c == "#32770" for c, _ in top_windows(self.m)), 30)
+                # What the box uncovered, painted before the picture is taken.
+                self.tool("update", "ORDOVAN_frmVerzio")
                 seen["shot"] = self.screenshot("check_" + (seen.get("name") or "run"))
                 if "after" in seen:
                     seen["after"]()
@@ -248,33 +249,39 @@ class WindowsUnderWine(WineTestCase):
         self.assertIn(" COMFAIL.DLL\tDLL Self Hiba", hibak["items"])
 
     def test_full_check_with_the_progress_bar(self):
-        self.lay_components(big=128 * 1024 * 1024)
-        frozen = {}
-        # Started first, so that it already watches when the bar moves.
-        freezer = subprocess.Popen(
-            [WINE, self.m.tools + "\\tool_dumpwin.exe", "freeze", "180"], env=self.m.env,
-            stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
-        self.addCleanup(lambda: freezer.poll() is None and freezer.kill())
-        self.assertEqual(freezer.stdout.readline().strip(), b"READY")
+        big = 16 * 1024 * 1024
+        self.lay_components(big=big)
+        # The byte check waits in its read of the stored copy's second half:
+        # the bar stands at the half the test chose, however fast or loaded
+        # the machine is.
+        held = self.hold_reads(INSTALL + "\\NAGY.DAT", big // 2)
+        partial = {}
 
-        def freeze(seen):
-            # Holds the program while its bar shows a partial value.
-            line = freezer.stdout.readline()
-            if line.strip():
-                frozen.update(json.loads(line.decode("utf-8")))
-                frozen["shot"] = self.screenshot("progress_partial")
-            freezer.communicate(b"\n", timeout=limit(60))
+        def at_half(seen):
+            if not held.held.wait(limit(120)):
+                return
+            partial["at"] = held.position
+
+            def bar_text():
+                check = top(self.dump(), "ORDOVAN_frmVerzio")
+                bar = check and find_control(check, PROGRESS)
+                return bar and bar["visible"] and bar["text"]
+            partial["progress"] = wait_for(lambda: bar_text() == "50 %" and "50 %", 30) or bar_text()
+            partial["shot"] = self.screenshot("progress_partial")
+            held.release()
 
             def repainted():
                 # The bar was painted in parts as it moved; painted whole
                 # once more, the window must look exactly the same.
                 self.tool("repaint", "ORDOVAN_frmVerzio")
-                time.sleep(1)
-                frozen["painted"] = seen["shot"]
-                frozen["repainted"] = self.screenshot("check_full_repainted")
+                partial["painted"] = seen["shot"]
+                partial["repainted"] = self.screenshot("check_full_repainted")
             seen["after"] = repainted
 
-        windows, _ = self.run_until_open("H", extra=freeze)
+        windows, _ = self.run_until_open("H", extra=at_half)
+        self.assertEqual(partial.get("at"), big // 2, "the byte check never read the stored copy's second half")
+        # Half the bytes compared: the bar shows it while the check waits.
+        self.assertEqual(partial["progress"], "50 %")
         check = self.assert_check_window(windows, "full", "Verzió ellenőrzés (teljes körű)")
         # Only the byte check fills the check list.
         self.assertEqual(child(check, LST_VERZIO)["items"][-1], " NAGY.DAT")
@@ -282,13 +289,8 @@ class WindowsUnderWine(WineTestCase):
         self.assertIn(" COMFAIL.DLL\tDLL Self Hiba", child(check, LST_HIBAK)["items"])
         self.assertEqual(child(check, PROGRESS)["text"], "100 %")
 
-        self.assertEqual(differing_pixels(frozen["painted"], frozen["repainted"]), 0,
+        self.assertEqual(differing_pixels(partial["painted"], partial["repainted"]), 0,
                          "the bar painted in parts differs from the bar painted whole")
-
-        self.assertIn("progress", frozen, "the bar was never seen at a partial value")
-        text = frozen["progress"]
-        percent = int(text.split(" ")[0])
-        self.assertTrue(25 <= percent <= 75 and text == f"{percent} %", text)
 
     def test_hidden_run_and_splash(self):
         self.lay_components()
@@ -333,7 +335,7 @@ class WindowsUnderWine(WineTestCase):
                 return [l for l in data.decode("utf-8").splitlines() if l.startswith("MSGBOX")]
             lines = wait_for(box, 120, 0.1)
             if lines:
-                time.sleep(0.5)  # painted
+                self.tool("update", "#32770")  # painted before the picture
                 seen["shot"] = self.screenshot("information_box")
                 seen["icon"] = [int(v) for v in lines[0].split("\t")[3].split(",")]
 

@@ -10,14 +10,18 @@ class, one Xvfb. Both are started here and stopped by their process ids.
 The product tree lives at C:\\PROD\\APP; the machine runs with
 LC_ALL=hu_HU.UTF-8, so the ANSI code page is 1250.
 """
+import ctypes
 import fcntl
 import os
 import pwd
+import select
 import shutil
 import signal
+import struct
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 import unittest
 from pathlib import Path
@@ -492,6 +496,15 @@ class WineTestCase(unittest.TestCase):
         self.m = WineMachine(self.x)
         self.addCleanup(self.m.close)
 
+    def hold_reads(self, winpath, at):
+        """Holds the first read of the file from byte `at` on (HeldReads)
+        until the returned object's release() (or the test ends)."""
+        if not HeldReads.supported():
+            self.skipTest("needs root to hold a file's reads")
+        held = HeldReads(self.m.find(winpath), at)
+        self.addCleanup(held.close)
+        return held
+
     def hold(self, winpath):
         """Keeps a DLL loaded, as a running program would, until the returned
         function is called (or the test ends)."""
@@ -509,6 +522,101 @@ class WineTestCase(unittest.TestCase):
                 proc.wait()
         self.addCleanup(lambda: proc.poll() is None and release())
         return release
+
+
+class HeldReads:
+    """Holds the first read of a host file that starts at or past byte `at`
+    until release(): the reading process waits inside that read, at a moment
+    the test chose instead of one it must catch. Reads before it and after
+    the release go through. Uses the kernel's file access permission events
+    (fanotify), so it needs root; close() lets every read go."""
+
+    FAN_CLOEXEC, FAN_CLASS_CONTENT, FAN_MARK_ADD = 0x1, 0x4, 0x1
+    FAN_ACCESS_PERM, FAN_ALLOW = 0x20000, 0x1
+    EVENT = struct.Struct("=IBBHQii")  # struct fanotify_event_metadata
+
+    def __init__(self, path, at):
+        self.path = Path(path)
+        self.at = at
+        self.held = threading.Event()
+        self.position = None  # where the held read starts
+        self._release = threading.Event()
+        self._closing = False
+        libc = ctypes.CDLL(None, use_errno=True)
+        libc.fanotify_mark.argtypes = [ctypes.c_int, ctypes.c_uint, ctypes.c_uint64, ctypes.c_int,
+                                       ctypes.c_char_p]
+        self.fd = libc.fanotify_init(self.FAN_CLOEXEC | self.FAN_CLASS_CONTENT,
+                                     os.O_RDONLY | os.O_LARGEFILE)
+        if self.fd < 0:
+            raise OSError(ctypes.get_errno(), "fanotify_init (needs root)")
+        if libc.fanotify_mark(self.fd, self.FAN_MARK_ADD, self.FAN_ACCESS_PERM, -100,
+                              str(self.path).encode()) != 0:
+            err = ctypes.get_errno()
+            os.close(self.fd)
+            raise OSError(err, "fanotify_mark " + str(self.path))
+        self.thread = threading.Thread(target=self._serve, daemon=True)
+        self.thread.start()
+
+    @staticmethod
+    def supported():
+        return os.geteuid() == 0 and hasattr(os, "O_LARGEFILE")
+
+    def _reader_position(self, pid):
+        """The reading process's offset in the file: where this read starts."""
+        try:
+            for fd in os.listdir(f"/proc/{pid}/fd"):
+                try:
+                    if not os.path.samefile(f"/proc/{pid}/fd/{fd}", self.path):
+                        continue
+                    with open(f"/proc/{pid}/fdinfo/{fd}") as info:
+                        for line in info:
+                            if line.startswith("pos:"):
+                                return int(line.split()[1])
+                except OSError:
+                    continue
+        except OSError:
+            pass
+        return None
+
+    def _answer(self, event_fd):
+        os.write(self.fd, struct.pack("=iI", event_fd, self.FAN_ALLOW))
+        os.close(event_fd)
+
+    def _serve(self):
+        while not self._closing:
+            if not select.select([self.fd], [], [], 0.2)[0]:
+                continue
+            try:
+                data = os.read(self.fd, 4096)
+            except OSError:
+                return
+            off = 0
+            while off + self.EVENT.size <= len(data):
+                length, _, _, _, _, event_fd, pid = self.EVENT.unpack_from(data, off)
+                off += max(length, self.EVENT.size)
+                if event_fd < 0:
+                    continue
+                if not self.held.is_set():
+                    position = self._reader_position(pid)
+                    if position is not None and position >= self.at:
+                        self.position = position
+                        self.held.set()
+                        while not self._release.wait(0.2) and not self._closing:
+                            pass
+                self._answer(event_fd)
+
+    def release(self):
+        self._release.set()
+
+    def close(self):
+        if self.fd < 0:
+            return
+        self._release.set()
+        self._closing = True
+        self.thread.join(30)
+        # Closing the group answers every read still waiting with "allow".
+        os.close(self.fd)
+        self.fd = -1
 
 
 def top_windows(machine):
