@@ -137,6 +137,10 @@ class Run {
   bool repairLockUnavailable = false;
   // Folders (upper case) already rid of an earlier run's temporary files.
   std::set<std::string> foldersSwept;
+  // The owner number in this run's temporary names, once it has a mark
+  // (core/SafeFiles), and the count of names it made.
+  std::optional<uint32_t> tempOwner;
+  uint32_t tempNames = 0;
 
  private:
   std::array<std::optional<std::string>, tx::Count> converted_;

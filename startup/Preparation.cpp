@@ -163,6 +163,8 @@ void WriteRestartMarker(Run& run) {
   if (auto reader = run.platform.files.OpenForReading(JoinPath(run.ProgramFolder(), "INSTALL\\zorv.ver")))
     if (reader->ReadLine(version) != ReadResult::Line) version.clear();
   // Never an empty or half-written marker, even when the run is killed.
+  // Every product writes this one file.
+  SharedListsLock lock(run);
   WriteWholeFile(run, MarkerFolder(run) + "restart.lst", {version});
 }
 

@@ -30,8 +30,16 @@ class Win32System : public SystemPort {
   bool RunsAsSystemWithoutDesktop() override;
   LockResult AcquireRepairLock(const std::string& name, uint32_t timeoutMs) override;
   void ReleaseRepairLock() override;
+  uint32_t ProcessId() override;
+  bool ClaimRunMark(const std::string& name) override;
+  bool RunMarkAlive(const std::string& name) override;
+  LockResult AcquireSharedListsLock(const std::string& name, uint32_t timeoutMs) override;
+  void ReleaseSharedListsLock() override;
 
  private:
+  HANDLE runMark_ = nullptr;       // held to the end of the process
+  HANDLE sharedLists_ = nullptr;   // owned while sharedListsDepth_ > 0
+  int sharedListsDepth_ = 0;
   HANDLE instanceMutex_ = nullptr;
   HANDLE repairMutex_ = nullptr;  // owned while set
 };
