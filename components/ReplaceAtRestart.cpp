@@ -21,8 +21,8 @@ constexpr int32_t kLastTempNumber = 999999;
 bool IsRenameHeader(const std::string& line) { return UpperCp1250(line) == "[RENAME]"; }
 
 // WININIT.INI merged into WININIT.BAK: the new entry right after the rename
-// header, older entries for the same destination (by either spelling)
-// dropped. WININIT.INI is replaced only when it was read to its end and the
+// header, older entries for the same destination (in its long or its
+// short spelling) dropped. WININIT.INI is replaced only when it was read to its end and the
 // copy was written whole; WININIT.BAK stays until the new WININIT.INI is in
 // place.
 bool MergeWininit(Run& run, const std::string& ini, const std::string& bak,
@@ -33,12 +33,10 @@ bool MergeWininit(Run& run, const std::string& ini, const std::string& bak,
   std::unique_ptr<LineWriter> writer = files.OpenForWriting(bak);
   if (!writer) return false;
 
+  // Compared byte for byte, as ever.
   auto sameDestination = [&destinations](const std::string& line) {
-    const size_t eq = line.find('=');
-    if (eq == std::string::npos) return false;
-    const std::string key = UpperCp1250(line.substr(0, eq));
     for (const std::string& d : destinations)
-      if (key == UpperCp1250(d)) return true;
+      if (line.compare(0, d.size() + 1, d + "=") == 0) return true;
     return false;
   };
   bool written = true;
