@@ -246,17 +246,22 @@ PutResult PutInPlace(Run& run, const std::string& temp, const std::string& targe
       return PutResult::Done;
     error = files.LastError();
     if (error == kErrorCallNotImplemented) break;
+    bool letGo = false;
     if (error == kErrorAccessDenied) {
       if (!d.attributesCleared && ClearRefusingAttributes(run, target)) {
         d.attributesCleared = true;
         continue;
       }
       // A running program or DLL refuses the rename with access denied
-      // too: it is in use when it cannot be opened for sharing's sake.
+      // too (and some systems refuse it while anyone has the file open):
+      // it is in use when it cannot be opened for sharing's sake, and was
+      // so a moment ago when it opens now. Only a denial that lasts is
+      // one of rights.
       const uint32_t why = files.WriteOpenError(target);
       if (IsInUseError(why)) error = why;
+      letGo = why == 0;
     }
-    if (!IsInUseError(error) || tries >= kBusyTries) break;
+    if (!(IsInUseError(error) || letGo) || tries >= kBusyTries) break;
     run.platform.system.Pause(kBusyPauseMs);
   }
   d.error = error;
