@@ -75,6 +75,9 @@ class TwoProductsUnderWine(SharedFoldersTestCase):
 
 
 class AttributesUnderWine(SharedFoldersTestCase):
+    # Wine renames over a read-only file of the user's own even when not run
+    # as root (Windows refuses with error 5), so this shows the outcome, not
+    # the refusal: the in-memory scenarios (test_shared_folders.cpp) refuse.
     def test_a_read_only_hidden_target_is_replaced_or_reported_never_staged(self):
         old = (FIXTURES / "ver_1_0_0_0.dll").read_bytes()
         new = (FIXTURES / "ver_2_0_0_0.dll").read_bytes()
