@@ -216,6 +216,10 @@ Copy CopyStoredCopy(Run& run, const PassLine& line, const LinePaths& paths, bool
   } else if (done.result == PutResult::TargetBusy) {
     copy.result = CopyResult::Failed;  // in use: the restart way
     copy.staged = done.staged;
+  } else if (done.attributesRefused || done.newFileKept) {
+    // Still refused with its attributes cleared, or (Windows 95, 98, Me)
+    // deleted and the new file left under its temporary name: no restart
+    // mends that, the copy error it is.
   } else if (done.error == kErrorAccessDenied && !done.sourceUnreadable) {
     // No rights to write there: after asking for them (Vista and later),
     // the way of a file that could not be replaced, whose restart message
@@ -224,6 +228,13 @@ Copy CopyStoredCopy(Run& run, const PassLine& line, const LinePaths& paths, bool
     copy.result = CopyResult::Failed;
   } else {
     copy.sourceReadable = !done.sourceUnreadable;
+  }
+  // Windows cannot replace a file on a network drive at its start: the
+  // copy error, not a restart.
+  if (copy.result == CopyResult::Failed && run.platform.files.OnNetworkDrive(line.targetPath)) {
+    if (!copy.staged.empty()) run.platform.files.DeleteFile(copy.staged);
+    copy.staged.clear();
+    copy.result = CopyResult::NotCopied;
   }
   return copy;
 }

@@ -1,6 +1,8 @@
 #include "components/ReplaceAtRestart.h"
 
 #include <memory>
+#include <set>
+#include <vector>
 
 #include "core/Paths.h"
 #include "core/SafeFiles.h"
@@ -19,17 +21,24 @@ constexpr int32_t kLastTempNumber = 999999;
 bool IsRenameHeader(const std::string& line) { return UpperCp1250(line) == "[RENAME]"; }
 
 // WININIT.INI merged into WININIT.BAK: the new entry right after the rename
-// header, older entries for the same destination dropped. WININIT.INI is
-// replaced only when it was read to its end and the copy was written whole.
+// header, older entries for the same destination (in its long or its
+// short spelling) dropped. WININIT.INI is replaced only when it was read to its end and the
+// copy was written whole; WININIT.BAK stays until the new WININIT.INI is in
+// place.
 bool MergeWininit(Run& run, const std::string& ini, const std::string& bak,
-                  const std::string& destination, const std::string& entry) {
+                  const std::vector<std::string>& destinations, const std::string& entry) {
   FilesPort& files = run.platform.files;
   std::unique_ptr<LineReader> reader = files.OpenForReading(ini);
   if (!reader) return false;
   std::unique_ptr<LineWriter> writer = files.OpenForWriting(bak);
   if (!writer) return false;
 
-  const std::string key = destination + "=";
+  // Compared byte for byte, as ever.
+  auto sameDestination = [&destinations](const std::string& line) {
+    for (const std::string& d : destinations)
+      if (line.compare(0, d.size() + 1, d + "=") == 0) return true;
+    return false;
+  };
   bool written = true;
   bool renameMet = false;
   bool readWhole = false;
@@ -45,7 +54,7 @@ bool MergeWininit(Run& run, const std::string& ini, const std::string& bak,
       written = writer->WriteLine("[rename]") && written;
       written = writer->WriteLine(entry) && written;
       renameMet = true;
-    } else if (line.compare(0, key.size(), key) != 0) {
+    } else if (!sameDestination(line)) {
       written = writer->WriteLine(line) && written;
     }
   }
@@ -64,22 +73,107 @@ bool MergeWininit(Run& run, const std::string& ini, const std::string& bak,
   if (!FileExists(run, ini) || !FileExists(run, bak)) return false;
   // The flushed, complete copy takes the name in one rename: WININIT.INI is
   // never half written.
-  if (PutInPlace(run, bak, ini) == PutResult::Done) return true;
-  files.DeleteFile(bak);
+  PutDetail detail;
+  if (PutInPlace(run, bak, ini, &detail) == PutResult::Done) return true;
+  // Deleted and not replaced (Windows 95, 98, Me): WININIT.BAK holds it all.
+  if (!detail.tempKept) files.DeleteFile(bak);
   return false;
 }
 
-// The staged copy under its temporary name: the complete copy of ours
-// that the replacement left beside the file in use, renamed, or else a
-// copy of the stored one.
-bool Stage(Run& run, const std::string& staged, const std::string& source,
-           const std::string& temporary) {
+std::string FolderOf(const std::string& path) {
+  const size_t p = path.find_last_of('\\');
+  return p == std::string::npos ? std::string() : path.substr(0, p);
+}
+
+std::string NameOf(const std::string& path) {
+  const size_t p = path.find_last_of('\\');
+  return p == std::string::npos ? path : path.substr(p + 1);
+}
+
+// The staged copy that a pending replacement already names for the
+// destination: a staged name in the same folder (in any of its
+// spellings), still there. Empty when there is none.
+std::string StagedCopyPendingFor(Run& run, const std::string& folder,
+                                 const std::string& destination) {
   FilesPort& files = run.platform.files;
-  if (!staged.empty()) {
-    if (files.MoveFile(staged, temporary)) return true;
-    files.DeleteFile(staged);
+  const std::set<std::string> folders = {UpperCp1250(folder), UpperCp1250(files.PathAtBoot(folder)),
+                                         UpperCp1250(files.ShortPath(folder))};
+  const std::set<std::string> targets = {UpperCp1250(destination),
+                                         UpperCp1250(files.PathAtBoot(destination)),
+                                         UpperCp1250(files.ShortPath(destination))};
+  // The NT family reads its delayed moves, Windows 95, 98 and Me WININIT.INI.
+  const bool nt = IsNT(run);
+  for (const PendingMove& move : PendingMoves(run)) {
+    if (move.wininit == nt || !targets.count(UpperCp1250(move.target)) || !IsStagedName(NameOf(move.source)) ||
+        !folders.count(UpperCp1250(FolderOf(move.source))))
+      continue;
+    const std::string staged = folder + "\\" + NameOf(move.source);
+    if (!files.Find(staged).empty()) return staged;
   }
-  return files.CopyFile(source, temporary, true);
+  return "";
+}
+
+// What the locked part of a scheduling did.
+struct Scheduled {
+  bool done = false;
+  uint32_t error = 0;  // the error of the step that failed
+};
+
+// The complete copy takes the staged name (a pending move's own, whose
+// content it replaces, or a free one) and the replacement is recorded, all
+// under the shared lists' lock: no other run sweeps a staged copy before
+// its move is recorded, and no two runs write the lists at once.
+Scheduled StageAndRecord(Run& run, const std::string& source, const std::string& complete,
+                         const std::string& targetFolder, const std::string& destination) {
+  FilesPort& files = run.platform.files;
+  Scheduled out;
+  SharedListsLock lock(run);
+  const std::string pending = StagedCopyPendingFor(run, targetFolder, destination);
+  const std::string temporary =
+      pending.empty() ? targetFolder + "\\" + FreeTempName(run, targetFolder) : pending;
+  const bool nt = IsNT(run);
+  if (nt) {
+    WriteLog(run, run.Text(tx::BootstrapSource) + source);
+    WriteLog(run, run.Text(tx::BootstrapTarget) + temporary);
+  }
+  PutDetail put;
+  const bool placed = pending.empty() ? files.MoveFile(complete, temporary)
+                                      : PutInPlace(run, complete, temporary, &put) == PutResult::Done;
+  if (!placed) {
+    out.error = pending.empty() ? files.LastError() : put.error;
+    if (!put.tempKept) files.DeleteFile(complete);
+    return out;
+  }
+  if (nt) {
+    WriteLog(run, run.Text(tx::NtMoveFileEx) + temporary + "," + destination);
+    // A move already pending carries the new content too.
+    if (!pending.empty()) return (out.done = true), out;
+    // The delayed move is recorded under HKLM: administrators only.
+    if (files.MoveFileEx(temporary, destination,
+                         kMoveFileDelayUntilReboot | kMoveFileReplaceExisting))
+      return (out.done = true), out;
+    out.error = files.LastError();
+    // No restart will put it in place.
+    files.DeleteFile(temporary);
+    return out;
+  }
+
+  // Windows 95, 98 and Me: WININIT.EXE runs before Windows and reads short
+  // (8.3) names only; both files exist now, so each has one.
+  const std::string windows = GetWindowsFolder(run);
+  const std::string ini = windows + "WININIT.INI";
+  const std::string shortDestination = files.ShortPath(destination);
+  const std::string entry = shortDestination + "=" + files.ShortPath(temporary);
+  // A file that the search missed but that opens is merged all the same:
+  // writing it anew would lose its lines. Appending, not truncating, keeps
+  // them even when both tests miss it.
+  if (!FileExists(run, ini) && !files.OpenForReading(ini)) {
+    bool ok = files.AppendLine(ini, "[rename]");
+    out.done = ok && files.AppendLine(ini, entry);
+    return out;
+  }
+  out.done = MergeWininit(run, ini, windows + "WININIT.BAK", {destination, shortDestination}, entry);
+  return out;
 }
 
 }  // namespace
@@ -95,46 +189,31 @@ std::string FreeTempName(Run& run, const std::string& folder) {
 bool ScheduleReplaceAtRestart(Run& run, const std::string& sourceFolder,
                               const std::string& sourceName, const std::string& targetFolder,
                               const std::string& targetName, const std::string& staged) {
-  FilesPort& files = run.platform.files;
   const std::string source = sourceFolder + "\\" + sourceName;
   const std::string destination = targetFolder + "\\" + targetName;
-  const std::string temporary = targetFolder + "\\" + FreeTempName(run, targetFolder);
 
   run.state.RestartNeeded = true;
   WriteLog(run, run.Text(tx::BootstrapNeeded) + source + "," + destination + ")");
 
-  if (IsNT(run)) {
-    WriteLog(run, run.Text(tx::BootstrapSource) + source);
-    WriteLog(run, run.Text(tx::BootstrapTarget) + temporary);
-    if (!Stage(run, staged, source, temporary)) {
-      RightsFailureIfDenied(run);
+  // The complete, flushed copy first, outside the lock: only a whole file
+  // is ever staged.
+  std::string complete = staged;
+  if (complete.empty()) {
+    const TempCopy copy = CopyBeside(run, source, targetFolder);
+    if (copy.path.empty()) {
+      if (!IsNT(run)) return false;
+      WriteLog(run, run.Text(tx::BootstrapSource) + source);
+      WriteLog(run, run.Text(tx::BootstrapTarget) + targetFolder + "\\" +
+                        FreeTempName(run, targetFolder));
+      if (copy.error == kErrorAccessDenied) RightsFailure(run);
       return false;
     }
-    WriteLog(run, run.Text(tx::NtMoveFileEx) + temporary + "," + destination);
-    // The delayed move is recorded under HKLM: administrators only.
-    if (files.MoveFileEx(temporary, destination,
-                         kMoveFileDelayUntilReboot | kMoveFileReplaceExisting))
-      return true;
-    RightsFailureIfDenied(run);
-    return false;
+    complete = copy.path;
   }
-
-  // Windows 95, 98 and Me: the entry is written even when the staged copy
-  // failed; the result says whether the replacement can really happen.
-  const bool stagedOk = Stage(run, staged, source, temporary);
-  const std::string windows = GetWindowsFolder(run);
-  const std::string ini = windows + "WININIT.INI";
-  const std::string entry = destination + "=" + temporary;
-  // A file that the search missed but that opens is merged all the same:
-  // writing it anew would lose its lines. Appending, not truncating, keeps
-  // them even when both tests miss it.
-  if (!FileExists(run, ini) && !files.OpenForReading(ini)) {
-    bool ok = files.AppendLine(ini, "[rename]");
-    ok = ok && files.AppendLine(ini, entry);
-    return stagedOk && ok;
-  }
-  const bool merged = MergeWininit(run, ini, windows + "WININIT.BAK", destination, entry);
-  return stagedOk && merged;
+  const Scheduled result = StageAndRecord(run, source, complete, targetFolder, destination);
+  // Asked only once the lock is let go: the elevated run writes the lists too.
+  if (!result.done && result.error == kErrorAccessDenied && IsNT(run)) RightsFailure(run);
+  return result.done;
 }
 
 }  // namespace ordovan

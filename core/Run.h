@@ -167,6 +167,10 @@ class Run {
   // What the elevated instance keeps open for its whole run, so that the
   // folders it checked cannot be renamed, deleted or re-pointed.
   std::vector<std::unique_ptr<FileHold>> trustHolds;
+  // The owner number in this run's temporary names, once it has a mark
+  // (core/SafeFiles), and the count of names it made.
+  std::optional<uint32_t> tempOwner;
+  uint32_t tempNames = 0;
 
  private:
   std::array<std::optional<std::string>, tx::Count> converted_;

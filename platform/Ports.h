@@ -149,6 +149,23 @@ class SystemPort {
   // volume and file index. Empty when it cannot be read (Windows 9x opens
   // no folder as a file; a missing folder).
   virtual std::string FolderIdentity(const std::string& path) = 0;
+
+  // ---- what several runs and several products share on one machine
+  // This process's id (GetCurrentProcessId).
+  virtual uint32_t ProcessId() = 0;
+  // A run's mark (a named mutex, machine-wide by its name like the repair
+  // lock), held until the process ends: the system lets it go when the
+  // process dies. ClaimRunMark is false when the name already exists (the
+  // mark of another live run) or cannot be made; RunMarkAlive tells whether
+  // a live process holds the mark (true also when it exists but may not be
+  // opened).
+  virtual bool ClaimRunMark(const std::string& name) = 0;
+  virtual bool RunMarkAlive(const std::string& name) = 0;
+  // The lock over the lists that several products write (a named mutex,
+  // made so that every user may take it): held for one read-change-write,
+  // never while a window waits. Waits at most timeoutMs; nests.
+  virtual LockResult AcquireSharedListsLock(const std::string& name, uint32_t timeoutMs) = 0;
+  virtual void ReleaseSharedListsLock() = 0;
 };
 
 // ----------------------------------------------------------------- files
@@ -264,6 +281,22 @@ class FilesPort {
   // The Win32 error code of the call that just failed (GetLastError); ask
   // right after the failing call, before any other call of any port.
   virtual uint32_t LastError() = 0;
+
+  // Why a replacement was refused, asked only after a refusal: opens the
+  // existing file for writing and lets it go at once, changing nothing.
+  // 0 when it opens; else the system's error: a sharing violation while a
+  // program holds it or runs it, access denied when rights or its
+  // attributes refuse.
+  virtual uint32_t WriteOpenError(const std::string& path) = 0;
+  // True when the path lies on a network drive (GetDriveTypeA of its root
+  // is DRIVE_REMOTE, or a "\\server\share" path).
+  virtual bool OnNetworkDrive(const std::string& path) = 0;
+  // The short (8.3) spelling of an existing path (GetShortPathNameA); the
+  // path as given when it has none or the call fails.
+  virtual std::string ShortPath(const std::string& path) = 0;
+  // The path as a delayed move records it for the boot (see MoveFileEx):
+  // the name the code that carries the moves out at boot reads.
+  virtual std::string PathAtBoot(const std::string& path) = 0;
 };
 
 constexpr uint32_t kErrorFileNotFound = 2;
@@ -274,6 +307,8 @@ constexpr uint32_t kErrorLockViolation = 33;
 constexpr uint32_t kErrorHandleDiskFull = 39;
 constexpr uint32_t kErrorCallNotImplemented = 120;
 constexpr uint32_t kErrorDiskFull = 112;
+constexpr uint32_t kErrorFileExists = 80;
+constexpr uint32_t kErrorAlreadyExists = 183;
 constexpr uint32_t kErrorUserMappedFile = 1224;
 
 constexpr uint32_t kMoveFileReplaceExisting = 0x1;

@@ -316,6 +316,25 @@ std::string FakeMachine::FolderIdentity(const std::string& path) {
   return "1E2F-3A4B:" + folder;
 }
 
+bool FakeMachine::ClaimRunMark(const std::string& name) {
+  if (otherRunMarks.count(name)) return false;
+  ownRunMark = name;
+  return true;
+}
+
+bool FakeMachine::RunMarkAlive(const std::string& name) { return otherRunMarks.count(name) > 0; }
+
+LockResult FakeMachine::AcquireSharedListsLock(const std::string& name, uint32_t) {
+  sharedListsRequests.push_back(name);
+  if (sharedListsBusy) return LockResult::TimedOut;
+  ++sharedListsDepth;
+  return LockResult::Acquired;
+}
+
+void FakeMachine::ReleaseSharedListsLock() {
+  if (sharedListsDepth > 0) --sharedListsDepth;
+}
+
 void FakeMachine::SetOs(int32_t platformId, int32_t major, int32_t minor, const std::string& csd) {
   os_.PlatformId = platformId;
   os_.MajorVersion = major;
@@ -558,6 +577,8 @@ bool FakeMachine::SetCurrentFolder(const std::string& path) {
 
 bool FakeMachine::DeleteFile(const std::string& path) {
   if (Fails()) return false;
+  if (refuse)
+    if (const uint32_t e = refuse("DeleteFile", path)) return (lastError = e), false;
   std::string key = Upper(Full(path));
   auto it = files.find(key);
   if (it == files.end() || it->second.InUse || it->second.Locked ||
@@ -582,6 +603,8 @@ bool FakeMachine::CopyFile(const std::string& source, const std::string& target,
       AddFile(target, src->Content.substr(0, src->Content.size() / 2));
   }
   if (Fails()) return false;
+  if (refuse)
+    if (const uint32_t e = refuse("CopyFile", target)) return (lastError = e), false;
   FakeFile* src = File(source);
   if (!src || src->Locked) return false;
   std::string t = Full(target);
@@ -622,15 +645,81 @@ bool FakeMachine::MoveFileEx(const std::string& source, const std::string& targe
     // Recorded below HKEY_LOCAL_MACHINE: administrators only.
     if ((standardUser && Nt()) || limitedToken) return (lastError = kErrorAccessDenied), false;
     delayedMoves.push_back({source, target, flags});
+    // Where Windows keeps them: pairs of names, "!" for a replacing move.
+    const std::string key = "SYSTEM\\CurrentControlSet\\Control\\Session Manager";
+    std::string value;
+    if (const auto old = GetReg(kHkeyLocalMachine, key, "PendingFileRenameOperations"))
+      value = old->Data;
+    if (!value.empty() && value.back() == '\0') value.pop_back();
+    value += "\\??\\" + Full(source) + '\0';
+    value += std::string((flags & kMoveFileReplaceExisting) ? "!" : "") + "\\??\\" + Full(target) + '\0';
+    value += '\0';
+    SetRegBytes(kHkeyLocalMachine, key, "PendingFileRenameOperations", 7, value);
     return true;
   }
+  if (refuse)
+    if (const uint32_t e = refuse("MoveFileEx", target)) return (lastError = e), false;
   return Rename(source, target, (flags & kMoveFileReplaceExisting) != 0);
 }
 
 bool FakeMachine::MoveFile(const std::string& source, const std::string& target) {
   lastError = 0;
   if (Fails()) return false;
+  if (refuse)
+    if (const uint32_t e = refuse("MoveFile", target)) return (lastError = e), false;
   return Rename(source, target, false);
+}
+
+uint32_t FakeMachine::WriteOpenError(const std::string& path) {
+  const FakeFile* f = File(path);
+  if (!f) return 2;  // ERROR_FILE_NOT_FOUND
+  if ((f->Attributes & kAttrReadOnly) || WriteDenied(path) || DeniedForRights(path))
+    return kErrorAccessDenied;
+  if (f->InUse || f->Locked) return kErrorSharingViolation;
+  return 0;
+}
+
+bool FakeMachine::OnNetworkDrive(const std::string& path) {
+  if (path.rfind("\\\\", 0) == 0) return true;
+  return path.size() >= 2 && path[1] == ':' && networkDrives.count(Upper(path.substr(0, 2)));
+}
+
+namespace {
+
+// A name that fits 8.3 as it is keeps its spelling.
+bool FitsEightThree(const std::string& name) {
+  if (name.find(' ') != std::string::npos) return false;
+  const size_t dot = name.find('.');
+  if (dot == std::string::npos) return name.size() <= 8;
+  if (name.find('.', dot + 1) != std::string::npos) return false;
+  return dot >= 1 && dot <= 8 && name.size() - dot - 1 <= 3;
+}
+
+std::string ShortName(const std::string& name) {
+  if (FitsEightThree(name)) return name;
+  const size_t dot = name.find_last_of('.');
+  std::string base, ext;
+  for (size_t i = 0; i < (dot == std::string::npos ? name.size() : dot) && base.size() < 6; ++i)
+    if (name[i] != ' ' && name[i] != '.') base += name[i];
+  if (dot != std::string::npos) ext = name.substr(dot + 1, 3);
+  return Upper(base) + "~1" + (ext.empty() ? "" : "." + Upper(ext));
+}
+
+}  // namespace
+
+std::string FakeMachine::ShortPath(const std::string& path) {
+  const std::string full = Full(path);
+  if (!HasFile(full) && !HasFolder(full)) return path;
+  std::string out;
+  size_t start = 0;
+  for (;;) {
+    const size_t end = full.find('\\', start);
+    const std::string part = full.substr(start, end == std::string::npos ? end : end - start);
+    out += start == 0 ? part : ShortName(part);
+    if (end == std::string::npos) return out;
+    out += '\\';
+    start = end + 1;
+  }
 }
 
 bool FakeMachine::Rename(const std::string& source, const std::string& target, bool replace) {

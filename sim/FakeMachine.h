@@ -283,6 +283,25 @@ class FakeMachine : public SystemPort,
   std::vector<std::pair<std::string, uint32_t>> lockRequests;  // name, timeout
   int32_t lockReleases = 0;
 
+  // ---- several runs on one machine
+  uint32_t processId = 0x1234;
+  // The marks of other live runs (names as the logic gives them), and the
+  // last one this machine's runs claimed. Each run on the machine is a
+  // process of its own that has ended when the next one runs: its mark
+  // counts as gone.
+  std::set<std::string> otherRunMarks;
+  std::optional<std::string> ownRunMark;
+  // The lock over the shared lists: taken (depth), and every request.
+  int32_t sharedListsDepth = 0;
+  std::vector<std::string> sharedListsRequests;
+  bool sharedListsBusy = false;  // another process keeps it past any wait
+  // Drives mapped to a network share ("X:"); "\\" paths are network paths.
+  std::set<std::string> networkDrives;
+  // Every file call that the in-memory machine makes refuses with this
+  // error when it returns one (0: go on): a call name ("MoveFile",
+  // "CopyFile", "DeleteFile", "MoveFileEx") and its target.
+  std::function<uint32_t(const std::string& call, const std::string& target)> refuse;
+
   // ---- SystemPort
   bool GetVersionExA(OsVersionRecord& out) override;
   int32_t GetWindowsDirectoryA(std::string& buffer) override;
@@ -311,6 +330,11 @@ class FakeMachine : public SystemPort,
   LockResult AcquireRepairLock(const std::string& name, uint32_t timeoutMs) override;
   void ReleaseRepairLock() override;
   std::string FolderIdentity(const std::string& path) override;
+  uint32_t ProcessId() override { return processId; }
+  bool ClaimRunMark(const std::string& name) override;
+  bool RunMarkAlive(const std::string& name) override;
+  LockResult AcquireSharedListsLock(const std::string& name, uint32_t timeoutMs) override;
+  void ReleaseSharedListsLock() override;
 
   // ---- FilesPort
   std::vector<FoundFile> Find(const std::string& pattern) override;
@@ -330,6 +354,10 @@ class FakeMachine : public SystemPort,
   bool AppendLine(const std::string& path, const std::string& text) override;
   std::unique_ptr<BlockReader> OpenBinary(const std::string& path) override;
   uint32_t LastError() override { return lastError; }
+  uint32_t WriteOpenError(const std::string& path) override;
+  bool OnNetworkDrive(const std::string& path) override;
+  std::string ShortPath(const std::string& path) override;
+  std::string PathAtBoot(const std::string& path) override { return path; }
 
   // ---- RegistryPort
   int32_t RegOpenKeyA(RegKey root, const std::string& subKey, RegKey& out) override;

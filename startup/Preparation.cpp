@@ -169,6 +169,8 @@ void WriteRestartMarker(Run& run) {
   if (auto reader = run.platform.files.OpenForReading(JoinPath(run.ProgramFolder(), "INSTALL\\zorv.ver")))
     if (reader->ReadLine(version) != ReadResult::Line) version.clear();
   // Never an empty or half-written marker, even when the run is killed.
+  // Every product writes this one file.
+  SharedListsLock lock(run);
   const std::string marker = MarkerFolder(run) + "restart.lst";
   if (!WriteWholeFile(run, marker, {version}))
     ReportFailedWrite(run, marker, run.platform.files.LastError());

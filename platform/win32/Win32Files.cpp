@@ -223,6 +223,42 @@ bool Win32Files::MoveFileEx(const std::string& source, const std::string& target
   return ::MoveFileExA(source.c_str(), target.c_str(), flags) != FALSE;
 }
 
+std::string Win32Files::PathAtBoot(const std::string& path) { return PathForBootTime(path); }
+
+uint32_t Win32Files::WriteOpenError(const std::string& path) {
+  // Shares everything: only a holder that shares no writing, or a running
+  // image, refuses it for sharing. Windows 95, 98 and Me know no
+  // FILE_SHARE_DELETE.
+  HANDLE h = ::CreateFileA(path.c_str(), GENERIC_WRITE,
+                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE && ::GetLastError() == ERROR_INVALID_PARAMETER)
+    h = ::CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return ::GetLastError();
+  ::CloseHandle(h);
+  return 0;
+}
+
+bool Win32Files::OnNetworkDrive(const std::string& path) {
+  if (path.size() >= 2 && (path[0] == '\\' || path[0] == '/') && (path[1] == '\\' || path[1] == '/'))
+    return true;
+  if (path.size() < 2 || path[1] != ':') return false;
+  const std::string root = path.substr(0, 2) + "\\";
+  return ::GetDriveTypeA(root.c_str()) == DRIVE_REMOTE;
+}
+
+std::string Win32Files::ShortPath(const std::string& path) {
+  std::vector<char> buffer(MAX_PATH + 1);
+  DWORD n = ::GetShortPathNameA(path.c_str(), buffer.data(), static_cast<DWORD>(buffer.size()));
+  if (n >= buffer.size()) {
+    buffer.resize(n + 1);
+    n = ::GetShortPathNameA(path.c_str(), buffer.data(), static_cast<DWORD>(buffer.size()));
+  }
+  if (n == 0 || n >= buffer.size()) return path;
+  return std::string(buffer.data(), n);
+}
+
 bool Win32Files::MoveFile(const std::string& source, const std::string& target) {
   return ::MoveFileA(source.c_str(), target.c_str()) != FALSE;
 }

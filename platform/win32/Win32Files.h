@@ -25,6 +25,10 @@ class Win32Files : public FilesPort {
   std::unique_ptr<BlockReader> OpenBinary(const std::string& path) override;
   // Thin on purpose: the logic asks right after the failing call.
   uint32_t LastError() override { return ::GetLastError(); }
+  uint32_t WriteOpenError(const std::string& path) override;
+  bool OnNetworkDrive(const std::string& path) override;
+  std::string ShortPath(const std::string& path) override;
+  std::string PathAtBoot(const std::string& path) override;
 };
 
 }  // namespace ordovan

@@ -428,4 +428,57 @@ Win32System::~Win32System() {
   if (instanceMutex_) CloseHandle(instanceMutex_);
 }
 
+uint32_t Win32System::ProcessId() { return ::GetCurrentProcessId(); }
+
+bool Win32System::ClaimRunMark(const std::string& name) {
+  EveryoneMaySynchronize security;
+  HANDLE h = ::CreateMutexA(security.get(), FALSE, name.c_str());
+  if (!h) return false;  // access denied: another user's run holds it
+  if (::GetLastError() == ERROR_ALREADY_EXISTS) {
+    ::CloseHandle(h);
+    return false;
+  }
+  if (runMark_) ::CloseHandle(runMark_);
+  runMark_ = h;
+  return true;
+}
+
+bool Win32System::RunMarkAlive(const std::string& name) {
+  HANDLE h = ::OpenMutexA(SYNCHRONIZE, FALSE, name.c_str());
+  if (h) {
+    ::CloseHandle(h);
+    return true;
+  }
+  // Only "no such object" says that no one holds it.
+  return ::GetLastError() != ERROR_FILE_NOT_FOUND;
+}
+
+LockResult Win32System::AcquireSharedListsLock(const std::string& name, uint32_t timeoutMs) {
+  if (sharedListsDepth_ > 0) {
+    ++sharedListsDepth_;
+    return LockResult::Acquired;
+  }
+  EveryoneMaySynchronize security;
+  HANDLE h = ::CreateMutexA(security.get(), FALSE, name.c_str());
+  if (!h && ::GetLastError() == ERROR_ACCESS_DENIED)
+    h = ::OpenMutexA(SYNCHRONIZE | MUTEX_MODIFY_STATE, FALSE, name.c_str());
+  if (!h) return LockResult::Failed;
+  // Held for a few milliseconds by whoever has it: no window waits here.
+  const DWORD r = ::WaitForSingleObject(h, timeoutMs);
+  if (r != WAIT_OBJECT_0 && r != WAIT_ABANDONED) {
+    ::CloseHandle(h);
+    return r == WAIT_TIMEOUT ? LockResult::TimedOut : LockResult::Failed;
+  }
+  sharedLists_ = h;
+  sharedListsDepth_ = 1;
+  return r == WAIT_ABANDONED ? LockResult::AcquiredAfterWait : LockResult::Acquired;
+}
+
+void Win32System::ReleaseSharedListsLock() {
+  if (sharedListsDepth_ == 0 || --sharedListsDepth_ > 0) return;
+  ::ReleaseMutex(sharedLists_);
+  ::CloseHandle(sharedLists_);
+  sharedLists_ = nullptr;
+}
+
 }  // namespace ordovan

@@ -38,8 +38,16 @@ class Win32System : public SystemPort {
   LockResult AcquireRepairLock(const std::string& name, uint32_t timeoutMs) override;
   void ReleaseRepairLock() override;
   std::string FolderIdentity(const std::string& path) override;
+  uint32_t ProcessId() override;
+  bool ClaimRunMark(const std::string& name) override;
+  bool RunMarkAlive(const std::string& name) override;
+  LockResult AcquireSharedListsLock(const std::string& name, uint32_t timeoutMs) override;
+  void ReleaseSharedListsLock() override;
 
  private:
+  HANDLE runMark_ = nullptr;       // held to the end of the process
+  HANDLE sharedLists_ = nullptr;   // owned while sharedListsDepth_ > 0
+  int sharedListsDepth_ = 0;
   HANDLE instanceMutex_ = nullptr;
   HANDLE repairMutex_ = nullptr;  // owned while set
   // The private namespace the mutex lives in, kept open while it is held.

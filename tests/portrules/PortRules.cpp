@@ -294,6 +294,21 @@ const std::vector<Case>& Cases() {
          return moved + ", " + Bytes(s, f + "\\N.DAT");
        },
        "refused, in use, new", ""},
+      {"replacing", "only a file a program holds or runs is refused for sharing when opened for writing",
+       [](Stage& s, const std::string& f) {
+         LoadedPair(s, f);
+         s.PutFile(f + "\\L.DAT", "locked", 0);
+         s.Lock(f + "\\L.DAT");
+         s.PutFile(f + "\\F.DAT", "free", 0);
+         auto why = [&s](const std::string& path) {
+           const uint32_t e = s.Files().WriteOpenError(path);
+           return e == 0 ? std::string("opens")
+                         : e == kErrorSharingViolation ? std::string("in use") : "error " + std::to_string(e);
+         };
+         return why(f + "\\A.DLL") + ", " + why(f + "\\L.DAT") + ", " + why(f + "\\F.DAT") + ", " +
+                Bytes(s, f + "\\F.DAT");
+       },
+       "in use, in use, opens, free", ""},
       {"replacing", "a plain rename does not go onto an existing name",
        [](Stage& s, const std::string& f) {
          s.PutFile(f + "\\T.DAT", "there", 0);

@@ -124,6 +124,10 @@ class FlakyFiles : public FilesPort {
   std::unique_ptr<BlockReader> OpenBinary(const std::string& p) override {
     return m_.OpenBinary(p);
   }
+  uint32_t WriteOpenError(const std::string& p) override { return m_.WriteOpenError(p); }
+  bool OnNetworkDrive(const std::string& p) override { return m_.OnNetworkDrive(p); }
+  std::string ShortPath(const std::string& p) override { return m_.ShortPath(p); }
+  std::string PathAtBoot(const std::string& p) override { return m_.PathAtBoot(p); }
 
  private:
   struct Reader : LineReader {

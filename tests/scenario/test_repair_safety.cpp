@@ -301,10 +301,17 @@ TEST(RepairSafety, StaleTemporaryFilesOfOursGoAndNothingElse) {
   for (const std::string& path : stay) b.m.AddFile(path, "keep");
   b.m.AddFile(kSys + "~ordovan-00000000.tmp", "stale");
   b.m.AddFile(kSys + "~ORDOVAN-0000001F.TMP", "stale").Attributes = kAttrReadOnly | kAttrHidden;
-  // Named by a pending delayed move and by WININIT.INI.
+  // A staged copy that no pending move names (a kill between staging it
+  // and recording its move).
+  b.m.AddFile(kSys + "xx1.bak", "stale");
+  // Named by pending delayed moves and by WININIT.INI.
   std::string pending = "\\??\\" + kSys + "~ordovan-0000000A.tmp";
   pending += '\0';
   pending += "!\\??\\" + kSys + "Y.DLL";
+  pending += '\0';
+  pending += "\\??\\" + kSys + "xx0.bak";
+  pending += '\0';
+  pending += "!\\??\\" + kSys + "W.DLL";
   pending += std::string(2, '\0');
   b.m.SetRegBytes(kHkeyLocalMachine, "SYSTEM\\CurrentControlSet\\Control\\Session Manager",
                   "PendingFileRenameOperations", 7, pending);
@@ -315,6 +322,7 @@ TEST(RepairSafety, StaleTemporaryFilesOfOursGoAndNothingElse) {
   for (const std::string& path : stay) EXPECT_TRUE(b.m.HasFile(path)) << path;
   EXPECT_FALSE(b.m.HasFile(kSys + "~ordovan-00000000.tmp"));
   EXPECT_FALSE(b.m.HasFile(kSys + "~ordovan-0000001F.tmp"));
+  EXPECT_FALSE(b.m.HasFile(kSys + "xx1.bak"));
 }
 
 // ------------------------------------------------------------ the lock

@@ -125,12 +125,14 @@ TEST(BootstrapFile, Win98MergeRewritesHeaderAndDropsOlderEntries) {
   }
 }
 
-TEST(BootstrapFile, Win98WritesTheEntryEvenWhenStagingFails) {
+// WININIT.EXE would delete the file and find nothing to put in its place.
+TEST(BootstrapFile, Win98WritesNoEntryWhenStagingFails) {
   PassBench b;
   b.UseWin98();
   b.m.AddFolder("C:\\W");
   EXPECT_FALSE(ScheduleReplaceAtRestart(b.run, "C:\\SRC", "MISSING.DLL", "C:\\W", "X.DLL"));
-  EXPECT_EQ(b.Lines(kIni), (std::vector<std::string>{"[rename]", "C:\\W\\X.DLL=C:\\W\\xx0.bak"}));
+  EXPECT_FALSE(b.m.HasFile(kIni));
+  EXPECT_FALSE(b.m.HasFile("C:\\W\\xx0.bak"));
   EXPECT_TRUE(b.run.state.RestartNeeded);
 }
 
