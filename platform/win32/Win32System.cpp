@@ -431,7 +431,7 @@ Win32System::~Win32System() {
 uint32_t Win32System::ProcessId() { return ::GetCurrentProcessId(); }
 
 bool Win32System::ClaimRunMark(const std::string& name) {
-  EveryoneMaySynchronize security;
+  LockSecurity security(SYNCHRONIZE | MUTEX_MODIFY_STATE, MUTEX_ALL_ACCESS);
   HANDLE h = ::CreateMutexA(security.get(), FALSE, name.c_str());
   if (!h) return false;  // access denied: another user's run holds it
   if (::GetLastError() == ERROR_ALREADY_EXISTS) {
@@ -458,7 +458,7 @@ LockResult Win32System::AcquireSharedListsLock(const std::string& name, uint32_t
     ++sharedListsDepth_;
     return LockResult::Acquired;
   }
-  EveryoneMaySynchronize security;
+  LockSecurity security(SYNCHRONIZE | MUTEX_MODIFY_STATE, MUTEX_ALL_ACCESS);
   HANDLE h = ::CreateMutexA(security.get(), FALSE, name.c_str());
   if (!h && ::GetLastError() == ERROR_ACCESS_DENIED)
     h = ::OpenMutexA(SYNCHRONIZE | MUTEX_MODIFY_STATE, FALSE, name.c_str());
