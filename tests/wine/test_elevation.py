@@ -179,8 +179,13 @@ class ElevationUnderWine(WineTestCase):
                        timeout=90, while_running=watch, traces=True)
         traces = [t.replace("\\\\", "\\") for t in r.traces]
         self.assertEqual(traces.count(ASKING), 1, traces)
+        # The elevated copy (refused under Wine, whose owners are never
+        # administrators) names the folder as it was started: by its own path.
+        # It may end before the watcher sees it; what it saw must agree.
+        self.assertIn("ORDOVAN: elevated run refused: others than administrators may change "
+                      "C:\\PROD\\APP", traces)
+        self.assertFalse([t for t in traces if "LINKS" in t.upper()], traces)
         elevated = [args for _, args in seen if SWITCH in args]
-        self.assertTrue(elevated, seen)
         self.assertTrue(all(args.startswith("C:\\PROD\\APP\\ORDOVAN.EXE " + SWITCH + " V")
                             for args in elevated), seen)
 
