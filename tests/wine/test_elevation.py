@@ -48,9 +48,18 @@ def ordovan_processes(prefix):
 
 def all_processes(prefix):
     """(pid, command line) of every Windows process running in the prefix."""
-    out = subprocess.run(["ps", "-eo", "pid=,args="], capture_output=True, text=True).stdout
+    out = subprocess.run(["ps", "-eo", "pid=,ppid=,args="], capture_output=True, text=True).stdout
+    rows = {}
+    for line in out.splitlines():
+        parts = line.split(None, 2)
+        if len(parts) == 3:
+            rows[parts[0]] = (parts[1], parts[2])
     found = []
-    for pid, args in (l.strip().split(" ", 1) for l in out.splitlines() if " " in l.strip()):
+    for pid, (ppid, args) in rows.items():
+        # A child forked but not yet on its own program still shows its
+        # parent's command line: it is no second instance.
+        if ppid in rows and rows[ppid][1] == args:
+            continue
         try:
             environ = Path(f"/proc/{pid}/environ").read_bytes().split(b"\0")
         except OSError:
