@@ -29,23 +29,6 @@ NO_REQUEST = "ORDOVAN: no request for administrator rights: the user may change 
 REFUSED = "ORDOVAN: elevated run refused: others than administrators may change "
 
 
-def ordovan_processes(prefix):
-    """(pid, command line) of the ORDOVAN.EXE processes running in the
-    prefix (other tests on the machine run their own)."""
-    out = subprocess.run(["ps", "-eo", "pid=,args="], capture_output=True, text=True).stdout
-    found = []
-    for pid, args in (l.strip().split(" ", 1) for l in out.splitlines() if " " in l.strip()):
-        if not args.upper().startswith("C:\\PROD\\APP\\ORDOVAN.EXE"):
-            continue
-        try:
-            environ = Path(f"/proc/{pid}/environ").read_bytes().split(b"\0")
-        except OSError:
-            continue
-        if f"WINEPREFIX={prefix}".encode() in environ:
-            found.append((pid, args))
-    return found
-
-
 def all_processes(prefix):
     """(pid, command line) of every Windows process running in the prefix."""
     out = subprocess.run(["ps", "-eo", "pid=,ppid=,args="], capture_output=True, text=True).stdout
@@ -67,6 +50,13 @@ def all_processes(prefix):
         if f"WINEPREFIX={prefix}".encode() in environ:
             found.append((pid, args))
     return found
+
+
+def ordovan_processes(prefix):
+    """(pid, command line) of the ORDOVAN.EXE processes running in the
+    prefix (other tests on the machine run their own)."""
+    return [(pid, args) for pid, args in all_processes(prefix)
+            if args.upper().startswith("C:\\PROD\\APP\\ORDOVAN.EXE")]
 
 
 class ElevationUnderWine(WineTestCase):
