@@ -164,6 +164,22 @@ if "copy" in wine:
         out.append(f"| {what} | {med(r['ordovan_ms']):.0f} | {med(r['ordovan_idle_ms']):.0f} | {oc:.0f} | "
                    f"{med(r['floor_ms']):.0f} | {med(r['floor_idle_ms']):.0f} | {fc:.0f} | "
                    f"{oc / fc:.2f} (goal ≤ 1.05: {verdict(oc / fc <= 1.05)}) |")
+    looked = [(label, r) for label, r in c.items() if r.get("looking_floor_ms")]
+    if looked:
+        out.append("")
+        out.append("The floor that first looks at each line as the check does (its directory entry, "
+                   "version block, both lengths, the stored copy's entry), copying where the lengths "
+                   "differ, minus the same looks without copies: what copying costs when the looks "
+                   "follow the writes in the same folder, as in Ordovan's run.")
+        out.append("")
+        out.append("| | floor looks and copies | floor only looks | its copy | Ordovan's copy | ratio |")
+        out.append("|---|---:|---:|---:|---:|---:|")
+        for label, r in looked:
+            oc = med(r["ordovan_ms"]) - med(r["ordovan_idle_ms"])
+            gc = med(r["looking_floor_ms"]) - med(r["looking_floor_idle_ms"])
+            what = f"{r['files']} × {r['bytes'] >> 10} KiB" if r["files"] > 1 else f"1 × {r['bytes'] >> 20} MiB"
+            out.append(f"| {what} | {med(r['looking_floor_ms']):.0f} | "
+                       f"{med(r['looking_floor_idle_ms']):.0f} | {gc:.0f} | {oc:.0f} | {oc / gc:.2f} |")
     out.append("")
 
 if "cold" in wine:

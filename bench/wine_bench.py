@@ -322,7 +322,7 @@ def durable_copy(bench, big_mb, count, small_kb, runs):
         bench.launch(*ordovan)  # the first run: a full check, untimed
         assert bench.marker(base).exists(), "the first run left no marker list"
         assert repaired(), "the first run repaired nothing"
-        o, o_idle, f, f_idle = [], [], [], []
+        o, o_idle, f, f_idle, g, g_idle = [], [], [], [], [], []
         for _ in range(runs):
             spoil()
             ms, _, code = bench.launch(*ordovan)
@@ -336,10 +336,21 @@ def durable_copy(bench, big_mb, count, small_kb, runs):
             f.append(ms)
             ms, _, code = bench.launch(*floor, "0")
             f_idle.append(ms)
+            # The floor that looks at each line first, as the check does.
+            if os.environ.get("XP") in ("2", "23"):
+                spoil()
+                ms, _, code = bench.launch(*floor, "2")
+                assert code == 0 and repaired(), f"the floor with looks ended with {code}"
+                g.append(ms)
+            if os.environ.get("XP") in ("3", "23"):
+                ms, _, code = bench.launch(*floor, "3")
+                g_idle.append(ms)
         out[label] = {"files": n, "bytes": size, "ordovan_ms": o, "ordovan_idle_ms": o_idle,
-                      "floor_ms": f, "floor_idle_ms": f_idle}
+                      "floor_ms": f, "floor_idle_ms": f_idle,
+                      "looking_floor_ms": g, "looking_floor_idle_ms": g_idle}
         log(f"  {label}: Ordovan {median(o):.0f} - {median(o_idle):.0f} ms, "
-            f"floor {median(f):.0f} - {median(f_idle):.0f} ms")
+            f"floor {median(f):.0f} - {median(f_idle):.0f} ms, "
+            f"floor with looks {median(g):.0f} - {median(g_idle):.0f} ms")
         for p in installed + [m.host(f"{store}\\{name}") for name in names]:
             p.unlink()
     return out

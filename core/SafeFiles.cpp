@@ -305,14 +305,22 @@ TempCopy CopyBeside(Run& run, const std::string& source, const std::string& fold
       if (Present(run, temp)) RemoveQuietly(run, temp);
       return out;
     }
+    bool flushed = files.FlushFile(temp);
+    out.error = flushed ? 0 : files.LastError();
     // A read-only stored copy gives a read-only copy, which cannot be opened
     // to be flushed: writable for the flush, read-only again in its place.
-    const std::vector<FoundFile> made = files.Find(temp);
-    const uint32_t attributes = made.size() == 1 ? made[0].Attributes : 0;
-    if (attributes & kAttrReadOnly) files.SetAttributes(temp, attributes & ~kAttrReadOnly);
-    const bool flushed = files.FlushFile(temp);
-    out.error = flushed ? 0 : files.LastError();
-    if (attributes & kAttrReadOnly) files.SetAttributes(temp, attributes);
+    // Asked only then: a directory search per copied file costs more than
+    // the flush of a small one.
+    if (!flushed && out.error == kErrorAccessDenied) {
+      const std::vector<FoundFile> made = files.Find(temp);
+      const uint32_t attributes = made.size() == 1 ? made[0].Attributes : 0;
+      if (attributes & kAttrReadOnly) {
+        files.SetAttributes(temp, attributes & ~kAttrReadOnly);
+        flushed = files.FlushFile(temp);
+        out.error = flushed ? 0 : files.LastError();
+        files.SetAttributes(temp, attributes);
+      }
+    }
     if (!flushed) {
       RemoveQuietly(run, temp);
       return out;

@@ -6,11 +6,39 @@
  * the main program.
  *   floor_copy.exe <list> <target folder> <stored-copy folder> <main program> [copy]
  * With copy 0 it only reads the list and starts the main program: the
- * fixed cost, subtracted from a run that copies. */
+ * fixed cost, subtracted from a run that copies. With copy 2 each line is
+ * first looked at as a check of an unversioned file does (the target's
+ * directory entry, its version block, both lengths, the stored copy's
+ * entry), then copied when the lengths differ; with 3 it only looks: the
+ * two show what the looks cost when they follow the writes in the folder. */
 #include <windows.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+
+static int Found(const char* path) {
+  WIN32_FIND_DATAA d;
+  HANDLE h = FindFirstFileA(path, &d);
+  if (h == INVALID_HANDLE_VALUE) return 0;
+  FindClose(h);
+  return 1;
+}
+
+static LONGLONG Length(const char* path) {
+  WIN32_FILE_ATTRIBUTE_DATA d;
+  if (!GetFileAttributesExA(path, GetFileExInfoStandard, &d)) return -1;
+  return ((LONGLONG)d.nFileSizeHigh << 32) | d.nFileSizeLow;
+}
+
+/* True when the installed file's length differs from its stored copy's. */
+static int Look(const char* source, const char* target) {
+  DWORD handle = 0;
+  if (!Found(target)) return 1;
+  GetFileVersionInfoSizeA(target, &handle);
+  const int differs = Length(target) != Length(source);
+  Found(source);
+  return differs;
+}
 
 static int Replace(const char* source, const char* folder, const char* target, int n) {
   char temp[MAX_PATH * 2];
@@ -48,7 +76,12 @@ int main(int argc, char** argv) {
     const char* stored = fields[7] && *fields[7] ? fields[7] : fields[0];
     snprintf(source, sizeof source, "%s\\%s", argv[3], stored);
     snprintf(target, sizeof target, "%s\\%s", argv[2], fields[0]);
-    if (copy && Replace(source, argv[2], target, lines)) ++done;
+    if (copy >= 2) {
+      if (Look(source, target) && copy == 2 && !Replace(source, argv[2], target, lines)) --done;
+      ++done;
+    } else if (copy && Replace(source, argv[2], target, lines)) {
+      ++done;
+    }
     ++lines;
   }
 
