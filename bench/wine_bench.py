@@ -336,15 +336,16 @@ def durable_copy(bench, big_mb, count, small_kb, runs):
             f.append(ms)
             ms, _, code = bench.launch(*floor, "0")
             f_idle.append(ms)
-            # The floor that looks at each line first, as the check does.
-            if os.environ.get("XP") in ("2", "23"):
-                spoil()
-                ms, _, code = bench.launch(*floor, "2")
-                assert code == 0 and repaired(), f"the floor with looks ended with {code}"
-                g.append(ms)
-            if os.environ.get("XP") in ("3", "23"):
-                ms, _, code = bench.launch(*floor, "3")
-                g_idle.append(ms)
+        # The floor that looks at each line first, as the check does, in a
+        # loop of its own: in the same loop its runs made the next repair
+        # by Ordovan slower (about 200 ms, also of the one large file).
+        for _ in range(runs):
+            spoil()
+            ms, _, code = bench.launch(*floor, "2")
+            assert code == 0 and repaired(), f"the floor with looks ended with {code}"
+            g.append(ms)
+            ms, _, code = bench.launch(*floor, "3")
+            g_idle.append(ms)
         out[label] = {"files": n, "bytes": size, "ordovan_ms": o, "ordovan_idle_ms": o_idle,
                       "floor_ms": f, "floor_idle_ms": f_idle,
                       "looking_floor_ms": g, "looking_floor_idle_ms": g_idle}
