@@ -293,7 +293,9 @@ TEST_F(StartupRuns, VisibleRunOfAnUnchangedInstallationEndsTruthfully) {
     EXPECT_EQ(box.Text, c.error ? H("Hiba történt a komponensek ellenörzése során.")
                                 : H("A komponensek ellenőrzése hibátlanul lezajlott."));
     EXPECT_EQ(box.Flags & 0xF0, c.error ? kMbIconError : kMbIconInformation);
-    if (!c.error) EXPECT_EQ(fm.messageBoxes.size(), 1u);
+    if (!c.error) {
+      EXPECT_EQ(fm.messageBoxes.size(), 1u);
+    }
     EXPECT_TRUE(fm.checkWindowShown);
     EXPECT_TRUE(fm.enabled[Control::ExitButton]);
     // Only after an error does the window wait for its exit button.

@@ -92,7 +92,9 @@ TEST(Unattended, ExitStatusForEveryOutcomeWithNothingShown) {
     ExpectNothingShown(m);
     EXPECT_TRUE(m.started.empty());
     EXPECT_TRUE(Logged(o, Cp1250("Kilépési kód: ") + std::to_string(c.status)));
-    if (c.loggedLine) EXPECT_TRUE(Logged(o, Cp1250(c.loggedLine))) << c.loggedLine;
+    if (c.loggedLine) {
+      EXPECT_TRUE(Logged(o, Cp1250(c.loggedLine))) << c.loggedLine;
+    }
     // Unattended, a repair in another session is waited for ten minutes.
     for (const auto& request : m.lockRequests) EXPECT_EQ(request.second, kUnattendedLockWaitMs);
   }

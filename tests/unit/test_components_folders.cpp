@@ -162,7 +162,9 @@ TEST(PrepareFolder, CreatesOneLevelAndReturnsToTheProgramFolder) {
     b.m.currentFolder = "C:\\WINDOWS";
     EXPECT_EQ(PrepareFolder(b.run, c.path), c.exists) << c.path;
     EXPECT_EQ(b.m.currentFolder, "C:\\PROD\\APP") << c.path;
-    if (*c.created) EXPECT_TRUE(b.m.HasFolder(c.created)) << c.path;
+    if (*c.created) {
+      EXPECT_TRUE(b.m.HasFolder(c.created)) << c.path;
+    }
   }
   EXPECT_FALSE(b.m.HasFolder("C:\\MISSING"));
 }

@@ -44,16 +44,23 @@ TEST(CheckWindowLayout, TwipsFiguresOfTheThreeModes) {
     EXPECT_EQ(l.ShowCheckList, m.showCheckList);
     EXPECT_EQ(l.ShowOperations, m.showOperations);
     EXPECT_EQ(l.ShowProgress, m.showProgress);
-    if (m.showCheckList) EXPECT_EQ(l.CheckFrame, m.CheckFrame);
-    if (m.showOperations) EXPECT_EQ(l.OperationsFrame, m.OperationsFrame);
+    if (m.showCheckList) {
+      EXPECT_EQ(l.CheckFrame, m.CheckFrame);
+    }
+    if (m.showOperations) {
+      EXPECT_EQ(l.OperationsFrame, m.OperationsFrame);
+    }
     EXPECT_EQ(l.ErrorsFrame, m.ErrorsFrame);
     EXPECT_EQ(l.ExitButton, m.ExitButton);
-    if (m.showProgress) EXPECT_EQ(l.Progress, m.progress);
+    if (m.showProgress) {
+      EXPECT_EQ(l.Progress, m.progress);
+    }
     // Every list sits inside its frame: 6 px in, 25 px down, 6 px clear at
     // the bottom.
     EXPECT_EQ(l.ErrorsList, (TwipsRect{90, 375, m.ErrorsFrame.Width - 180, m.ErrorsFrame.Height - 465}));
-    if (m.showCheckList)
+    if (m.showCheckList) {
       EXPECT_EQ(l.CheckList, (TwipsRect{90, 375, m.CheckFrame.Width - 180, m.CheckFrame.Height - 465}));
+    }
   }
 }
 
