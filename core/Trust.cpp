@@ -46,7 +46,7 @@ std::string FirstRepointable(Run& run, const std::string& path, const ChangeQues
   const std::string full = WithoutSeparator(path);
   // Each folder below the drive's root, the shortest first.
   for (size_t cut = full.find('\\', 3); ; cut = full.find('\\', cut + 1)) {
-    const std::string folder = full.substr(0, cut);
+    std::string folder = full.substr(0, cut);
     if (folder.size() > 3 && IsReparsePoint(run, folder)) {
       const std::string parent = folder.substr(0, folder.find_last_of('\\'));
       if (mayChange(folder) != Changeable::No ||

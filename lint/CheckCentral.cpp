@@ -62,7 +62,7 @@ void CheckLineEnd(const std::string& bytes, const std::vector<std::string>& inte
   const bool crlf = bytes.size() >= 2 && bytes.compare(bytes.size() - 2, 2, "\r\n") == 0;
   if (crlf) return;
   const int32_t count = static_cast<int32_t>(intended.size());
-  const std::string last = intended.back();
+  const std::string& last = intended.back();
   const std::string read = CentralFieldOf(bytes, count);
   std::string msg = "the file does not end with CR LF: Ordovan drops its last two characters";
   Severity level = Severity::Warning;

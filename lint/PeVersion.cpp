@@ -301,8 +301,10 @@ std::optional<std::string> PeVersionBlock(View& v, const ResourceLanguages& lang
     return std::nullopt;
   const uint32_t sizeOfHeaders = v.U32(opt + 60);
   const uint32_t dirCount = v.U32(countAt);
-  const uint32_t resRva = v.U32(countAt + 4 + 2 * 8);
-  const uint32_t resSize = v.U32(countAt + 4 + 2 * 8 + 4);
+  // The resource table is the third data directory, 8 bytes each.
+  const uint64_t resourceEntry = countAt + 4 + uint64_t{2} * 8;
+  const uint32_t resRva = v.U32(resourceEntry);
+  const uint32_t resSize = v.U32(resourceEntry + 4);
   if (v.fault) return std::nullopt;
   Image im(v);
   if (!im.Load(opt + optSize, sectionCount, sizeOfHeaders)) return std::nullopt;
