@@ -162,11 +162,11 @@ Ending ReportUpToDate(Run& run, PassLine& line) {
 // Tell the user when Windows File Protection guards a file that we are
 // about to replace: Windows may put its own copy back. The query is
 // advisory only: the file is replaced all the same.
-void CountIfProtected(Run& run, const std::string& target) {
-  if (!HasFileProtection(run.state.Os)) return;
+bool GuardedByFileProtection(Run& run, const std::string& target) {
+  if (!HasFileProtection(run.state.Os)) return false;
   const ProtectionAnswer answer = AskFileProtection(run.platform.protection, target);
-  if (answer.kind == ProtectionAnswer::Protected) ++run.state.ProtectedFileCount;
   if (answer.kind == ProtectionAnswer::QueryFailed) TraceIgnored(run, DescribeFailure(answer));
+  return answer.kind == ProtectionAnswer::Protected;
 }
 
 // The replacement: the stored copy put over the target, the target never
@@ -352,7 +352,7 @@ void ProcessComponent(Run& run, PassLine& line) {
   }
 
   out.state = found.targetMissing ? LineState::Missing : LineState::Outdated;
-  CountIfProtected(run, line.targetPath);
+  out.fileProtected = GuardedByFileProtection(run, line.targetPath);
   if (bitmapSkipped) {
     out.action = LineAction::SkippedBitmap;
   } else {
@@ -366,14 +366,19 @@ void ProcessComponent(Run& run, PassLine& line) {
   if (st.Verbose) out.ending = VerifyRegistration(run, line);
 }
 
-// The counters and the exit code are read from the lines' outcomes.
-void Count(RunState& st, const LineOutcome& out) {
+}  // namespace
+
+void CountOutcome(RunState& st, const LineOutcome& out) {
   // A line that needed its stored copy: the main program is told so.
   if (out.NeedsStoredCopy() && out.action != LineAction::Stopped) st.ExitCode = 1;
   if (out.copyError) ++st.CopyErrorCount;
+  if (out.fileProtected) ++st.ProtectedFileCount;
+  for (const RegistrationCall& call : out.registrations) {
+    if (!call.reported || call.result == 0) continue;
+    if (call.kind == RegistrationKind::TypeLibrary) ++st.TlbErrorCount;
+    if (call.kind == RegistrationKind::ComServer) ++st.DllErrorCount;
+  }
 }
-
-}  // namespace
 
 void ForEachLineOfThisSystem(Run& run, const std::function<bool(const ComponentLine&)>& visit) {
   std::unique_ptr<LineReader> reader = run.platform.files.OpenForReading(
@@ -396,7 +401,7 @@ PassResult RunComponentPass(Run& run) {
     PassLine line;
     line.fields = fields;
     ProcessComponent(run, line);
-    Count(run.state, line.outcome);
+    CountOutcome(run.state, line.outcome);
     pass.lines.push_back(std::move(line.outcome));
     const LineOutcome& out = pass.lines.back();
     pass.ending = out.ending;

@@ -34,11 +34,13 @@ enum class RegistrationKind { ExeServer, TypeLibrary, ComServer };
 
 // One registration call the line made: after its copy, or as the verbose
 // run's verification. result: 0 done, else the system's code (an EXE
-// server: 1 when it could not be started).
+// server: 1 when it could not be started). reported: its result went to
+// the lists and the log, and a failure counts in the closing block.
 struct RegistrationCall {
   RegistrationKind kind = RegistrationKind::ComServer;
   bool verification = false;
   int32_t result = 0;
+  bool reported = false;
 };
 
 struct LineOutcome {
@@ -54,6 +56,8 @@ struct LineOutcome {
   uint32_t error = 0;
   // Counted in the closing block's copy errors.
   bool copyError = false;
+  // Windows File Protection guards the file about to be replaced.
+  bool fileProtected = false;
   std::vector<RegistrationCall> registrations;
   // The line ended the run (an elevated instance did it, or registering
   // lacked the rights); nothing after it runs.

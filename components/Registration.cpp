@@ -13,15 +13,14 @@ constexpr const char* kExeSelfRegister = "$(ExeSelfRegister)";
 constexpr const char* kTlbRegister = "$(TLBRegister)";
 constexpr const char* kDllSelfRegister = "$(DLLSelfRegister)";
 
-// How the report of one kind of registration reads, and what it counts.
+// How the report of one kind of registration reads.
 struct ReportKind {
   tx::Id listOk;
   tx::Id listFailed;
   bool logsVersion;  // the log names the file with its versions
-  int32_t RunState::*errorCount;
 };
-constexpr ReportKind kTypeLibrary{tx::ListTlbOk, tx::ListTlbFailed, false, &RunState::TlbErrorCount};
-constexpr ReportKind kServer{tx::ListDllOk, tx::ListDllFailed, true, &RunState::DllErrorCount};
+constexpr ReportKind kTypeLibrary{tx::ListTlbOk, tx::ListTlbFailed, false};
+constexpr ReportKind kServer{tx::ListDllOk, tx::ListDllFailed, true};
 
 // The log's texts of a registration and of its verification.
 struct LogTexts {
@@ -47,8 +46,9 @@ void Record(PassLine& line, RegistrationKind kind, bool verification, int32_t re
   line.outcome.registrations.push_back({kind, verification, result});
 }
 
-void ReportRegistration(Run& run, const PassLine& line, const ReportKind& kind, bool ok,
-                        LogTexts log) {
+// Reports the line's last registration call; the pass counts a failure.
+void ReportRegistration(Run& run, PassLine& line, const ReportKind& kind, bool ok, LogTexts log) {
+  line.outcome.registrations.back().reported = true;
   const std::string& name = line.fields.FileName;
   const std::string logged =
       kind.logsVersion ? name + "(" + line.versionText + ")" : name;
@@ -59,7 +59,6 @@ void ReportRegistration(Run& run, const PassLine& line, const ReportKind& kind, 
     const std::string failed = WithTab(run, name, kind.listFailed);
     run.Window().SendMessage(name, failed, failed);
     WriteLog(run, run.Text(log.failed) + logged);
-    ++(run.state.*kind.errorCount);
   }
 }
 

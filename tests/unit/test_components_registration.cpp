@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "components/FileProtection.h"
+#include "components/ComponentPass.h"
 #include "components/Registration.h"
 #include "tests/scenario/test_pass_fixture.h"
 
@@ -74,6 +75,7 @@ TEST(RegisterComponent, ReportsByKind) {
     b.m.tlbResults[kTarget] = c.result;
     PassLine line = Line(c.kind);
     EXPECT_FALSE(RegisterComponent(b.run, line));
+    CountOutcome(b.run.state, line.outcome);
     Check(b, line, c.expect);
     // The outcome holds the call with the toolkit's answer.
     const bool calls = std::string(c.kind) != "" && c.expect.reported;
@@ -180,6 +182,7 @@ TEST(VerifyRegistration, ReportsOnlyLinesWithoutAReport) {
     b.m.tlbResults[kTarget] = c.result;
     PassLine line = Line(c.kind, c.reported);
     EXPECT_FALSE(VerifyRegistration(b.run, line));
+    CountOutcome(b.run.state, line.outcome);
     Check(b, line, c.expect);
     const bool registers = std::string(c.kind) == "$(TLBRegister)" ||
                            std::string(c.kind) == "$(DLLSelfRegister)";
