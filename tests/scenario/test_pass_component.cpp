@@ -398,6 +398,33 @@ TEST(ComponentPassOutcome, RegistrationFailuresCountOnceEachAsReported) {
   EXPECT_EQ(b.m.dllCalls.size(), 2u);
 }
 
+TEST(ComponentPassOutcome, AnAnswerFromTheElevatedRunEndsThePassAndIsPassedUp) {
+  PassBench b;
+  b.run.state.Verbose = true;
+  b.m.AddVersionedFile(kInst + "X.DLL", 2, 0, 0, 0, "new");
+  b.m.AddFile(kInst + "Y.DLL", "y");
+  b.m.refuse = [](const std::string&, const std::string& target) {
+    return target.find("system32") != std::string::npos ? kErrorAccessDenied : 0u;
+  };
+  int asked = 0;
+  b.run.rightsRequest = [&asked]() -> Ending {
+    ++asked;
+    return RunEnd{Handover::StartMain, 1};
+  };
+  b.List({"X.DLL,$(WinSysPath)\\,,,3,2.0.0.0", "Y.DLL,$(WinPath)\\,,,1,1.0"});
+  const PassResult pass = RunComponentPass(b.run);
+  ASSERT_TRUE(pass.ending);
+  EXPECT_EQ(pass.ending->finish, Handover::StartMain);
+  EXPECT_EQ(pass.ending->code, 1);
+  EXPECT_EQ(asked, 1);
+  // The elevated run did the rest: this one reports and copies nothing more.
+  ASSERT_EQ(pass.lines.size(), 1u);
+  EXPECT_FALSE(b.m.HasFile("C:\\WINDOWS\\Y.DLL"));
+  EXPECT_EQ(b.run.state.CopyErrorCount, 0);
+  EXPECT_TRUE(b.Log().empty());
+  EXPECT_FALSE(b.m.endedWith);
+}
+
 TEST(ComponentPass, MissingListDoesNothing) {
   PassBench b;
   RunComponentPass(b.run);
