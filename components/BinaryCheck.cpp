@@ -74,7 +74,7 @@ bool CallsForUpdate(ByteCheck result) {
 }
 
 ByteCheck CompareWithStoredCopy(Run& run, const std::string& name, const std::string& installed,
-                                const std::string& stored) {
+                                const std::string& stored, bool shown) {
   ByteCheck result = ByteCheck::Same;
   if (!FileExists(run, installed) || !FileExists(run, stored)) result = ByteCheck::FileMissing;
 
@@ -84,12 +84,14 @@ ByteCheck CompareWithStoredCopy(Run& run, const std::string& name, const std::st
     if (length != LengthOf(run, stored)) result = ByteCheck::LengthsDiffer;
   }
 
-  CheckWindow& window = run.Window();
-  window.SetProgressValue(0);
+  CheckWindow* window = shown ? &run.Window() : nullptr;
+  if (window) window->SetProgressValue(0);
   if (result != ByteCheck::Same) return result;
 
-  window.SetProgressMax(length);
-  window.AddCheckEntry(name);
+  if (window) {
+    window->SetProgressMax(length);
+    window->AddCheckEntry(name);
+  }
 
   std::unique_ptr<BlockReader> first = run.platform.files.OpenBinary(installed);
   std::unique_ptr<BlockReader> second = run.platform.files.OpenBinary(stored);
@@ -109,11 +111,11 @@ ByteCheck CompareWithStoredCopy(Run& run, const std::string& name, const std::st
     for (uint32_t at = 0; at < chunk && result == ByteCheck::Same; at += kBlock) {
       const uint32_t n = std::min(chunk - at, kBlock);
       remaining -= static_cast<int32_t>(n);
-      window.SetProgressValue(length - remaining);
+      if (window) window->SetProgressValue(length - remaining);
       if (!SameBytes(a.get() + at, b.get() + at, n)) result = ByteCheck::BytesDiffer;
     }
   }
-  window.RepaintList(Control::CheckList);
+  if (window) window->RepaintList(Control::CheckList);
   return result;
 }
 

@@ -28,10 +28,10 @@ struct BinaryCheckError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// Compares the installed file with its stored copy block by block, and shows
-// the file's name and the progress in the check window.
+// Compares the installed file with its stored copy block by block, and
+// (unless quiet) shows the file's name and the progress in the check window.
 ByteCheck CompareWithStoredCopy(Run& run, const std::string& name, const std::string& installed,
-                                const std::string& stored);
+                                const std::string& stored, bool shown = true);
 // True when the n bytes at a and at b are the same (no order, only equality;
 // faster than memcmp on the byte check's blocks).
 bool SameBytes(const char* a, const char* b, size_t n);

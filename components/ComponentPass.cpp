@@ -23,7 +23,7 @@ namespace ordovan {
 
 namespace {
 
-enum class CopyResult { Failed, Copied, Skipped, NoFolder, NotCopied };
+enum class CopyResult { Failed, Copied, NoFolder, NotCopied };
 
 // Where a line's file goes and where its stored copy lies.
 struct LinePaths {
@@ -37,6 +37,8 @@ struct Finding {
   bool targetMissing = false;
   VersionInfo installed;
   VersionInfo required;
+  bool overwrittenQuietly = false;
+  bool storedCopyMissing = false;
   bool stop = false;  // the repair lock's wait ran out: nothing more is written
 };
 
@@ -45,41 +47,8 @@ struct Copy {
   CopyResult result = CopyResult::NotCopied;
   bool sourceReadable = false;
   std::string staged;  // a file in use: the complete copy beside it
-};
-
-// A check window that shows nothing: the second look at a line after
-// waiting for the lock reports nothing that the first look reported.
-class QuietWindow : public CheckWindow {
- public:
-  void Load() override {}
-  void ArrangeControls() override {}
-  void SendMessage(const std::string&, const std::string&, const std::string&) override {}
-  void AddCheckEntry(const std::string&) override {}
-  void RepaintList(Control) override {}
-  void Repaint() override {}
-  void SetProgressMax(double) override {}
-  void SetProgressValue(double) override {}
-  void EnableExit() override {}
-  void Show() override {}
-  void ShowErrorList() override {}
-};
-
-class QuietWhile {
- public:
-  QuietWhile(Run& run, bool quiet) : run_(run), shown_(run.Window()), quiet_(quiet) {
-    if (quiet_) run_.AttachCheckWindow(window_);
-  }
-  ~QuietWhile() {
-    if (quiet_) run_.AttachCheckWindow(shown_);
-  }
-  QuietWhile(const QuietWhile&) = delete;
-  QuietWhile& operator=(const QuietWhile&) = delete;
-
- private:
-  Run& run_;
-  CheckWindow& shown_;
-  bool quiet_;
-  QuietWindow window_;
+  uint32_t error = 0;  // the system's code of a failed copy
+  Ending ending;       // asking for rights ended the run
 };
 
 std::string FolderWithoutSeparator(const std::string& folder) {
@@ -114,7 +83,8 @@ bool CheckVersion(Run& run, PassLine& line, Finding& found) {
 // copy's is overwritten quietly; a failure shows only in an unattended
 // run's log and status. The copy
 // writes, so it passes the gate first.
-WriteGate CopyIfLengthDiffers(Run& run, const PassLine& line, const LinePaths& paths) {
+WriteGate CopyIfLengthDiffers(Run& run, const PassLine& line, const LinePaths& paths,
+                              Finding& found) {
   const std::optional<int64_t> have = run.platform.files.FileLength(line.targetPath);
   const std::optional<int64_t> want = run.platform.files.FileLength(paths.source);
   if (!have || !want || *have == *want) return WriteGate::Go;
@@ -122,6 +92,7 @@ WriteGate CopyIfLengthDiffers(Run& run, const PassLine& line, const LinePaths& p
   if (gate != WriteGate::Go) return gate;
   RemoveStaleTemps(run, FolderWithoutSeparator(paths.folder));
   const Replacement done = ReplaceFromCopy(run, paths.source, line.targetPath);
+  found.overwrittenQuietly = done.result == PutResult::Done;
   if (done.result == PutResult::TargetBusy) {
     run.platform.files.DeleteFile(done.staged);
     ReportFailedWrite(run, line.targetPath, kErrorSharingViolation);
@@ -142,10 +113,9 @@ void ReportMissingStoredCopy(Run& run, PassLine& line) {
 // The byte check of the full check: true when the installed file differs
 // from its stored copy, or its length cannot be read.
 bool BytesDiffer(Run& run, const PassLine& line, const LinePaths& paths, bool quiet) {
-  QuietWhile hush(run, quiet);
   try {
-    return CallsForUpdate(
-        CompareWithStoredCopy(run, line.fields.FileName, line.targetPath, paths.source));
+    return CallsForUpdate(CompareWithStoredCopy(run, line.fields.FileName, line.targetPath,
+                                                paths.source, !quiet));
   } catch (const BinaryCheckError&) {
     return true;
   }
@@ -165,7 +135,7 @@ Finding CheckLine(Run& run, PassLine& line, const LinePaths& paths, bool quiet) 
     return found;
   }
   if (!CheckVersion(run, line, found)) {
-    switch (CopyIfLengthDiffers(run, line, paths)) {
+    switch (CopyIfLengthDiffers(run, line, paths, found)) {
       case WriteGate::Redo:
         // Nothing of this look was reported yet.
         return CheckLine(run, line, paths, quiet);
@@ -176,25 +146,27 @@ Finding CheckLine(Run& run, PassLine& line, const LinePaths& paths, bool quiet) 
         break;
     }
   }
-  if (!FileExists(run, paths.source) && !quiet) ReportMissingStoredCopy(run, line);
+  found.storedCopyMissing = !FileExists(run, paths.source);
+  if (found.storedCopyMissing && !quiet) ReportMissingStoredCopy(run, line);
   if (run.state.FullCheck && BytesDiffer(run, line, paths, quiet)) found.needsUpdate = true;
   return found;
 }
 
 // The report of a line that needs nothing.
-void ReportUpToDate(Run& run, PassLine& line) {
+Ending ReportUpToDate(Run& run, PassLine& line) {
   run.Window().SendMessage(line.fields.FileName, "", "");
-  if (run.state.Verbose) VerifyRegistration(run, line);
+  if (run.state.Verbose) return VerifyRegistration(run, line);
+  return std::nullopt;
 }
 
 // Tell the user when Windows File Protection guards a file that we are
 // about to replace: Windows may put its own copy back. The query is
 // advisory only: the file is replaced all the same.
-void CountIfProtected(Run& run, const std::string& target) {
-  if (!HasFileProtection(run.state.Os)) return;
+bool GuardedByFileProtection(Run& run, const std::string& target) {
+  if (!HasFileProtection(run.state.Os)) return false;
   const ProtectionAnswer answer = AskFileProtection(run.platform.protection, target);
-  if (answer.kind == ProtectionAnswer::Protected) ++run.state.ProtectedFileCount;
   if (answer.kind == ProtectionAnswer::QueryFailed) TraceIgnored(run, DescribeFailure(answer));
+  return answer.kind == ProtectionAnswer::Protected;
 }
 
 // The replacement: the stored copy put over the target, the target never
@@ -224,11 +196,13 @@ Copy CopyStoredCopy(Run& run, const PassLine& line, const LinePaths& paths, bool
     // No rights to write there: after asking for them (Vista and later),
     // the way of a file that could not be replaced, whose restart message
     // on the NT family asks for an administrator's logon.
-    RightsFailure(run);
+    copy.ending = RightsFailure(run);
+    if (copy.ending) return copy;
     copy.result = CopyResult::Failed;
   } else {
     copy.sourceReadable = !done.sourceUnreadable;
   }
+  if (copy.result != CopyResult::Copied) copy.error = done.error;
   // Windows cannot replace a file on a network drive at its start: the
   // copy error, not a restart.
   if (copy.result == CopyResult::Failed && run.platform.files.OnNetworkDrive(line.targetPath)) {
@@ -269,10 +243,11 @@ bool ReportCopyProblems(Run& run, PassLine& line, Copy& copy) {
 }
 
 // A file in use goes in at the next Windows start, unless this run already
-// follows such a restart. True when the replacement is scheduled.
-bool ReplaceAtNextStart(Run& run, PassLine& line, const LinePaths& paths, const Finding& found,
+// follows such a restart. Anything else is the copy error.
+void ReplaceAtNextStart(Run& run, PassLine& line, const LinePaths& paths, const Finding& found,
                         const std::string& staged) {
   const ComponentLine& f = line.fields;
+  LineOutcome& out = line.outcome;
   const std::string sizeLine = f.FileName + run.Text(tx::SizeLineVer) + line.versionText +
                                run.Text(tx::SizeLineSize) + std::to_string(found.installed.Size) +
                                " - " + std::to_string(found.required.Size) + ")";
@@ -280,48 +255,72 @@ bool ReplaceAtNextStart(Run& run, PassLine& line, const LinePaths& paths, const 
     WriteLog(run, run.Text(tx::AlreadyRestarted) + f.FileName);
     WriteLog(run, sizeLine);
     if (!staged.empty()) run.platform.files.DeleteFile(staged);  // no restart will take it
-    return false;  // still the old file, and no restart will change that
+    // Still the old file, and no restart will change that.
+    out.action = LineAction::StaysOld;
+    out.copyError = true;
+    return;
   }
   line.reported = true;
   WriteLog(run, run.Text(tx::RestartRequired) + f.FileName);
   WriteLog(run, sizeLine);
-  return ScheduleReplaceAtRestart(run, JoinPath(run.ProgramFolder(), "INSTALL"), f.SourceName,
-                                  FolderWithoutSeparator(paths.folder), f.FileName, staged);
+  const RestartSchedule schedule =
+      ScheduleReplaceAtRestart(run, JoinPath(run.ProgramFolder(), "INSTALL"), f.SourceName,
+                               FolderWithoutSeparator(paths.folder), f.FileName, staged);
+  if (schedule.scheduled) {
+    out.action = LineAction::StagedForRestart;
+    return;
+  }
+  out.action = LineAction::NotReplaced;
+  out.copyError = true;
+  // Asked for only once the lock is let go: the elevated run writes the lists too.
+  if (schedule.lacksRights) out.ending = RightsFailure(run);
 }
 
-// The replacement of a file that needs the stored copy, and its report;
-// counts a copy error.
-CopyResult ReplaceOutdated(Run& run, PassLine& line, const LinePaths& paths, const Finding& found,
-                           bool sourcePresent) {
+// The replacement of a file that needs the stored copy, and its report.
+void ReplaceOutdated(Run& run, PassLine& line, const LinePaths& paths, const Finding& found,
+                     bool sourcePresent) {
+  LineOutcome& out = line.outcome;
   Copy copy;
   if (sourcePresent) copy = CopyStoredCopy(run, line, paths, found.targetMissing);
-  bool copyError = ReportCopyProblems(run, line, copy);
-  if (copy.result == CopyResult::Failed && !ReplaceAtNextStart(run, line, paths, found, copy.staged))
-    copyError = true;
-  if (copyError) ++run.state.CopyErrorCount;
-  return copy.result;
+  if (copy.ending) {
+    out.ending = copy.ending;
+    return;
+  }
+  out.copyError = ReportCopyProblems(run, line, copy);
+  out.error = copy.error;
+  out.action = copy.result == CopyResult::Copied ? LineAction::Copied : LineAction::NotReplaced;
+  if (copy.result == CopyResult::Failed) ReplaceAtNextStart(run, line, paths, found, copy.staged);
 }
 
-// One component line: the checks, the replacement and the registration.
-// False when the pass must end (the repair lock's wait ran out).
-bool ProcessComponent(Run& run, PassLine& line) {
+// One component line: the checks, the replacement and the registration;
+// what was found and done goes into the line's outcome.
+void ProcessComponent(Run& run, PassLine& line) {
   RunState& st = run.state;
+  LineOutcome& out = line.outcome;
   const LinePaths paths = ResolvePaths(run, line);
+  out.fileName = line.fields.FileName;
+  out.target = line.targetPath;
   // With raised rights: no one may swap the stored copy until it is copied and registered.
   const std::unique_ptr<FileHold> held = HoldStoredCopy(run, paths.source);
 
   if (paths.folder.find("$(") != std::string::npos) {
+    out.state = LineState::UnknownMacro;
     run.platform.windows.MessageBox(
         run.Text(tx::MacroUnknown1) + paths.folder + run.Text(tx::MacroUnknown2),
         run.Text(tx::Hiba), kMbIconError);
-    return true;
+    return;
   }
 
   Finding found = CheckLine(run, line, paths, false);
-  if (found.stop) return false;
+  out.overwrittenQuietly = found.overwrittenQuietly;
+  out.storedCopyMissing = found.storedCopyMissing;
+  if (found.stop) {
+    out.action = LineAction::Stopped;
+    return;
+  }
   if (!found.needsUpdate) {
-    ReportUpToDate(run, line);
-    return !st.RepairLockTimedOut;
+    out.ending = ReportUpToDate(run, line);
+    return;
   }
 
   // Look before touching: without its stored copy the installed file
@@ -333,29 +332,53 @@ bool ProcessComponent(Run& run, PassLine& line) {
       case WriteGate::Redo:
         // Another run held the lock and may have repaired this very file.
         found = CheckLine(run, line, paths, true);
-        if (found.stop) return false;
+        out.overwrittenQuietly = out.overwrittenQuietly || found.overwrittenQuietly;
+        if (found.stop) {
+          out.action = LineAction::Stopped;
+          return;
+        }
         if (!found.needsUpdate) {
-          ReportUpToDate(run, line);
-          return true;
+          out.ending = ReportUpToDate(run, line);
+          return;
         }
         break;
       case WriteGate::Stop:
-        return false;
+        out.state = found.targetMissing ? LineState::Missing : LineState::Outdated;
+        out.action = LineAction::Stopped;
+        return;
       case WriteGate::Go:
         break;
     }
   }
 
-  st.ExitCode = 1;
-  CountIfProtected(run, line.targetPath);
-  const CopyResult result = bitmapSkipped ? CopyResult::Skipped
-                                          : ReplaceOutdated(run, line, paths, found, sourcePresent);
-  if (result == CopyResult::Copied || result == CopyResult::Skipped) RegisterComponent(run, line);
-  if (st.Verbose) VerifyRegistration(run, line);
-  return !st.RepairLockTimedOut;
+  out.state = found.targetMissing ? LineState::Missing : LineState::Outdated;
+  out.fileProtected = GuardedByFileProtection(run, line.targetPath);
+  if (bitmapSkipped) {
+    out.action = LineAction::SkippedBitmap;
+  } else {
+    ReplaceOutdated(run, line, paths, found, sourcePresent);
+    if (out.ending) return;
+  }
+  if (out.action == LineAction::Copied || out.action == LineAction::SkippedBitmap) {
+    out.ending = RegisterComponent(run, line);
+    if (out.ending) return;
+  }
+  if (st.Verbose) out.ending = VerifyRegistration(run, line);
 }
 
 }  // namespace
+
+void CountOutcome(RunState& st, const LineOutcome& out) {
+  // A line that needed its stored copy: the main program is told so.
+  if (out.NeedsStoredCopy() && out.action != LineAction::Stopped) st.ExitCode = 1;
+  if (out.copyError) ++st.CopyErrorCount;
+  if (out.fileProtected) ++st.ProtectedFileCount;
+  for (const RegistrationCall& call : out.registrations) {
+    if (!call.reported || call.result == 0) continue;
+    if (call.kind == RegistrationKind::TypeLibrary) ++st.TlbErrorCount;
+    if (call.kind == RegistrationKind::ComServer) ++st.DllErrorCount;
+  }
+}
 
 void ForEachLineOfThisSystem(Run& run, const std::function<bool(const ComponentLine&)>& visit) {
   std::unique_ptr<LineReader> reader = run.platform.files.OpenForReading(
@@ -372,12 +395,20 @@ void ForEachLineOfThisSystem(Run& run, const std::function<bool(const ComponentL
   }
 }
 
-void RunComponentPass(Run& run) {
-  ForEachLineOfThisSystem(run, [&run](const ComponentLine& fields) {
+PassResult RunComponentPass(Run& run) {
+  PassResult pass;
+  ForEachLineOfThisSystem(run, [&run, &pass](const ComponentLine& fields) {
     PassLine line;
     line.fields = fields;
-    return !ProcessComponent(run, line);
+    ProcessComponent(run, line);
+    CountOutcome(run.state, line.outcome);
+    pass.lines.push_back(std::move(line.outcome));
+    const LineOutcome& out = pass.lines.back();
+    pass.ending = out.ending;
+    // The run is over, or the wait for another run's repair ran out.
+    return out.ending || out.action == LineAction::Stopped || run.state.RepairLockTimedOut;
   });
+  return pass;
 }
 
 }  // namespace ordovan

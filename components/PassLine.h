@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "components/LineOutcome.h"
 #include "components/ListLine.h"
 
 namespace ordovan {
@@ -12,6 +13,7 @@ struct PassLine {
   std::string targetPath;          // target folder (with "\") and file name
   bool reported = false;           // something about the line was reported
   std::string versionText = "-";   // "installed - required", or "-"
+  LineOutcome outcome;             // what the pass made of it
 };
 
 }  // namespace ordovan

@@ -13,15 +13,14 @@ constexpr const char* kExeSelfRegister = "$(ExeSelfRegister)";
 constexpr const char* kTlbRegister = "$(TLBRegister)";
 constexpr const char* kDllSelfRegister = "$(DLLSelfRegister)";
 
-// How the report of one kind of registration reads, and what it counts.
+// How the report of one kind of registration reads.
 struct ReportKind {
   tx::Id listOk;
   tx::Id listFailed;
   bool logsVersion;  // the log names the file with its versions
-  int32_t RunState::*errorCount;
 };
-constexpr ReportKind kTypeLibrary{tx::ListTlbOk, tx::ListTlbFailed, false, &RunState::TlbErrorCount};
-constexpr ReportKind kServer{tx::ListDllOk, tx::ListDllFailed, true, &RunState::DllErrorCount};
+constexpr ReportKind kTypeLibrary{tx::ListTlbOk, tx::ListTlbFailed, false};
+constexpr ReportKind kServer{tx::ListDllOk, tx::ListDllFailed, true};
 
 // The log's texts of a registration and of its verification.
 struct LogTexts {
@@ -37,14 +36,19 @@ std::string WithTab(Run& run, const std::string& name, tx::Id text) {
 bool IsAccessDenied(int16_t result) { return result == static_cast<int16_t>(kErrorAccessDenied); }
 
 // The user may not register DLLs: nothing of the run makes sense after that.
-[[noreturn]] void RefuseForRights(Run& run) {
+RunEnd RefuseForRights(Run& run) {
   run.platform.windows.MessageBox(run.Text(tx::RightsLine1) + "\r\n" + run.Text(tx::RightsLine2),
                                   run.Text(tx::RightsCaption), kMbIconError);
-  EndProgram(run, 0);
+  return RunEnd{Handover::End, 0};
 }
 
-void ReportRegistration(Run& run, const PassLine& line, const ReportKind& kind, bool ok,
-                        LogTexts log) {
+void Record(PassLine& line, RegistrationKind kind, bool verification, int32_t result) {
+  line.outcome.registrations.push_back({kind, verification, result});
+}
+
+// Reports the line's last registration call; the pass counts a failure.
+void ReportRegistration(Run& run, PassLine& line, const ReportKind& kind, bool ok, LogTexts log) {
+  line.outcome.registrations.back().reported = true;
   const std::string& name = line.fields.FileName;
   const std::string logged =
       kind.logsVersion ? name + "(" + line.versionText + ")" : name;
@@ -55,7 +59,6 @@ void ReportRegistration(Run& run, const PassLine& line, const ReportKind& kind, 
     const std::string failed = WithTab(run, name, kind.listFailed);
     run.Window().SendMessage(name, failed, failed);
     WriteLog(run, run.Text(log.failed) + logged);
-    ++(run.state.*kind.errorCount);
   }
 }
 
@@ -75,52 +78,66 @@ void ReportWithoutResult(Run& run, PassLine& line, tx::Id listed, tx::Id logged)
 
 }  // namespace
 
-void RegisterComponent(Run& run, PassLine& line) {
+Ending RegisterComponent(Run& run, PassLine& line) {
   const std::string& kind = line.fields.Register;
   if ((kind == kExeSelfRegister || kind == kTlbRegister || kind == kDllSelfRegister) &&
       !MayRegister(run))
-    return;
+    return std::nullopt;
 
   if (kind.empty()) {
     ReportWithoutResult(run, line, tx::ListCopied, tx::LogCopied);
   } else if (kind == kExeSelfRegister) {
-    if (!run.platform.processes.Start(Quoted(line.targetPath) + " /REGSERVER", ShowState::Hidden))
-      ReportFailedWrite(run, line.targetPath + " /REGSERVER", 0);
+    const bool started =
+        run.platform.processes.Start(Quoted(line.targetPath) + " /REGSERVER", ShowState::Hidden);
+    Record(line, RegistrationKind::ExeServer, false, started ? 0 : 1);
+    if (!started) ReportFailedWrite(run, line.targetPath + " /REGSERVER", 0);
     ReportWithoutResult(run, line, tx::ListExeOk, tx::LogExeOk);
   } else if (kind == kTlbRegister) {
     const int16_t result = run.platform.toolkit.RegisterTLB(line.targetPath);
-    if (IsAccessDenied(result)) RightsFailure(run);
+    Record(line, RegistrationKind::TypeLibrary, false, result);
+    if (IsAccessDenied(result)) {
+      if (Ending ending = RightsFailure(run)) return ending;
+    }
     ReportRegistration(run, line, kTypeLibrary, result == 0, {tx::LogTlbOk, tx::LogTlbFailed});
     line.reported = true;
   } else if (kind == kDllSelfRegister) {
     const int16_t result = run.platform.toolkit.DLLSelfRegister(line.targetPath);
+    Record(line, RegistrationKind::ComServer, false, result);
     if (IsAccessDenied(result)) {
-      RightsFailure(run);
-      RefuseForRights(run);
+      if (Ending ending = RightsFailure(run)) return ending;
+      return RefuseForRights(run);
     }
     ReportRegistration(run, line, kServer, result == 0, {tx::LogDllOk, tx::LogDllFailed});
     line.reported = true;
   }
   // Any other kind: copied, and nothing to say about it.
+  return std::nullopt;
 }
 
-void VerifyRegistration(Run& run, PassLine& line) {
+Ending VerifyRegistration(Run& run, PassLine& line) {
   const std::string& kind = line.fields.Register;
-  if ((kind == kTlbRegister || kind == kDllSelfRegister) && !MayRegister(run)) return;
+  if ((kind == kTlbRegister || kind == kDllSelfRegister) && !MayRegister(run)) return std::nullopt;
   if (kind == kTlbRegister) {
     const int16_t result = run.platform.toolkit.RegisterTLB(line.targetPath);
-    if (IsAccessDenied(result)) RightsFailure(run);
+    Record(line, RegistrationKind::TypeLibrary, true, result);
+    if (IsAccessDenied(result)) {
+      if (Ending ending = RightsFailure(run)) return ending;
+    }
     if (!line.reported)
       ReportRegistration(run, line, kTypeLibrary, result == 0,
                          {tx::LogVerifyTlbOk, tx::LogVerifyTlbFailed});
   } else if (kind == kDllSelfRegister) {
     const int16_t result = run.platform.toolkit.DLLSelfRegister(line.targetPath);
-    if (IsAccessDenied(result)) RightsFailure(run);
-    if (line.reported) return;
-    if (IsAccessDenied(result)) RefuseForRights(run);
+    Record(line, RegistrationKind::ComServer, true, result);
+    if (IsAccessDenied(result)) {
+      if (Ending ending = RightsFailure(run)) return ending;
+    }
+    if (line.reported) return std::nullopt;
+    if (IsAccessDenied(result)) return RefuseForRights(run);
     ReportRegistration(run, line, kServer, result == 0,
                        {tx::LogVerifyDllOk, tx::LogVerifyDllFailed});
   }
+  return std::nullopt;
 }
 
 bool LoadsTheInstalledFile(const std::string& kind) {

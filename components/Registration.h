@@ -5,18 +5,19 @@
 #include <string>
 
 #include "components/PassLine.h"
+#include "core/Run.h"
 
 namespace ordovan {
 
-class Run;
-
-// Reports the copy and registers the component once (copied or skipped).
-// A DLL/OCX registration refused for lack of rights ends the program.
-void RegisterComponent(Run& run, PassLine& line);
+// Reports the copy and registers the component once (copied or skipped);
+// each registration call goes into the line's outcome. A DLL/OCX
+// registration refused for lack of rights ends the run: the end is
+// returned, for the caller to pass up.
+[[nodiscard]] Ending RegisterComponent(Run& run, PassLine& line);
 // Verbose runs: registers type libraries and DLL/OCX servers again and
 // reports lines that have no report yet. Leaves the line's report flag as
 // it was.
-void VerifyRegistration(Run& run, PassLine& line);
+[[nodiscard]] Ending VerifyRegistration(Run& run, PassLine& line);
 // True for the registration kinds that load or start the installed file
 // (a DLL/OCX or EXE server, a type library).
 bool LoadsTheInstalledFile(const std::string& kind);

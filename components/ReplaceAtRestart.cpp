@@ -186,9 +186,10 @@ std::string FreeTempName(Run& run, const std::string& folder) {
   return "xx999999.xxx";
 }
 
-bool ScheduleReplaceAtRestart(Run& run, const std::string& sourceFolder,
-                              const std::string& sourceName, const std::string& targetFolder,
-                              const std::string& targetName, const std::string& staged) {
+RestartSchedule ScheduleReplaceAtRestart(Run& run, const std::string& sourceFolder,
+                                         const std::string& sourceName,
+                                         const std::string& targetFolder,
+                                         const std::string& targetName, const std::string& staged) {
   const std::string source = sourceFolder + "\\" + sourceName;
   const std::string destination = targetFolder + "\\" + targetName;
 
@@ -201,19 +202,17 @@ bool ScheduleReplaceAtRestart(Run& run, const std::string& sourceFolder,
   if (complete.empty()) {
     const TempCopy copy = CopyBeside(run, source, targetFolder);
     if (copy.path.empty()) {
-      if (!IsNT(run)) return false;
+      if (!IsNT(run)) return {};
       WriteLog(run, run.Text(tx::BootstrapSource) + source);
       WriteLog(run, run.Text(tx::BootstrapTarget) + targetFolder + "\\" +
                         FreeTempName(run, targetFolder));
-      if (copy.error == kErrorAccessDenied) RightsFailure(run);
-      return false;
+      return {false, copy.error == kErrorAccessDenied};
     }
     complete = copy.path;
   }
   const Scheduled result = StageAndRecord(run, source, complete, targetFolder, destination);
-  // Asked only once the lock is let go: the elevated run writes the lists too.
-  if (!result.done && result.error == kErrorAccessDenied && IsNT(run)) RightsFailure(run);
-  return result.done;
+  // Asked for only once the lock is let go: the elevated run writes the lists too.
+  return {result.done, !result.done && result.error == kErrorAccessDenied && IsNT(run)};
 }
 
 }  // namespace ordovan

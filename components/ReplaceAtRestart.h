@@ -14,10 +14,18 @@ class Run;
 // a complete copy already beside the file: it is renamed to the temporary
 // name instead of copying again. True when the replacement is really
 // scheduled (the staged copy exists and the move or the WININIT.INI entry
-// was recorded).
-bool ScheduleReplaceAtRestart(Run& run, const std::string& sourceFolder,
-                              const std::string& sourceName, const std::string& targetFolder,
-                              const std::string& targetName, const std::string& staged = "");
+// was recorded); lacksRights when it failed for want of administrator
+// rights, which the caller may then ask for.
+struct RestartSchedule {
+  bool scheduled = false;
+  bool lacksRights = false;
+  explicit operator bool() const { return scheduled; }
+};
+RestartSchedule ScheduleReplaceAtRestart(Run& run, const std::string& sourceFolder,
+                                         const std::string& sourceName,
+                                         const std::string& targetFolder,
+                                         const std::string& targetName,
+                                         const std::string& staged = "");
 // The first of xx0.bak ... xx999999.bak that the folder does not hold.
 std::string FreeTempName(Run& run, const std::string& folder);
 

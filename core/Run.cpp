@@ -1,7 +1,6 @@
 #include "core/Run.h"
 
 #include <cstdio>
-#include <cstdlib>
 
 #include "core/RunLog.h"
 #include "core/Text.h"
@@ -35,33 +34,16 @@ int32_t UnattendedExitStatus(const RunState& st, int32_t code) {
   return 0;
 }
 
-void EndProgram(Run& run, int32_t code) {
-  if (run.elevatedInstance) EndWithHandover(run, Handover::End, code);
-  if (run.state.Unattended) {
-    const int32_t status = UnattendedExitStatus(run.state, code);
-    WriteLog(run, run.Text(tx::ExitStatus) + std::to_string(status));
-    // That line may have been the first the log refused.
-    const int32_t last = UnattendedExitStatus(run.state, code);
-    if (last != status) WriteLog(run, run.Text(tx::ExitStatus) + std::to_string(last));
-    code = last;
-  }
-  run.platform.processes.EndProcess(code);
-  // [[noreturn]] on a virtual function binds no override. A port whose
-  // EndProcess came back would let the run go on past the point where it
-  // was meant to end (past a refused KOZPONT.DEF, say): stop here instead.
-  std::abort();
-}
-
-void RightsFailure(Run& run) {
+Ending RightsFailure(Run& run) {
   // Unattended, no one is asked: what lacked the rights stays undone.
   if (run.state.Unattended) ++run.state.FailedWrites;
   // Moved out first: whatever the request leads to, it is never made twice.
-  std::function<void()> request = std::move(run.rightsRequest);
+  std::function<Ending()> request = std::move(run.rightsRequest);
   run.rightsRequest = nullptr;
-  if (!request) return;
+  if (!request) return std::nullopt;
   // The elevated instance repairs the same installation: it needs the lock.
   ReleaseRepairLock(run);
-  request();
+  return request();
 }
 
 std::string RepairLockName(Run& run) {
@@ -135,8 +117,9 @@ void ReleaseRepairLock(Run& run) {
   run.repairLockLetGo = true;
 }
 
-void RightsFailureIfDenied(Run& run) {
-  if (run.platform.files.LastError() == kErrorAccessDenied) RightsFailure(run);
+Ending RightsFailureIfDenied(Run& run) {
+  if (run.platform.files.LastError() != kErrorAccessDenied) return std::nullopt;
+  return RightsFailure(run);
 }
 
 namespace {
@@ -155,11 +138,6 @@ bool DecodeHandover(int32_t status, Handover& what, int32_t& code) {
   what = static_cast<Handover>(kind);
   code = status & 0xFFF;
   return true;
-}
-
-void EndWithHandover(Run& run, Handover what, int32_t code) {
-  run.platform.processes.EndProcess(EncodeHandover(what, code));
-  std::abort();
 }
 
 std::unique_ptr<FileHold> HoldStoredCopy(Run& run, const std::string& path) {

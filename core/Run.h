@@ -83,6 +83,25 @@ struct RunState {
   int32_t ScreenTwipsY = 15;
 };
 
+// What an elevated instance tells the instance waiting for it, packed into
+// its exit status: the finish to carry out, and the exit code to end with.
+// The tag keeps a crash's status from reading as an answer.
+enum class Handover { End = 1, StartMain = 2, Restart = 3 };
+int32_t EncodeHandover(Handover what, int32_t code);
+// False when the status is no handover code.
+bool DecodeHandover(int32_t status, Handover& what, int32_t& code);
+
+// A run that ends before its finish: what the start-up carries out then
+// (the finish an elevated instance handed back, or the plain end) and the
+// exit code. A step that must end the run returns it, its callers pass it
+// up, and only the start-up ends the process.
+struct RunEnd {
+  Handover finish = Handover::End;
+  int32_t code = 0;
+};
+// Empty: the run goes on.
+using Ending = std::optional<RunEnd>;
+
 // The check window as the run sees it. The user interface
 // implements it; the subsystems report through it without knowing how it
 // is drawn.
@@ -135,7 +154,7 @@ class Run {
   // Administrator rights on Windows Vista and later. The start-up sets the
   // request up when this run may ask for rights; the first step that meets
   // a failure only rights explain calls RightsFailure, which uses it once.
-  std::function<void()> rightsRequest;
+  std::function<Ending()> rightsRequest;
   // This instance was started elevated by a waiting instance: it never
   // asks, never starts the main program, and ends with a handover code.
   bool elevatedInstance = false;
@@ -177,11 +196,6 @@ class Run {
   CheckWindow* window_ = nullptr;
 };
 
-// Ends the process at once with the code as its exit status. An elevated
-// instance ends with the handover code "end with code" instead; an
-// unattended run with the status of UnattendedExitStatus.
-[[noreturn]] void EndProgram(Run& run, int32_t code);
-
 // The exit status of an unattended run, in the codes deployment tools read
 // (those of Windows Installer): 0 done, 3010 done but a restart is needed,
 // 1603 an error was reported or a write did not happen, 1618 another
@@ -195,24 +209,16 @@ inline constexpr int32_t kExitLogFailed = 1622;
 int32_t UnattendedExitStatus(const RunState& st, int32_t code);
 
 // A step met an access-denied failure that only missing administrator
-// rights explain. When this run may still ask, it asks now: after an
-// elevated instance did the run, this process ends here. Otherwise (no
-// request possible, declined, failed to start) it returns and the step goes
-// on as without rights.
-void RightsFailure(Run& run);
+// rights explain. When this run may still ask, it asks now. After an
+// elevated instance did the run, the answer is the end of this run, which
+// the step passes up to the start-up. Otherwise (no request possible,
+// declined, failed to start) it is empty and the step goes on as without
+// rights.
+[[nodiscard]] Ending RightsFailure(Run& run);
 // RightsFailure when the files port's call that just failed met access
 // denied; call it right after the failing call.
-void RightsFailureIfDenied(Run& run);
+[[nodiscard]] Ending RightsFailureIfDenied(Run& run);
 
-// What an elevated instance tells the instance waiting for it, packed into
-// its exit status: the finish to carry out, and the exit code to end with.
-// The tag keeps a crash's status from reading as an answer.
-enum class Handover { End = 1, StartMain = 2, Restart = 3 };
-int32_t EncodeHandover(Handover what, int32_t code);
-// False when the status is no handover code.
-bool DecodeHandover(int32_t status, Handover& what, int32_t& code);
-// Ends an elevated instance with a handover code.
-[[noreturn]] void EndWithHandover(Run& run, Handover what, int32_t code);
 
 // Every step that writes into the installation (the marker list, the
 // shortcuts, the uninstall entry, a replacement, a registration, the

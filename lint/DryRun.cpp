@@ -15,31 +15,18 @@ namespace ordovan::lint {
 
 namespace {
 
-// What the machine had recorded before a line ran.
+// How far the window's output had come before a line ran.
 struct Marks {
   std::map<Control, size_t> items;
-  size_t boxes = 0, moves = 0, dlls = 0, tlbs = 0, started = 0;
-  std::optional<sim::FakeFile> target;
-  std::string wininit;
+  size_t boxes = 0;
 };
 
-Marks Take(sim::FakeMachine& m, const std::string& target, const std::string& wininit) {
+Marks Take(sim::FakeMachine& m) {
   Marks k;
   for (Control c : {Control::CheckList, Control::OperationsList, Control::ErrorsList})
     k.items[c] = m.listItems[c].size();
   k.boxes = m.messageBoxes.size();
-  k.moves = m.delayedMoves.size();
-  k.dlls = m.dllCalls.size();
-  k.tlbs = m.tlbCalls.size();
-  k.started = m.started.size();
-  if (const sim::FakeFile* f = m.File(target)) k.target = *f;
-  if (const sim::FakeFile* f = m.File(wininit)) k.wininit = f->Content;
   return k;
-}
-
-bool SameFile(const std::optional<sim::FakeFile>& a, const sim::FakeFile* b) {
-  if (!a || !b) return !a && !b;
-  return a->Content == b->Content && a->VersionResource == b->VersionResource;
 }
 
 std::string Describe(Run& run, const std::string& path, bool exists) {
@@ -60,19 +47,22 @@ bool SkipsOtherSystem(Run& run, const ComponentLine& f, DryRunStep& step) {
 }
 
 // The real pass over a list of this one line; the machine keeps what
-// earlier lines did to it. True when the pass found the file out of date.
-bool RunPassOnLine(Simulation& sim, const std::string& listPath, const std::string& text,
-                   DryRunStep& step) {
+// earlier lines did to it. The line's outcome; none when the pass stopped
+// before it had one.
+std::optional<LineOutcome> RunPassOnLine(Simulation& sim, const std::string& listPath,
+                                         const std::string& text, DryRunStep& step) {
   sim.m.AddFile(listPath, text + "\r\n");
   sim.run.state.ExitCode = 0;
   try {
-    RunComponentPass(sim.run);
-  } catch (const ProgramEnded& e) {
-    step.Notes.push_back("Ordovan ends here with exit status " + std::to_string(e.code));
+    PassResult pass = RunComponentPass(sim.run);
+    if (pass.ending)
+      step.Notes.push_back("Ordovan ends here with exit status " + std::to_string(pass.ending->code));
+    if (pass.lines.empty()) return std::nullopt;
+    return std::move(pass.lines.front());
   } catch (const std::exception& e) {
     step.Notes.push_back(std::string("the pass stops here: ") + e.what());
   }
-  return sim.run.state.ExitCode != 0;
+  return std::nullopt;
 }
 
 // The message boxes and list entries the line made.
@@ -89,42 +79,66 @@ void NoteWindowOutput(sim::FakeMachine& m, const Marks& before, DryRunStep& step
   }
 }
 
-// What the pass did with the target, told by what changed on the machine.
-std::string ActionOf(Simulation& sim, const Marks& before, const std::string& target,
-                     const std::string& wininit, bool needsUpdate) {
-  sim::FakeMachine& m = sim.m;
-  Run& run = sim.run;
-  const bool copied = !SameFile(before.target, m.File(target));
-  const bool scheduled = m.delayedMoves.size() > before.moves ||
-                         (m.File(wininit) && m.File(wininit)->Content != before.wininit);
-  bool macroBox = false;
-  for (size_t i = before.boxes; i < m.messageBoxes.size(); ++i)
-    macroBox = macroBox || m.messageBoxes[i].Text.find(run.Text(tx::MacroUnknown1)) == 0;
-  if (macroBox) return "unreplaced macro";
-  if (!needsUpdate)
-    return copied ? "overwrite quietly (no version resource, other length)" : "up to date";
-  if (scheduled) return "replace at restart";
-  if (copied) return "copy";
-  if (run.state.AlreadyRestarted) return "stays old (restart already made)";
-  if (FileExtension(target) == "BMP" && !run.state.Verbose) return "skip bitmap (quick run)";
+// What the pass did with the line, in the words of the report.
+std::string ActionOf(const LineOutcome& out) {
+  switch (out.state) {
+    case LineState::UnknownMacro:
+      return "unreplaced macro";
+    case LineState::UpToDate:
+      return out.overwrittenQuietly ? "overwrite quietly (no version resource, other length)"
+                                    : "up to date";
+    case LineState::Outdated:
+    case LineState::Missing:
+      break;
+  }
+  switch (out.action) {
+    case LineAction::StagedForRestart:
+      return "replace at restart";
+    case LineAction::Copied:
+      return "copy";
+    case LineAction::StaysOld:
+      return "stays old (restart already made)";
+    case LineAction::SkippedBitmap:
+      return "skip bitmap (quick run)";
+    case LineAction::None:
+    case LineAction::NotReplaced:
+    case LineAction::Stopped:
+      break;
+  }
   return "not replaced";
 }
 
+StepKind KindOf(const LineOutcome& out) {
+  if (out.state == LineState::UnknownMacro) return StepKind::Problem;
+  if (out.state == LineState::UpToDate) return out.overwrittenQuietly ? StepKind::Change : StepKind::Quiet;
+  if (out.action == LineAction::None || out.action == LineAction::NotReplaced ||
+      out.action == LineAction::Stopped)
+    return StepKind::Problem;
+  return StepKind::Change;
+}
+
 // The registrations the line made, as notes; the action says there were.
-void NoteRegistrations(sim::FakeMachine& m, const Marks& before, DryRunStep& step) {
-  std::vector<std::string> regs;
-  for (size_t i = before.dlls; i < m.dllCalls.size(); ++i)
-    regs.push_back("DLLSelfRegister " + Cp1250ToUtf8(m.dllCalls[i]));
-  for (size_t i = before.tlbs; i < m.tlbCalls.size(); ++i)
-    regs.push_back("RegisterTLB " + Cp1250ToUtf8(m.tlbCalls[i]));
-  for (size_t i = before.started; i < m.started.size(); ++i)
-    regs.push_back("start " + Cp1250ToUtf8(m.started[i].CommandLine));
-  if (!regs.empty()) step.Action += " + register";
-  for (const std::string& r : regs) step.Notes.push_back("register: " + r);
+void NoteRegistrations(const LineOutcome& out, DryRunStep& step) {
+  if (out.registrations.empty()) return;
+  step.Action += " + register";
+  const std::string target = Cp1250ToUtf8(out.target);
+  for (const RegistrationCall& call : out.registrations) {
+    switch (call.kind) {
+      case RegistrationKind::ComServer:
+        step.Notes.push_back("register: DLLSelfRegister " + target);
+        break;
+      case RegistrationKind::TypeLibrary:
+        step.Notes.push_back("register: RegisterTLB " + target);
+        break;
+      case RegistrationKind::ExeServer:
+        step.Notes.push_back("register: start \"" + target + "\" /REGSERVER");
+        break;
+    }
+  }
 }
 
 // One component line through the pass on the simulated machine.
-DryRunStep SimulateLine(Simulation& sim, const std::string& listPath, const std::string& wininit,
+DryRunStep SimulateLine(Simulation& sim, const std::string& listPath,
                         const std::string& text, int n, DryRunResult& result) {
   Run& run = sim.run;
   ComponentLine f;
@@ -141,12 +155,18 @@ DryRunStep SimulateLine(Simulation& sim, const std::string& listPath, const std:
     step.Notes.push_back("installed: " + Describe(run, target, FileExists(run, target)) +
                          "; required: " + (want ? want->Text : "(unreadable)"));
   }
-  const Marks before = Take(sim.m, target, wininit);
-  const bool needsUpdate = RunPassOnLine(sim, listPath, text, step);
-  if (needsUpdate) result.ExitCode = run.state.ExitCode;
+  const Marks before = Take(sim.m);
+  const std::optional<LineOutcome> out = RunPassOnLine(sim, listPath, text, step);
+  if (run.state.ExitCode != 0) result.ExitCode = run.state.ExitCode;
   NoteWindowOutput(sim.m, before, step);
-  step.Action = ActionOf(sim, before, target, wininit, needsUpdate);
-  NoteRegistrations(sim.m, before, step);
+  if (!out) {
+    step.Action = "not replaced";
+    step.Kind = StepKind::Problem;
+    return step;
+  }
+  step.Action = ActionOf(*out);
+  step.Kind = KindOf(*out);
+  NoteRegistrations(*out, step);
   return step;
 }
 
@@ -160,12 +180,11 @@ DryRunResult DryRun(const ProductFolder& product, const MachineDescription& mach
 
   Simulation sim(machine, product);
   const std::string listPath = sim.ProgramFolder() + "\\INSTALL\\INSTALL.LST";
-  const std::string wininit = sim.run.state.WindowsFolder + "WININIT.INI";
   int n = 0;
   for (const std::string& text : SplitLines(*list)) {
     ++n;
     if (text.empty() || text[0] == ';') continue;
-    result.Steps.push_back(SimulateLine(sim, listPath, wininit, text, n, result));
+    result.Steps.push_back(SimulateLine(sim, listPath, text, n, result));
   }
   sim.m.AddFile(listPath, *list);
   result.RestartNeeded = sim.run.state.RestartNeeded;

@@ -11,11 +11,15 @@
 
 namespace ordovan::lint {
 
+// How a step reads in the report: nothing to do, a change, or a problem.
+enum class StepKind { Quiet, Change, Problem };
+
 struct DryRunStep {
   int Line = 0;
   std::string FileName;  // UTF-8
   std::string Target;    // full Windows path on the machine, UTF-8; "" when unknown
   std::string Action;    // "up to date", "copy", "replace at restart", ...
+  StepKind Kind = StepKind::Quiet;
   std::vector<std::string> Notes;  // what the user and the log would see, UTF-8
 };
 

@@ -161,11 +161,9 @@ std::string FormatText(const Report& r, bool withColour) {
       actionWidth = std::max(actionWidth, s.Action.size());
     }
     for (const DryRunStep& s : r.Dry->Steps) {
-      const bool quiet = s.Action == "up to date" || s.Action == "skip other system";
-      const std::string& colour = s.Action == "unreplaced macro" || s.Action == "not replaced"
-                                      ? red
-                                  : quiet ? green
-                                          : yellow;
+      const std::string& colour = s.Kind == StepKind::Problem ? red
+                                  : s.Kind == StepKind::Quiet ? green
+                                                              : yellow;
       out += "  " + Pad("line " + std::to_string(s.Line), 9) + "  " + Pad(Visible(s.FileName), nameWidth) +
              "  " + colour + Pad(s.Action, actionWidth) + off + "  " + Visible(s.Target) + "\n";
       for (std::string note : s.Notes) {

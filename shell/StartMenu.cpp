@@ -134,19 +134,24 @@ bool ScanIconGroups(LineReader& reader, const IconMacroValues& values, bool desk
   return true;
 }
 
-void ReadIconGroups(Run& run, const IconMacroValues& values, bool desktopCopies) {
+Ending ReadIconGroups(Run& run, const IconMacroValues& values, bool desktopCopies) {
+  Ending ending;
   try {
     auto reader = run.platform.files.OpenForReading(JoinPath(run.ProgramFolder(), "INSTALL\\TELEP.DEF"));
-    if (!reader) return;
-    ScanIconGroups(*reader, values, desktopCopies,
-                   [&run](const IconGroupEntry& entry) { CreateIconItem(run, entry); });
+    if (!reader) return ending;
+    // Once the run is over, the rest of the section is read but nothing
+    // more is made or logged.
+    ScanIconGroups(*reader, values, desktopCopies, [&run, &ending](const IconGroupEntry& entry) {
+      if (!ending) ending = CreateIconItem(run, entry);
+    });
   } catch (const ShellFolderError& e) {
     // The reading ends here; the shortcuts made so far stay.
     TraceIgnored(run, std::string("start menu: ") + e.what());
   }
+  return ending;
 }
 
-void CreateIconItem(Run& run, const IconGroupEntry& entry) {
+Ending CreateIconItem(Run& run, const IconGroupEntry& entry) {
   WriteLog(run, run.Text(tx::StartMenuName) + entry.GroupName);
   WriteLog(run, run.Text(tx::StartMenuIcon) + entry.ShortcutName);
   WriteLog(run, run.Text(tx::StartMenuTitle) + entry.Target);
@@ -165,19 +170,21 @@ void CreateIconItem(Run& run, const IconGroupEntry& entry) {
     run.platform.windows.MessageBox(text, run.Text(tx::ProgramTitle), kMbOk);
   }
 
-  if (entry.GroupName.empty() || entry.ShortcutName.empty() || entry.Target.empty()) return;
+  if (entry.GroupName.empty() || entry.ShortcutName.empty() || entry.Target.empty()) return std::nullopt;
 
   IconGroupEntry item = entry;
   item.Target = JoinPath(run.ProgramFolder(), entry.Target);
-  CreateStartMenuShortcut(run, item);
+  return CreateStartMenuShortcut(run, item);
 }
 
-bool CreateStartMenuShortcut(Run& run, const IconGroupEntry& entry) {
+Ending CreateStartMenuShortcut(Run& run, const IconGroupEntry& entry) {
   const std::string programs = GetShellFolder(run, ShellFolderKind::Programs);
   const std::string groupFolder = programs + "\\" + entry.GroupName;
   // Exists already, or no parent: the link call decides. The all-users
   // Programs folder of the NT family takes new groups from administrators only.
-  if (!run.platform.files.CreateFolder(groupFolder)) RightsFailureIfDenied(run);
+  if (!run.platform.files.CreateFolder(groupFolder)) {
+    if (Ending ending = RightsFailureIfDenied(run)) return ending;
+  }
 
   const int32_t result =
       run.platform.toolkit.CreateShellLink(entry.GroupName, entry.ShortcutName, entry.Target,
@@ -194,14 +201,16 @@ bool CreateStartMenuShortcut(Run& run, const IconGroupEntry& entry) {
     if (!run.platform.files.CopyFile(link, copy, false)) {
       const uint32_t error = run.platform.files.LastError();
       ReportFailedWrite(run, run.Text(tx::ShortcutItem) + copy, error);
-      if (error == kErrorAccessDenied) RightsFailure(run);
+      if (error == kErrorAccessDenied) {
+        if (Ending ending = RightsFailure(run)) return ending;
+      }
     }
   }
   WriteLog(run, run.Text(tx::DesktopCopy) + desktop);
-  return result != 0;
+  return std::nullopt;
 }
 
-void RebuildStartMenu(Run& run) {
+Ending RebuildStartMenu(Run& run) {
   WriteLog(run, run.Text(tx::StartMenuRebuild));
 
   // The INSTALL copy of the central definition, read without log lines.
@@ -211,11 +220,11 @@ void RebuildStartMenu(Run& run) {
   values.AppFolderName = CentralFieldOf(content, 20);
   values.SharedFolderName = CentralFieldOf(content, 21);
 
-  if (!FileExists(run, JoinPath(run.ProgramFolder(), "INSTALL\\TELEP.DEF"))) return;
-  ReadIconGroups(run, values, true);
+  if (!FileExists(run, JoinPath(run.ProgramFolder(), "INSTALL\\TELEP.DEF"))) return std::nullopt;
+  return ReadIconGroups(run, values, true);
 }
 
-void RefreshShortcutsAtFinish(Run& run) {
+Ending RefreshShortcutsAtFinish(Run& run) {
   try {
     IconMacroValues values = FetchFolders(run);
     values.AppFolderName = GetCentralField(run, 20);
@@ -227,13 +236,14 @@ void RefreshShortcutsAtFinish(Run& run) {
     run.state.SharedFolderName = values.SharedFolderName;
 
     // The copy in the program folder switches the refresh on.
-    if (!FileExists(run, JoinPath(run.ProgramFolder(), "TELEP.DEF"))) return;
-    ReadIconGroups(run, values, false);
+    if (!FileExists(run, JoinPath(run.ProgramFolder(), "TELEP.DEF"))) return std::nullopt;
+    if (Ending ending = ReadIconGroups(run, values, false)) return ending;
     FixDesktopShortcuts(run);
   } catch (const ShellFolderError& e) {
     // The main program is started all the same.
     TraceIgnored(run, std::string("shortcut refresh: ") + e.what());
   }
+  return std::nullopt;
 }
 
 }  // namespace ordovan

@@ -6,11 +6,10 @@
 #include <functional>
 #include <string>
 
+#include "core/Run.h"
 #include "platform/Ports.h"
 
 namespace ordovan {
-
-class Run;
 
 // The values that start-menu entries may refer to.
 struct IconMacroValues {
@@ -31,9 +30,11 @@ struct IconGroupEntry {
   std::string DesktopCopyName;
 };
 
-void RebuildStartMenu(Run& run);
+// Each of these returns the end of the run when a shortcut that lacked the
+// rights led to an elevated instance that did the run.
+Ending RebuildStartMenu(Run& run);
 // Lets no ShellFolderError out: the finish goes on whatever the refresh met.
-void RefreshShortcutsAtFinish(Run& run);
+Ending RefreshShortcutsAtFinish(Run& run);
 
 // What the reader made of one line of the icon section, for tools that
 // explain a file: the number of the entry whose keys the line counted for,
@@ -52,11 +53,11 @@ bool ScanIconGroups(LineReader& reader, const IconMacroValues& values, bool desk
                     const std::function<void(const IconLineNote&)>& onLine = {});
 // Reads <program folder>\INSTALL\TELEP.DEF and creates its entries. Any
 // error ends the reading quietly; what was created stays.
-void ReadIconGroups(Run& run, const IconMacroValues& values, bool desktopCopies);
+[[nodiscard]] Ending ReadIconGroups(Run& run, const IconMacroValues& values, bool desktopCopies);
 std::string ExpandIconValue(const IconMacroValues& values, const std::string& text);
 bool IsValidGroupName(const std::string& name);
-void CreateIconItem(Run& run, const IconGroupEntry& entry);
+[[nodiscard]] Ending CreateIconItem(Run& run, const IconGroupEntry& entry);
 // entry with Target already the absolute target path.
-bool CreateStartMenuShortcut(Run& run, const IconGroupEntry& entry);
+[[nodiscard]] Ending CreateStartMenuShortcut(Run& run, const IconGroupEntry& entry);
 
 }  // namespace ordovan

@@ -17,12 +17,14 @@ std::string KeyName(Run& run, RegKey root, const std::string& keyPath, const std
 
 }  // namespace
 
-void CreateRegKey(Run& run, RegKey root, const std::string& keyPath) {
+Ending CreateRegKey(Run& run, RegKey root, const std::string& keyPath) {
   RegKey key = 0;
   const int32_t result = run.platform.registry.RegCreateKeyExA(root, keyPath, kKeyAccess3F, key);
   if (result != 0) ReportFailedWrite(run, KeyName(run, root, keyPath, ""), static_cast<uint32_t>(result));
-  if (result == static_cast<int32_t>(kErrorAccessDenied)) RightsFailure(run);
+  Ending ending;
+  if (result == static_cast<int32_t>(kErrorAccessDenied)) ending = RightsFailure(run);
   run.platform.registry.RegCloseKey(key);
+  return ending;
 }
 
 int32_t WriteRegValue(Run& run, RegKey key, const std::string& name, uint32_t kind,
@@ -49,17 +51,18 @@ void SetRegValue(Run& run, RegKey root, const std::string& keyPath, const std::s
   run.platform.registry.RegCloseKey(key);
 }
 
-void RegisterUninstall(Run& run, const std::string& productKey, const std::string& displayName,
-                       const std::string& uninstaller) {
+Ending RegisterUninstall(Run& run, const std::string& productKey, const std::string& displayName,
+                         const std::string& uninstaller) {
   // Without a product name the values would land in the Uninstall key itself.
-  if (productKey.empty()) return;
+  if (productKey.empty()) return std::nullopt;
 
   const std::string keyPath = std::string(UninstallKeyPrefix) + productKey;
-  CreateRegKey(run, kHkeyLocalMachine, keyPath);
+  if (Ending ending = CreateRegKey(run, kHkeyLocalMachine, keyPath)) return ending;
   SetRegValue(run, kHkeyLocalMachine, keyPath, "DisplayName", displayName, kRegSz);
   // Quoted: an unquoted path with blanks lets Windows try C:\Program.exe first.
   SetRegValue(run, kHkeyLocalMachine, keyPath, "UninstallString", Quoted(uninstaller),
               kRegSz);
+  return std::nullopt;
 }
 
 }  // namespace ordovan

@@ -36,24 +36,6 @@ namespace ordovan {
 
 namespace {
 
-// Carries out what the elevated instance handed back. Does not return.
-[[noreturn]] void CarryOutHandover(Run& run, Handover what, int32_t code) {
-  switch (what) {
-    case Handover::StartMain:
-      // The elevated instance logged the start; this one makes it.
-      StartMainProgram(run);
-      break;
-    case Handover::Restart:
-      // The elevated instance wrote the restart marker and logged the exit.
-      run.platform.windows.SetRestartText(run.Text(tx::RestartLead) + run.Text(tx::RestartNtTail));
-      run.platform.windows.ShowRestartWindowModal();
-      break;
-    case Handover::End:
-      break;
-  }
-  EndProgram(run, code);
-}
-
 bool FoldersKnown(Run& run) { return !run.state.SystemFolder.empty() && !run.state.BaseFolder.empty(); }
 
 // The first installed file that a run with raised rights would load or
@@ -167,7 +149,7 @@ std::string HoldCheckedFolders(Run& run) {
   return "";
 }
 
-void AskForRights(Run& run) {
+Ending AskForRights(Run& run) {
   // What the user could change would run with the rights an administrator
   // grants: then no one is asked.
   // The elevated instance is started from the folder's own path: what the
@@ -177,7 +159,7 @@ void AskForRights(Run& run) {
   if (!changeable.empty()) {
     run.platform.system.DebugTrace("ORDOVAN: no request for administrator rights: the user may change " +
                              changeable);
-    return;
+    return std::nullopt;
   }
   run.platform.system.DebugTrace("ORDOVAN: administrator rights needed, asking once");
   // A marker list that this changed run has written already would make the
@@ -196,8 +178,9 @@ void AskForRights(Run& run) {
       std::string(kElevatedSwitch) + " " + run.platform.system.CommandLine(), status);
   Handover what;
   int32_t code = 0;
+  // The elevated instance did the run: this one only carries out its answer.
   if (result == ElevationResult::Done && DecodeHandover(status, what, code))
-    CarryOutHandover(run, what, code);
+    return RunEnd{what, code};
   // Declined, not started, or ended without an answer (another instance
   // was found, or it failed): this run goes on as one without rights.
   TraceIgnored(run, result == ElevationResult::Declined ? "elevation declined"
@@ -207,6 +190,7 @@ void AskForRights(Run& run) {
     const std::string list = JoinPath(run.ProgramFolder(), "INSTALL\\INSTALL.LST");
     if (!run.platform.files.CopyFile(list, marker, false)) TraceIgnored(run, "marker list not put back");
   }
+  return std::nullopt;
 }
 
 }  // namespace
@@ -252,7 +236,7 @@ void SetUpRightsRequest(Run& run) {
     case TokenKind::Standard:
     case TokenKind::Limited:
       // A deployment tool runs with the rights it has: no prompt.
-      if (!run.state.Unattended) run.rightsRequest = [&run] { AskForRights(run); };
+      if (!run.state.Unattended) run.rightsRequest = [&run] { return AskForRights(run); };
       break;
     case TokenKind::Elevated:
     case TokenKind::Full: {

@@ -10,6 +10,7 @@
 #include "core/Texts.h"
 #include "core/WindowsVersion.h"
 #include "shell/StartMenu.h"
+#include "startup/End.h"
 #include "startup/Finish.h"
 #include "startup/Main.h"
 #include "startup/Preparation.h"
@@ -126,7 +127,7 @@ void RunWithoutComponentList(Run& run) {
     const std::string parent = BaseFolderOf(program);
     run.platform.files.SetCurrentFolder(parent);
     // Lets no error out: the refresh never stops the start of the main program.
-    RefreshShortcutsAtFinish(run);
+    EndIfEnding(run, RefreshShortcutsAtFinish(run));
     run.platform.files.SetCurrentFolder(parent);
     run.platform.processes.Start(Quoted(JoinPath(parent, st.MainProgram + ".exe")) + " " +
                                st.LaunchParameter + ";" + st.CommandRest,

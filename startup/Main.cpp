@@ -7,6 +7,7 @@
 #include "core/Text.h"
 #include "core/Texts.h"
 #include "startup/Elevation.h"
+#include "startup/End.h"
 #include "startup/Finish.h"
 #include "startup/Main.h"
 #include "startup/Preparation.h"

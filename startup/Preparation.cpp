@@ -15,6 +15,7 @@
 #include "shell/StartMenu.h"
 #include "shell/UninstallEntry.h"
 #include "startup/Elevation.h"
+#include "startup/End.h"
 #include "startup/Finish.h"
 #include "startup/Preparation.h"
 
@@ -109,12 +110,12 @@ void RefreshChangedInstallation(Run& run, const std::string& marker, const std::
   RunState& st = run.state;
   const std::string program = run.ProgramFolder();
   const std::string central = JoinPath(program, "KOZPONT.DEF");
-  RebuildStartMenu(run);
+  EndIfEnding(run, RebuildStartMenu(run));
   const std::string uninstaller = st.BaseFolder + "\\" + st.AppFolderName + "\\UnInstall.exe";
   if (FileExists(run, central) && FileExists(run, uninstaller)) {
     const std::string key = GetCentralField(run, 10);
     const std::string name = GetCentralField(run, 10);
-    RegisterUninstall(run, key, name, uninstaller);
+    EndIfEnding(run, RegisterUninstall(run, key, name, uninstaller));
   }
   BecomeVerbose(run);
   SetFileAttrIfPresent(run, marker, 0);
@@ -129,7 +130,7 @@ void RefreshChangedInstallation(Run& run, const std::string& marker, const std::
   }
   if (copied.result == PutResult::Failed) {
     ReportFailedWrite(run, marker, copied.error);
-    if (copied.error == kErrorAccessDenied) RightsFailure(run);
+    if (copied.error == kErrorAccessDenied) EndIfEnding(run, RightsFailure(run));
   }
   SetFileAttrIfPresent(run, marker, 0);
   for (const char* flag : kFlagFiles) {
@@ -213,7 +214,7 @@ void FindFolders(Run& run) {
 bool MarkerFolderExisted(Run& run, const std::string& marker) {
   if (PrepareFolder(run, marker)) return true;
   for (size_t p = marker.find('\\'); p != std::string::npos; p = marker.find('\\', p + 1))
-    if (!run.platform.files.CreateFolder(marker.substr(0, p))) RightsFailureIfDenied(run);
+    if (!run.platform.files.CreateFolder(marker.substr(0, p))) EndIfEnding(run, RightsFailureIfDenied(run));
   return false;
 }
 
@@ -284,7 +285,7 @@ void CheckInstallation(Run& run) {
   WriteLog(run, run.Text(tx::OperatingSystem) + OsName(st.Os));
   WriteLog(run, std::string(43, ' ') + run.Text(tx::ColumnHeader));
 
-  if (!stopped) RunComponentPass(run);
+  if (!stopped) EndIfEnding(run, RunComponentPass(run).ending);
   // A run that repaired also clears what a killed run left beside its
   // marker files.
   if (run.repairLockHeld) RemoveStaleTemps(run, MarkerFolderWithoutSeparator(run));

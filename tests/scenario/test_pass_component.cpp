@@ -2,6 +2,7 @@
 // copies, what it reports in the lists and what it logs.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -303,6 +304,125 @@ TEST(ComponentPass, ListThatFailsToReadPartWayEndsThePass) {
   RunComponentPass(run);
   EXPECT_TRUE(m.HasFile(kSys + "A.DLL"));
   EXPECT_FALSE(m.HasFile(kSys + "B.DLL"));
+}
+
+// Each line's outcome says what was found, what was done and with what
+// result; the counters and the exit code are what the outcomes add up to.
+TEST(ComponentPassOutcome, EachLineSaysWhatWasFoundAndDone) {
+  struct Case {
+    const char* name;
+    std::string line;
+    std::function<void(PassBench&)> lay;
+    LineState state;
+    LineAction action;
+    bool copyError;
+    uint32_t error;
+  };
+  const auto stored = [](PassBench& b) { b.m.AddVersionedFile(kInst + "X.DLL", 2, 0, 0, 0, "new"); };
+  const auto older = [stored](PassBench& b) {
+    stored(b);
+    b.m.AddVersionedFile(kSys + "X.DLL", 1, 0, 0, 0, "old");
+  };
+  const auto inUse = [older](PassBench& b) {
+    older(b);
+    b.m.File(kSys + "X.DLL")->InUse = true;
+  };
+  const std::string x = "X.DLL,$(WinSysPath)\\,,,3,2.0.0.0";
+  const Case cases[] = {
+      {"missing", x, stored, LineState::Missing, LineAction::Copied, false, 0},
+      {"older", x, older, LineState::Outdated, LineAction::Copied, false, 0},
+      {"same version", x,
+       [stored](PassBench& b) {
+         stored(b);
+         b.m.AddVersionedFile(kSys + "X.DLL", 2, 0, 0, 0, "same");
+       },
+       LineState::UpToDate, LineAction::None, false, 0},
+      {"in use", x, inUse, LineState::Outdated, LineAction::StagedForRestart, false, 0},
+      {"in use after the restart", x,
+       [inUse](PassBench& b) {
+         inUse(b);
+         b.run.state.AlreadyRestarted = true;
+       },
+       LineState::Outdated, LineAction::StaysOld, true, 0},
+      {"no stored copy", x, [](PassBench&) {}, LineState::Missing, LineAction::NotReplaced, true, 0},
+      {"copy refused", x,
+       [older](PassBench& b) {
+         older(b);
+         b.m.refuse = [](const std::string&, const std::string& target) {
+           return target.find("system32") != std::string::npos ? kErrorDiskFull : 0u;
+         };
+       },
+       LineState::Outdated, LineAction::NotReplaced, true, kErrorDiskFull},
+      {"unknown macro", "X.DLL,$(Nowhere)\\,,,3,2.0.0.0", stored, LineState::UnknownMacro,
+       LineAction::None, false, 0},
+      {"bitmap in a quick run", "X.BMP,$(WinSysPath)\\,,,3,2.0.0.0", [](PassBench&) {},
+       LineState::Missing, LineAction::SkippedBitmap, false, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PassBench b;
+    b.run.state.Verbose = std::string(c.name) != "bitmap in a quick run";
+    c.lay(b);
+    b.List({c.line});
+    const PassResult pass = RunComponentPass(b.run);
+    ASSERT_EQ(pass.lines.size(), 1u);
+    const LineOutcome& out = pass.lines[0];
+    EXPECT_EQ(out.state, c.state);
+    EXPECT_EQ(out.action, c.action);
+    EXPECT_EQ(out.copyError, c.copyError);
+    EXPECT_EQ(out.error, c.error);
+    EXPECT_FALSE(pass.ending);
+    EXPECT_EQ(b.run.state.CopyErrorCount, c.copyError ? 1 : 0);
+    EXPECT_EQ(b.run.state.ExitCode, out.NeedsStoredCopy() ? 1 : 0);
+  }
+}
+
+TEST(ComponentPassOutcome, RegistrationFailuresCountOnceEachAsReported) {
+  // Copied and verified: the DLL server is called twice, but its failure is
+  // shown and counted once; the type library's once as well.
+  PassBench b;
+  b.run.state.Verbose = true;
+  b.m.AddFile(kInst + "S.DLL", "s");
+  b.m.AddFile(kInst + "T.TLB", "t");
+  b.m.dllResults[kSys + "S.DLL"] = 7;
+  b.m.tlbResults[kSys + "T.TLB"] = 3;
+  b.List({"S.DLL,$(WinSysPath)\\,$(DLLSelfRegister),,1,1.0", "T.TLB,$(WinSysPath)\\,$(TLBRegister),,1,1.0"});
+  const PassResult pass = RunComponentPass(b.run);
+  ASSERT_EQ(pass.lines.size(), 2u);
+  ASSERT_EQ(pass.lines[0].registrations.size(), 2u);
+  EXPECT_FALSE(pass.lines[0].registrations[0].verification);
+  EXPECT_TRUE(pass.lines[0].registrations[1].verification);
+  EXPECT_EQ(pass.lines[0].registrations[1].result, 7);
+  EXPECT_EQ(b.run.state.DllErrorCount, 1);
+  EXPECT_EQ(b.run.state.TlbErrorCount, 1);
+  EXPECT_EQ(b.m.dllCalls.size(), 2u);
+}
+
+TEST(ComponentPassOutcome, AnAnswerFromTheElevatedRunEndsThePassAndIsPassedUp) {
+  PassBench b;
+  b.run.state.Verbose = true;
+  b.m.AddVersionedFile(kInst + "X.DLL", 2, 0, 0, 0, "new");
+  b.m.AddFile(kInst + "Y.DLL", "y");
+  b.m.refuse = [](const std::string&, const std::string& target) {
+    return target.find("system32") != std::string::npos ? kErrorAccessDenied : 0u;
+  };
+  int asked = 0;
+  b.run.rightsRequest = [&asked]() -> Ending {
+    ++asked;
+    return RunEnd{Handover::StartMain, 1};
+  };
+  b.List({"X.DLL,$(WinSysPath)\\,,,3,2.0.0.0", "Y.DLL,$(WinPath)\\,,,1,1.0"});
+  const PassResult pass = RunComponentPass(b.run);
+  ASSERT_TRUE(pass.ending);
+  EXPECT_EQ(pass.ending->finish, Handover::StartMain);
+  EXPECT_EQ(pass.ending->code, 1);
+  EXPECT_EQ(asked, 1);
+  // The elevated run did the rest: this one reports and copies nothing more.
+  ASSERT_EQ(pass.lines.size(), 1u);
+  EXPECT_FALSE(b.m.HasFile("C:\\WINDOWS\\Y.DLL"));
+  EXPECT_EQ(b.run.state.CopyErrorCount, 0);
+  EXPECT_TRUE(b.Log().empty());
+  EXPECT_FALSE(b.m.endedWith);
 }
 
 TEST(ComponentPass, MissingListDoesNothing) {

@@ -193,8 +193,13 @@ TEST(ComponentPassRegistration, RefusedRegistrationEndsThePassAtOnce) {
   b.m.AddFile(kInst + "Z.DLL", "dll");
   b.m.dllResults[kSys + "Y.DLL"] = 5;
   b.List({"Y.DLL,$(WinSysPath)\\,$(DLLSelfRegister),,3,2.0", "Z.DLL,$(WinSysPath)\\,,,3,2.0"});
-  EXPECT_THROW(RunComponentPass(b.run), ProgramEnded);
-  EXPECT_EQ(b.m.endedWith, 0);
+  const PassResult pass = RunComponentPass(b.run);
+  ASSERT_TRUE(pass.ending);
+  EXPECT_EQ(pass.ending->code, 0);
+  // The pass returns the end; only the start-up ends the process.
+  EXPECT_FALSE(b.m.endedWith);
+  ASSERT_EQ(pass.lines.size(), 1u);
+  EXPECT_EQ(pass.lines[0].fileName, "Y.DLL");
   EXPECT_FALSE(b.m.HasFile(kSys + "Z.DLL"));
 }
 

@@ -443,6 +443,25 @@ TEST(RepairLock, AfterTheWaitTheComponentIsCheckedAgain) {
   EXPECT_EQ(b.m.lockRequests.size(), 1u);
 }
 
+// A full check: the bytes differed, and after the wait the other run had
+// put the stored copy in place. The second look compares again without
+// showing it: the check list names the file once, for the first comparison.
+TEST(RepairLock, TheSecondLookOfAFullCheckShowsNothing) {
+  PassBench b;
+  b.run.state.Verbose = true;
+  b.run.state.FullCheck = true;
+  b.m.AddVersionedFile(kSys + "X.DLL", 2, 0, 0, 0, "old");
+  b.m.AddVersionedFile(kInst + "X.DLL", 2, 0, 0, 0, "new");
+  b.List({"X.DLL,$(WinSysPath)\\,,,3,2.0.0.0,A"});
+  b.m.repairLockBusy = true;
+  b.m.whileWaitingForLock = [&] { b.m.AddVersionedFile(kSys + "X.DLL", 2, 0, 0, 0, "new"); };
+  const PassResult pass = RunComponentPass(b.run);
+  ASSERT_EQ(pass.lines.size(), 1u);
+  EXPECT_EQ(pass.lines[0].state, LineState::UpToDate);
+  EXPECT_EQ(b.Items(Control::CheckList), std::vector<std::string>{" X.DLL"});
+  EXPECT_EQ(b.run.state.ExitCode, 0);
+}
+
 TEST(RepairLock, AWaitThatRunsOutWritesNothingAndEndsAsAnError) {
   const Repair r;
   FakeMachine m;

@@ -71,6 +71,24 @@ TEST(ShellRegisterUninstall, NoRightsNoEntryNoError) {
   EXPECT_FALSE(x.m.HasKey(kHkeyLocalMachine, kUninstall + "\\Terminal"));
 }
 
+TEST(ShellRegisterUninstall, AnAnswerFromTheElevatedRunIsPassedUpAndNothingMoreIsTried) {
+  Machine x;
+  x.m.registryDenied = true;
+  int asked = 0;
+  x.run.rightsRequest = [&asked]() -> Ending {
+    ++asked;
+    return RunEnd{Handover::Restart, 0};
+  };
+  const Ending ending = RegisterUninstall(x.run, "Terminal", "Terminal", "C:\\U.exe");
+  ASSERT_TRUE(ending);
+  EXPECT_EQ(ending->finish, Handover::Restart);
+  EXPECT_EQ(asked, 1);
+  // The key's write failed; the values were not tried; the process goes on
+  // until the start-up ends it.
+  EXPECT_EQ(x.run.state.FailedWrites, 1);
+  EXPECT_FALSE(x.m.endedWith);
+}
+
 TEST(ShellRegisterUninstall, ValueWritersOnTheirOwn) {
   Machine x;
   const std::string key = "Software\\Ordovan Test";

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "core/Texts.h"
+#include "startup/End.h"
 #include "startup/Finish.h"
 #include "startup/Preparation.h"
 #include "tests/support/Scenario.h"

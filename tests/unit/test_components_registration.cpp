@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "components/FileProtection.h"
+#include "components/ComponentPass.h"
 #include "components/Registration.h"
 #include "tests/scenario/test_pass_fixture.h"
 
@@ -73,8 +74,16 @@ TEST(RegisterComponent, ReportsByKind) {
     b.m.dllResults[kTarget] = c.result;
     b.m.tlbResults[kTarget] = c.result;
     PassLine line = Line(c.kind);
-    RegisterComponent(b.run, line);
+    EXPECT_FALSE(RegisterComponent(b.run, line));
+    CountOutcome(b.run.state, line.outcome);
     Check(b, line, c.expect);
+    // The outcome holds the call with the toolkit's answer.
+    const bool calls = std::string(c.kind) != "" && c.expect.reported;
+    ASSERT_EQ(line.outcome.registrations.size(), calls ? 1u : 0u);
+    if (calls) {
+      EXPECT_FALSE(line.outcome.registrations[0].verification);
+      EXPECT_EQ(line.outcome.registrations[0].result, c.result);
+    }
   }
 }
 
@@ -83,17 +92,23 @@ TEST(RegisterComponent, CallsTheRightRegistration) {
   PassLine exe = Line("$(ExeSelfRegister)");
   // Below a folder with a blank: unquoted, Windows would start C:\Program.exe.
   exe.targetPath = "C:\\Program Files\\Prod\\SRV\\SERVER.EXE";
-  RegisterComponent(b.run, exe);
+  EXPECT_FALSE(RegisterComponent(b.run, exe));
   ASSERT_EQ(b.m.started.size(), 1u);
   EXPECT_EQ(b.m.started[0].CommandLine, "\"C:\\Program Files\\Prod\\SRV\\SERVER.EXE\" /REGSERVER");
   EXPECT_EQ(b.m.started[0].Show, ShowState::Hidden);
 
   PassLine tlb = Line("$(TLBRegister)");
-  RegisterComponent(b.run, tlb);
+  EXPECT_FALSE(RegisterComponent(b.run, tlb));
   PassLine dll = Line("$(DLLSelfRegister)");
-  RegisterComponent(b.run, dll);
+  EXPECT_FALSE(RegisterComponent(b.run, dll));
   PassLine plain = Line("");
-  RegisterComponent(b.run, plain);
+  EXPECT_FALSE(RegisterComponent(b.run, plain));
+  ASSERT_EQ(exe.outcome.registrations.size(), 1u);
+  EXPECT_EQ(exe.outcome.registrations[0].kind, RegistrationKind::ExeServer);
+  ASSERT_EQ(tlb.outcome.registrations.size(), 1u);
+  EXPECT_EQ(tlb.outcome.registrations[0].kind, RegistrationKind::TypeLibrary);
+  ASSERT_EQ(dll.outcome.registrations.size(), 1u);
+  EXPECT_EQ(dll.outcome.registrations[0].kind, RegistrationKind::ComServer);
   EXPECT_EQ(b.m.tlbCalls, std::vector<std::string>{kTarget});
   EXPECT_EQ(b.m.dllCalls, std::vector<std::string>{kTarget});
   EXPECT_EQ(b.m.started.size(), 1u);
@@ -106,8 +121,10 @@ TEST(RegisterComponent, ExeServerThatCannotStartStillCountsAsStarted) {
   PassBench b;
   b.m.failAt = b.m.calls + 1;  // the next failable call (the start) fails
   PassLine exe = Line("$(ExeSelfRegister)");
-  RegisterComponent(b.run, exe);
+  EXPECT_FALSE(RegisterComponent(b.run, exe));
   EXPECT_TRUE(b.m.started.empty());
+  ASSERT_EQ(exe.outcome.registrations.size(), 1u);
+  EXPECT_NE(exe.outcome.registrations[0].result, 0);
   EXPECT_EQ(b.Items(Control::OperationsList),
             std::vector<std::string>{" X.DLL\tEXE SelfReg rendben"});
 }
@@ -117,12 +134,12 @@ TEST(RegisterComponent, NoRightsEndsTheProgramAfterTheMessage) {
   b.run.state.Verbose = true;
   b.m.dllResults[kTarget] = 5;
   PassLine line = Line("$(DLLSelfRegister)");
-  try {
-    RegisterComponent(b.run, line);
-    FAIL() << "the program should have ended";
-  } catch (const ProgramEnded& e) {
-    EXPECT_EQ(e.code, 0);
-  }
+  // The run ends with code 0; the start-up ends the process.
+  const Ending ending = RegisterComponent(b.run, line);
+  ASSERT_TRUE(ending);
+  EXPECT_EQ(ending->finish, Handover::End);
+  EXPECT_EQ(ending->code, 0);
+  EXPECT_FALSE(b.m.endedWith);
   ASSERT_EQ(b.m.messageBoxes.size(), 1u);
   EXPECT_EQ(b.m.messageBoxes[0].Caption, Cp1250("Regisztrálási hiba"));
   EXPECT_EQ(b.m.messageBoxes[0].Text,
@@ -164,7 +181,8 @@ TEST(VerifyRegistration, ReportsOnlyLinesWithoutAReport) {
     b.m.dllResults[kTarget] = c.result;
     b.m.tlbResults[kTarget] = c.result;
     PassLine line = Line(c.kind, c.reported);
-    VerifyRegistration(b.run, line);
+    EXPECT_FALSE(VerifyRegistration(b.run, line));
+    CountOutcome(b.run.state, line.outcome);
     Check(b, line, c.expect);
     const bool registers = std::string(c.kind) == "$(TLBRegister)" ||
                            std::string(c.kind) == "$(DLLSelfRegister)";
@@ -178,8 +196,9 @@ TEST(VerifyRegistration, NoRightsOnAnUnreportedLineEndsTheProgram) {
   b.run.state.Verbose = true;
   b.m.dllResults[kTarget] = 5;
   PassLine line = Line("$(DLLSelfRegister)");
-  EXPECT_THROW(VerifyRegistration(b.run, line), ProgramEnded);
-  EXPECT_EQ(b.m.endedWith, 0);
+  const Ending ending = VerifyRegistration(b.run, line);
+  ASSERT_TRUE(ending);
+  EXPECT_EQ(ending->code, 0);
   EXPECT_EQ(b.m.messageBoxes.size(), 1u);
 }
 
