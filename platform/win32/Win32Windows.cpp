@@ -252,7 +252,8 @@ void Win32Windows::ShowSplash(const SplashPlacement& placement) {
 // Every message box of the program comes here.
 int32_t Win32Windows::MessageBox(const std::string& text, const std::string& caption,
                                  uint32_t flags) {
-  const std::wstring title = caption.empty() ? FromUtf8(kit_.design.ProgramTitle) : FromAnsi(caption);
+  const std::wstring title =
+      caption.empty() ? FromUtf8(kit_.design.ProgramTitle) : FromAnsi(caption);
   return ShowMessageBox(thread_, FromAnsi(text), title, flags);
 }
 
