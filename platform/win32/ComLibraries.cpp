@@ -1,6 +1,7 @@
 #include "platform/win32/ComLibraries.h"
 
 #include "platform/win32/SystemLibrary.h"
+#include "platform/win32/Win32Trace.h"
 
 namespace ordovan::com {
 
@@ -23,7 +24,9 @@ class Library {
       module_ = LoadSystemLibrary(name_);
       tried_ = true;
     }
-    return ProcOf<Fn>(module_, proc);
+    Fn fn = ProcOf<Fn>(module_, proc);
+    if (module_ && !fn) TraceFailure("GetProcAddress", proc);
+    return fn;
   }
 
  private:
@@ -45,6 +48,7 @@ bool EnterApartment() {
     const HRESULT hr = init ? init(nullptr) : E_FAIL;
     // Already entered in another model: COM is usable all the same.
     state = (SUCCEEDED(hr) || hr == RPC_E_CHANGED_MODE) ? 1 : -1;
+    if (init && state < 0) TraceFailedResult("CoInitialize", nullptr, hr);
   }
   return state == 1;
 }

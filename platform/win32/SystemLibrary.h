@@ -8,6 +8,8 @@
 
 #include <string>
 
+#include "platform/win32/Win32Trace.h"
+
 namespace ordovan {
 
 inline HMODULE LoadSystemLibrary(const char* name) {
@@ -19,10 +21,15 @@ inline HMODULE LoadSystemLibrary(const char* name) {
     n = ::GetSystemDirectoryA(folder.data(), static_cast<UINT>(folder.size()));
     if (n >= folder.size()) return nullptr;
   }
-  if (n == 0) return nullptr;
+  if (n == 0) {
+    TraceFailure("GetSystemDirectoryA", name);
+    return nullptr;
+  }
   folder.resize(n);
   if (folder.back() != '\\') folder += '\\';
-  return ::LoadLibraryA((folder + name).c_str());
+  HMODULE module = ::LoadLibraryA((folder + name).c_str());
+  if (!module) TraceFailure("LoadLibraryA", name);
+  return module;
 }
 
 // A function of a loaded DLL, as the type it is called through.

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/win32/ComLibraries.h"
+#include "platform/win32/Win32Trace.h"
 
 namespace ordovan {
 
@@ -52,7 +53,8 @@ ElevationResult Win32Processes::StartElevatedAndWait(const std::string& program,
                                                : ElevationResult::Failed;
   }
   if (!info.hProcess) return ElevationResult::Failed;
-  ::WaitForSingleObject(info.hProcess, INFINITE);
+  if (::WaitForSingleObject(info.hProcess, INFINITE) == WAIT_FAILED)
+    TraceFailure("WaitForSingleObject", "elevated instance");
   DWORD status = 0;
   const BOOL ok = ::GetExitCodeProcess(info.hProcess, &status);
   ::CloseHandle(info.hProcess);

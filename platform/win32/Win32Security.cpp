@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "platform/win32/SystemLibrary.h"
+#include "platform/win32/Win32Trace.h"
 
 namespace ordovan {
 
@@ -83,11 +84,14 @@ std::vector<BYTE> SecurityOf(const std::string& path, SECURITY_INFORMATION what,
   c.getFileSecurity(path.c_str(), what, nullptr, 0, &need);
   if (need == 0) {
     error = ::GetLastError();
+    // Read as "may change": the trace tells that from a real permission.
+    if (!IsMissing(error)) TraceFailure("GetFileSecurityA");
     return {};
   }
   std::vector<BYTE> sd(need);
   if (!c.getFileSecurity(path.c_str(), what, sd.data(), need, &need)) {
     error = ::GetLastError();
+    if (!IsMissing(error)) TraceFailure("GetFileSecurityA");
     return {};
   }
   return sd;
@@ -186,9 +190,12 @@ Changeable UserMayChangePath(const std::string& path) {
                            DACL_SECURITY_INFORMATION, error);
   if (sd.empty()) return IsMissing(error) ? Changeable::Missing : Changeable::Yes;
   HANDLE token = nullptr, identification = nullptr;
-  if (!::OpenProcessToken(::GetCurrentProcess(), TOKEN_DUPLICATE | TOKEN_QUERY, &token))
+  if (!::OpenProcessToken(::GetCurrentProcess(), TOKEN_DUPLICATE | TOKEN_QUERY, &token)) {
+    TraceFailure("OpenProcessToken", "for the access check");
     return Changeable::Yes;
+  }
   const BOOL duplicated = c.duplicateToken(token, SecurityIdentification, &identification);
+  if (!duplicated) TraceFailure("DuplicateToken", "for the access check");
   ::CloseHandle(token);
   if (!duplicated) return Changeable::Yes;
   GENERIC_MAPPING mapping = FileMapping();
@@ -198,6 +205,7 @@ Changeable UserMayChangePath(const std::string& path) {
   BOOL status = FALSE;
   const BOOL checked = c.accessCheck(sd.data(), identification, MAXIMUM_ALLOWED, &mapping,
                                      &privileges, &privilegesSize, &granted, &status);
+  if (!checked) TraceFailure("AccessCheck");
   ::CloseHandle(identification);
   if (!checked) return Changeable::Yes;
   return status && (granted & ChangeRightsOf(path)) ? Changeable::Yes : Changeable::No;
@@ -212,17 +220,27 @@ Changeable OthersMayChangePath(const std::string& path) {
   if (sd.empty()) return IsMissing(error) ? Changeable::Missing : Changeable::Yes;
   PSID owner = nullptr;
   BOOL defaulted = FALSE;
-  if (!c.getOwner(sd.data(), &owner, &defaulted) || !IsAdministrativeSid(owner))
+  if (!c.getOwner(sd.data(), &owner, &defaulted)) {
+    TraceFailure("GetSecurityDescriptorOwner");
     return Changeable::Yes;
+  }
+  if (!IsAdministrativeSid(owner)) return Changeable::Yes;
   BOOL present = FALSE;
   PACL dacl = nullptr;
-  if (!c.getDacl(sd.data(), &present, &dacl, &defaulted) || !present || !dacl)
-    return Changeable::Yes;  // no permissions at all: everyone may do everything
+  if (!c.getDacl(sd.data(), &present, &dacl, &defaulted)) {
+    TraceFailure("GetSecurityDescriptorDacl");
+    return Changeable::Yes;
+  }
+  // No permissions at all: everyone may do everything.
+  if (!present || !dacl) return Changeable::Yes;
   const DWORD change = ChangeRightsOf(path);
   GENERIC_MAPPING mapping = FileMapping();
   for (DWORD i = 0; i < dacl->AceCount; ++i) {
     void* ace = nullptr;
-    if (!c.getAce(dacl, i, &ace)) return Changeable::Yes;
+    if (!c.getAce(dacl, i, &ace)) {
+      TraceFailure("GetAce");
+      return Changeable::Yes;
+    }
     const ACE_HEADER* header = static_cast<const ACE_HEADER*>(ace);
     if (header->AceFlags & INHERIT_ONLY_ACE) continue;  // only for what is made inside
     switch (header->AceType) {

@@ -7,6 +7,7 @@
 
 #include "platform/win32/SystemLibrary.h"
 #include "platform/win32/Win32Security.h"
+#include "platform/win32/Win32Trace.h"
 #include "platform/win32/Win32Versions.h"
 #include "platform/win32/WinText.h"
 
@@ -87,7 +88,10 @@ bool Win32System::AnotherInstanceRunning() {
 
 std::string Win32System::DecimalSeparator() {
   char buf[8] = {};
-  if (::GetLocaleInfoA(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL, buf, sizeof buf) <= 0) return ".";
+  if (::GetLocaleInfoA(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL, buf, sizeof buf) <= 0) {
+    TraceFailure("GetLocaleInfoA", "decimal separator");
+    return ".";
+  }
   return buf;
 }
 

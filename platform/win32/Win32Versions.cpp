@@ -1,6 +1,7 @@
 #include "platform/win32/Win32Versions.h"
 
 #include "platform/win32/SystemLibrary.h"
+#include "platform/win32/Win32Trace.h"
 
 #include <algorithm>
 #include <vector>
@@ -25,6 +26,9 @@ bool Win32Versions::Load() {
     sizeFn_ = ProcOf<void*>(version, "GetFileVersionInfoSizeA");
     infoFn_ = ProcOf<void*>(version, "GetFileVersionInfoA");
     queryFn_ = ProcOf<void*>(version, "VerQueryValueA");
+    // Without them every file reads as one without a version resource.
+    if (version && !(sizeFn_ && infoFn_ && queryFn_))
+      TraceFailure("GetProcAddress", "version.dll");
   }
   return sizeFn_ && infoFn_ && queryFn_;
 }

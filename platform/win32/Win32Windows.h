@@ -1,26 +1,24 @@
-// The program's windows as real Win32 windows: the check window, the
-// restart window, the splash and the progress control. Texts arrive in the
-// ANSI code page and are drawn through the W APIs.
-//
-// Every window lives on a thread of its own (the window thread), which
-// does nothing but process their messages and carry out what the run asks
-// of them, in the order asked. The run's thread never waits for the window
-// system during its work, and the windows answer within a few milliseconds
-// whatever the run does: a copy of a large file, a slow network drive or a
-// DLL's registration. Calls that only change what the windows show are
-// queued; calls that need an answer or must be seen before the run goes on
-// (a message box, the restart window, showing a window) wait for it.
+// The windows port on Win32: the check window, the restart window, the
+// splash, the progress control and the message boxes, each a unit of its
+// own on the window thread (WindowThread). This adapter is the run's side:
+// it keeps what the run set on a window until the window is made, and
+// hands each call to the window thread. Texts arrive in the ANSI code page
+// and are drawn through the W APIs.
 #pragma once
 
 #include "platform/win32/WinHeaders.h"
 
-#include <deque>
 #include <functional>
 #include <map>
 #include <optional>
 #include <string>
 
 #include "platform/Ports.h"
+#include "platform/win32/Win32CheckWindow.h"
+#include "platform/win32/Win32RestartWindow.h"
+#include "platform/win32/Win32SplashWindow.h"
+#include "platform/win32/WindowKit.h"
+#include "platform/win32/WindowThread.h"
 
 namespace ordovan {
 
@@ -31,11 +29,11 @@ class Win32Windows : public WindowsPort {
   Win32Windows(const Win32Windows&) = delete;
   Win32Windows& operator=(const Win32Windows&) = delete;
 
-  void SetDesign(const WindowDesign& design) override { design_ = design; }
+  void SetDesign(const WindowDesign& design) override { kit_.design = design; }
   int32_t MessageBox(const std::string& text, const std::string& caption,
                      uint32_t flags) override;
-  int32_t ScreenTwipsX() override { return twipsX_; }
-  int32_t ScreenTwipsY() override { return twipsY_; }
+  int32_t ScreenTwipsX() override { return kit_.twipsX; }
+  int32_t ScreenTwipsY() override { return kit_.twipsY; }
 
   void SetCheckCaption(const std::string& caption) override;
   void PlaceControl(Control control, const TwipsRect& rect) override;
@@ -63,60 +61,26 @@ class Win32Windows : public WindowsPort {
   void Close();
 
  private:
-  static constexpr int kControls = static_cast<int>(Control::RestartExitButton) + 1;
-
-  // ---- the run's side
-  bool StartWindowThread();
-  // Queued for the window thread, carried out in the order given.
-  void Post(std::function<void()> task);
-  // Carried out on the window thread; returns when done.
-  void Call(const std::function<void()>& task);
   void RequestCheckWindow();
   void RequestRestartWindow();
-  static bool IsRestartControl(Control control);
-
-  // ---- the window thread
-  static DWORD WINAPI WindowThread(void* self);
-  void WindowLoop();
+  // Whether the run asked for the window that owns the control.
+  bool Requested(Control control) const;
+  // The window that owns the control (on the window thread).
+  ControlWindow& WindowOf(Control control);
+  // A setting of one control: kept until the check window is made, handed
+  // to the window that owns the control once it is, and dropped for the
+  // restart window before that, as it takes its settings from the design.
+  void SetControl(Control control, const std::function<void()>& keep,
+                  std::function<void()> apply);
+  // On the window thread, when it ends: the windows go first, so that
+  // nothing of the ending keeps one on the screen unanswered.
   void DestroyWindows();
-  bool RunQueuedTasks();
-  bool DropsInput(const MSG& msg) const;
 
-  static LRESULT CALLBACK CheckProc(HWND, UINT, WPARAM, LPARAM);
-  static LRESULT CALLBACK RestartProc(HWND, UINT, WPARAM, LPARAM);
-  static LRESULT CALLBACK SplashProc(HWND, UINT, WPARAM, LPARAM);
-  static LRESULT CALLBACK ProgressProc(HWND, UINT, WPARAM, LPARAM);
-
-  void RegisterClasses();
-  void MakeCheckWindow();
-  void MakeRestartWindow();
-  HWND Handle(Control control) const { return controls_[static_cast<int>(control)]; }
-  HWND CreateChild(HWND parent, const wchar_t* cls, const std::wstring& text, DWORD style,
-                   DWORD exStyle, Control id, HFONT font);
-  RECT ToPixels(const TwipsRect& r) const;
-
-  void Place(Control control, const TwipsRect& rect);
-  void Enable(Control control, bool enabled);
-  void AddItems(Control list, const std::string& items);
-  void ShowProgress(const ProgressPaint& paint);
-  bool ProgressChange(HWND hwnd, HDC dc, const ProgressPaint& before, const ProgressPaint& after,
-                      RECT& changed);
-  void PaintProgressControl(HWND hwnd, HDC dc, const RECT& area);
-  void ReleaseProgressBuffer();
-  void SetRestartLabel(const std::string& text);
-  bool RestartModal();
-  void MakeSplash(const SplashPlacement& placement);
-  void PaintSplash(HDC dc);
-  void FitRestartText(HWND label, const std::wstring& text);
-  bool LoadSplashPicture();
-
-  // Read by both threads, set before the window thread starts.
-  HINSTANCE instance_;
-  WindowDesign design_;
-  int32_t twipsX_ = 15, twipsY_ = 15;
-  HFONT formFont_ = nullptr, listFont_ = nullptr, restartFont_ = nullptr,
-        messageFont_ = nullptr, bannerFont_ = nullptr;
-  HICON icon_ = nullptr, smallIcon_ = nullptr;
+  WindowKit kit_;
+  // The window thread's side.
+  Win32CheckWindow check_;
+  Win32RestartWindow restart_;
+  Win32SplashWindow splash_;
 
   // The run's side. A window is made when first shown; what the run set on
   // the check window before is kept here until then.
@@ -131,38 +95,8 @@ class Win32Windows : public WindowsPort {
   std::string restartText_;
   std::function<void()> onCheckExit_, onRestartExit_;
 
-  // Between the two threads.
-  HANDLE thread_ = nullptr;
-  DWORD threadId_ = 0;
-  HANDLE wake_ = nullptr;        // a task was queued
-  HANDLE done_ = nullptr;        // a waited-for task is done
-  HANDLE room_ = nullptr;        // the queue has room again
-  HANDLE exitPressed_ = nullptr; // the check window's exit button was pressed
-  CRITICAL_SECTION lock_;
-  std::deque<std::function<void()>> tasks_;
-  bool waitingForRoom_ = false;
-
-  // The window thread's side.
-  HWND check_ = nullptr, restart_ = nullptr, splash_ = nullptr, banner_ = nullptr;
-  HWND controls_[kControls] = {};
-  HFONT fittedFont_ = nullptr;
-  ProgressPaint progress_;
-  // The progress control's off-screen picture, kept between paints.
-  HDC progressDC_ = nullptr;
-  HBITMAP progressBitmap_ = nullptr;
-  HGDIOBJ progressOldBitmap_ = nullptr;
-  SIZE progressSize_ = {0, 0};
-  // The splash picture: a device-independent bitmap in the program's
-  // resources, drawn straight from them.
-  const BITMAPINFO* pictureInfo_ = nullptr;
-  const void* pictureBits_ = nullptr;
-  SIZE pictureSize_ = {0, 0};
-  bool pictureTried_ = false;
-  bool restartModal_ = false, restartPressed_ = false;
-  // Until the finish enables the exit button the user may not act on the
-  // windows: their keyboard and mouse input is dropped.
-  bool acceptInput_ = false;
-  bool stopping_ = false;
+  // Last: ends first, while the windows it serves still exist.
+  WindowThread thread_;
 };
 
 }  // namespace ordovan

@@ -404,5 +404,19 @@ class WindowsUnderWineAt144Dpi(WindowsUnderWine):
     DPI = 144
 
 
+class WindowsPortTraces(WineTestCase):
+    def test_failures_the_windows_port_goes_on_past_are_traced(self):
+        # windowstrace makes the port twice: only the second registration of
+        # each window class fails, and the program that carries no icon
+        # fails to load it each time.
+        r = self.m.run(self.m.tools + "\\windowstrace.exe", timeout=60, traces=True)
+        self.assertEqual(r.code, 0)
+        for window in ("check window", "restart window", "splash", "progress control"):
+            self.assertEqual(r.traces.count(f"ORDOVAN: RegisterClassExW {window} failed "
+                                            "(error 1410) (ignored)"), 1, r.traces)
+        icon = [t for t in r.traces if t.startswith("ORDOVAN: LoadImageW program icon failed ")]
+        self.assertEqual(len(icon), 4, r.traces)
+
+
 if __name__ == "__main__":
     unittest.main()
