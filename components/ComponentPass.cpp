@@ -382,7 +382,7 @@ void CountOutcome(RunState& st, const LineOutcome& out) {
 
 void ForEachLineOfThisSystem(Run& run, const std::function<bool(const ComponentLine&)>& visit) {
   std::unique_ptr<LineReader> reader = run.platform.files.OpenForReading(
-      JoinPath(run.ProgramFolder(), "INSTALL\\INSTALL.LST"));
+      JoinPath(run.ProgramFolder(), kComponentList));
   if (!reader) return;
   std::string text;
   // A line that cannot be read ends the walk: the next read would fail alike.

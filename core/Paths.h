@@ -11,6 +11,9 @@ namespace ordovan {
 class Run;
 class FilesPort;
 
+// The component list, from the program folder.
+inline constexpr const char kComponentList[] = "INSTALL\\INSTALL.LST";
+
 // folder & "\" & name, without a second "\" after a folder that ends in
 // one (a drive root such as C:\). An empty folder gives "\" & name.
 std::string JoinPath(const std::string& folder, const std::string& name);

@@ -99,14 +99,14 @@ void CheckRequiredFields(const std::string& bytes, const LineFindings& add) {
             "field " + std::to_string(n) + " (" + role + ") is empty: Ordovan stops with \"" +
                 std::string(tx::Utf8(tx::CentralDamaged)) + "\" (exit status 201)");
   }
-  const std::string appFolder = CentralFieldOf(bytes, 20);
+  const std::string appFolder = CentralFieldOf(bytes, CentralField::AppFolderName);
   if (!appFolder.empty() && !IsPlainFolderName(appFolder))
     add.Add(Severity::Error, "central.damaged",
             "field 20 (the application folder) reads " + Show(appFolder) +
                 ", not one plain folder name (it starts with \\ or holds .., /, : or a control "
                 "character): Ordovan stops with \"" + std::string(tx::Utf8(tx::CentralDamaged)) +
                 "\" (exit status 201)");
-  if (CentralFieldOf(bytes, 10).empty())
+  if (CentralFieldOf(bytes, CentralField::ProductName).empty())
     add.Add(Severity::Warning, "central.no-uninstall",
             "field 10 (the product name) is empty: the product gets no proper uninstall entry");
 }

@@ -8,6 +8,7 @@
 #include "components/PathMacros.h"
 #include "components/ListLine.h"
 #include "core/Numbers.h"
+#include "core/Paths.h"
 #include "core/Text.h"
 #include "core/Texts.h"
 #include "lint/Lint.h"
@@ -83,7 +84,7 @@ std::vector<std::string> DottedParts(const std::string& s) {
 // The list's text as the program reads it; reports a missing list and a
 // byte order mark (which it drops, so that the lines read as meant).
 std::optional<std::string> ReadListText(const ProductFolder& product, std::vector<Finding>& out) {
-  const std::optional<std::string> list = product.Read("INSTALL\\INSTALL.LST");
+  const std::optional<std::string> list = product.Read(kComponentList);
   if (!list) {
     out.push_back({kListFile, 0, Severity::Error, "list.missing",
                    "INSTALL.LST is missing: Ordovan checks no component and only starts the "

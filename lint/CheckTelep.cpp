@@ -6,6 +6,7 @@
 #include "components/PathMacros.h"
 #include "components/ListLine.h"
 #include "core/CentralDefinition.h"
+#include "core/Paths.h"
 #include "core/Text.h"
 #include "lint/Lint.h"
 #include "lint/Text.h"
@@ -68,8 +69,8 @@ IconMacroValues MacroValuesOf(const ProductFolder& product, const Run& run) {
   values.SystemFolder = run.state.SystemFolder;
   values.BaseFolder = run.state.BaseFolder;
   const std::string copy = product.Read("INSTALL\\KOZPONT.DEF").value_or("");
-  values.AppFolderName = CentralFieldOf(copy, 20);
-  values.SharedFolderName = CentralFieldOf(copy, 21);
+  values.AppFolderName = CentralFieldOf(copy, CentralField::AppFolderName);
+  values.SharedFolderName = CentralFieldOf(copy, CentralField::SharedFolderName);
   return values;
 }
 
@@ -225,7 +226,7 @@ std::vector<Opened> WalkLines(const std::vector<std::string>& lines,
 // point there.
 std::vector<std::string> InstalledTargets(const ProductFolder& product, Run& run) {
   std::vector<std::string> installed;
-  const std::string list = product.Read("INSTALL\\INSTALL.LST").value_or("");
+  const std::string list = product.Read(kComponentList).value_or("");
   for (const std::string& l : SplitLines(list)) {
     if (l.empty() || l[0] == ';') continue;
     ComponentLine f;

@@ -174,12 +174,12 @@ DryRunStep SimulateLine(Simulation& sim, const std::string& listPath,
 
 DryRunResult DryRun(const ProductFolder& product, const MachineDescription& machine) {
   DryRunResult result;
-  const std::optional<std::string> list = product.Read("INSTALL\\INSTALL.LST");
+  const std::optional<std::string> list = product.Read(kComponentList);
   if (!list) return result;
   result.HasList = true;
 
   Simulation sim(machine, product);
-  const std::string listPath = sim.ProgramFolder() + "\\INSTALL\\INSTALL.LST";
+  const std::string listPath = JoinPath(sim.ProgramFolder(), kComponentList);
   int n = 0;
   for (const std::string& text : SplitLines(*list)) {
     ++n;

@@ -231,7 +231,7 @@ Simulation::Simulation(const MachineDescription& d, const ProductFolder& product
   if (auto central = product.Read("KOZPONT.DEF")) m.AddFile(d.ProgramFolder + "\\KOZPONT.DEF", *central);
   const std::string install = d.ProgramFolder + "\\INSTALL\\";
   std::map<fs::path, std::vector<std::string>> named;  // stored copy -> names in the list
-  if (auto list = product.Read("INSTALL\\INSTALL.LST")) {
+  if (auto list = product.Read(kComponentList)) {
     for (const std::string& line : SplitLines(*list)) {
       if (line.empty() || line[0] == ';') continue;
       ComponentLine f;
@@ -281,10 +281,10 @@ Simulation::Simulation(const MachineDescription& d, const ProductFolder& product
   // The restart marker only counts in a run that is not verbose.
   st.AlreadyRestarted = d.Restarted && !d.Verbose;
   const std::string central = product.Read("KOZPONT.DEF").value_or("");
-  st.MainProgram = CentralFieldOf(central, 12);
-  st.AppFolderName = CentralFieldOf(central, 20);
-  st.SharedFolderName = CentralFieldOf(central, 21);
-  st.LaunchParameter = CentralFieldOf(central, 22);
+  st.MainProgram = CentralFieldOf(central, CentralField::MainProgram);
+  st.AppFolderName = CentralFieldOf(central, CentralField::AppFolderName);
+  st.SharedFolderName = CentralFieldOf(central, CentralField::SharedFolderName);
+  st.LaunchParameter = CentralFieldOf(central, CentralField::LaunchParameter);
   st.WindowsFolder = GetWindowsFolder(run);
   st.SystemFolder = GetSystemFolder(run);
   st.BaseFolder = GetBaseFolder(run);

@@ -217,8 +217,8 @@ Ending RebuildStartMenu(Run& run) {
   IconMacroValues values = FetchFolders(run);
   const std::string content =
       run.platform.files.ReadAll(JoinPath(run.ProgramFolder(), "INSTALL\\KOZPONT.DEF")).value_or("");
-  values.AppFolderName = CentralFieldOf(content, 20);
-  values.SharedFolderName = CentralFieldOf(content, 21);
+  values.AppFolderName = CentralFieldOf(content, CentralField::AppFolderName);
+  values.SharedFolderName = CentralFieldOf(content, CentralField::SharedFolderName);
 
   if (!FileExists(run, JoinPath(run.ProgramFolder(), "INSTALL\\TELEP.DEF"))) return std::nullopt;
   return ReadIconGroups(run, values, true);
@@ -227,8 +227,8 @@ Ending RebuildStartMenu(Run& run) {
 Ending RefreshShortcutsAtFinish(Run& run) {
   try {
     IconMacroValues values = FetchFolders(run);
-    values.AppFolderName = GetCentralField(run, 20);
-    values.SharedFolderName = GetCentralField(run, 21);
+    values.AppFolderName = GetCentralField(run, CentralField::AppFolderName);
+    values.SharedFolderName = GetCentralField(run, CentralField::SharedFolderName);
     run.state.WindowsFolder = values.WindowsFolder;
     run.state.SystemFolder = values.SystemFolder;
     run.state.BaseFolder = values.BaseFolder;

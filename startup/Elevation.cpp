@@ -187,7 +187,7 @@ Ending AskForRights(Run& run) {
                                                         : "no answer from the elevated instance");
   run.platform.system.AnotherInstanceRunning();  // claims the mark again
   if (markerTaken) {
-    const std::string list = JoinPath(run.ProgramFolder(), "INSTALL\\INSTALL.LST");
+    const std::string list = JoinPath(run.ProgramFolder(), kComponentList);
     if (!run.platform.files.CopyFile(list, marker, false)) TraceIgnored(run, "marker list not put back");
   }
   return std::nullopt;

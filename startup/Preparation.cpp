@@ -113,8 +113,10 @@ void RefreshChangedInstallation(Run& run, const std::string& marker, const std::
   EndIfEnding(run, RebuildStartMenu(run));
   const std::string uninstaller = st.BaseFolder + "\\" + st.AppFolderName + "\\UnInstall.exe";
   if (FileExists(run, central) && FileExists(run, uninstaller)) {
-    const std::string key = GetCentralField(run, 10);
-    const std::string name = GetCentralField(run, 10);
+    // The product name is both the entry's key and the name Windows shows.
+    // Read once for each, as each read is logged: the log keeps both lines.
+    const std::string key = GetCentralField(run, CentralField::ProductName);
+    const std::string name = GetCentralField(run, CentralField::ProductName);
     EndIfEnding(run, RegisterUninstall(run, key, name, uninstaller));
   }
   BecomeVerbose(run);
@@ -185,10 +187,10 @@ void ReadCentralDefinition(Run& run) {
   RunState& st = run.state;
   run.Window().Repaint();
   st.LaunchParameter.clear();
-  st.MainProgram = GetCentralField(run, 12);
-  st.AppFolderName = GetCentralField(run, 20);
-  st.SharedFolderName = GetCentralField(run, 21);
-  st.LaunchParameter = GetCentralField(run, 22);
+  st.MainProgram = GetCentralField(run, CentralField::MainProgram);
+  st.AppFolderName = GetCentralField(run, CentralField::AppFolderName);
+  st.SharedFolderName = GetCentralField(run, CentralField::SharedFolderName);
+  st.LaunchParameter = GetCentralField(run, CentralField::LaunchParameter);
 
   if (!FileExists(run, JoinPath(run.ProgramFolder(), "KOZPONT.DEF"))) {
     run.platform.windows.MessageBox(run.Text(tx::CentralMissing), run.Text(tx::Hiba), kMbIconError);
@@ -266,7 +268,7 @@ bool RefreshBehindGate(Run& run, const std::string& marker, const std::string& l
 void CheckInstallation(Run& run) {
   RunState& st = run.state;
   ReadCentralDefinition(run);
-  const std::string list = JoinPath(run.ProgramFolder(), "INSTALL\\INSTALL.LST");
+  const std::string list = JoinPath(run.ProgramFolder(), kComponentList);
   if (!FileExists(run, list)) {
     RunWithoutComponentList(run);
     return;
