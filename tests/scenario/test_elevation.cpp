@@ -47,8 +47,9 @@ class Elevation : public ::testing::Test {
     const std::string waitingModule = m.modulePath;
     m.modulePath = m.elevatedPrograms.back();
     Platform pf = m.platform();
-    Platform own{pf.system, pf.files,      pf.registry, pf.versions,     pf.processes,
-                 pf.toolkit, pf.protection, pf.links,    elevatedWindows};
+    Platform own{pf.machine,  pf.clock,    pf.security,   pf.locks,
+                 pf.files,    pf.registry, pf.versions,   pf.processes,
+                 pf.toolkit,  pf.protection, pf.links,    elevatedWindows};
     elevated = RunOn(m, own);
     startedByElevated = m.started.size() - startedBefore;
     m.limitedToken = true;
