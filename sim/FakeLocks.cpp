@@ -3,8 +3,14 @@
 namespace ordovan::sim {
 
 bool FakeLocks::TakeInstanceMark() {
-  ++instanceMarkTakes;
-  return !otherInstance;
+  if (otherInstance) return false;
+  instanceMarkHeld = true;
+  return true;
+}
+
+void FakeLocks::ReleaseInstanceMark() {
+  ++instanceMarkReleases;
+  instanceMarkHeld = false;
 }
 
 LockResult FakeLocks::AcquireRepairLock(const std::string& name, uint32_t timeoutMs) {

@@ -19,7 +19,7 @@ class FakeLocks : public LocksPort {
  public:
   // ---- the instance mark
   bool otherInstance = false;  // another instance holds it
-  int32_t instanceMarkTakes = 0;
+  bool instanceMarkHeld = false;  // by this process
   int32_t instanceMarkReleases = 0;
 
   // ---- the repair lock (a machine-wide named mutex).
@@ -51,7 +51,7 @@ class FakeLocks : public LocksPort {
   bool sharedListsBusy = false;  // another process keeps it past any wait
 
   bool TakeInstanceMark() override;
-  void ReleaseInstanceMark() override { ++instanceMarkReleases; }
+  void ReleaseInstanceMark() override;
   LockResult AcquireRepairLock(const std::string& name, uint32_t timeoutMs) override;
   void ReleaseRepairLock() override;
   bool ClaimRunMark(const std::string& name) override;
