@@ -53,7 +53,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   ordovan::Win32Windows windows(instance);
   // The window thread finishes what it draws before the process ends.
   processes.SetBeforeEnd([&windows] { windows.Close(); });
-  ordovan::Platform platform{system, files, registry, versions, processes,
+  ordovan::Platform platform{system, system, system, system, files, registry, versions, processes,
                              toolkit, protection, links, windows};
   ordovan::Session run(platform);
   const int32_t code = ordovan::Main(run);

@@ -40,13 +40,13 @@ std::string FolderFromBuffer(int32_t result, const std::string& buffer) {
 
 std::string GetWindowsFolder(Run& run) {
   std::string buffer(255, ' ');
-  int32_t n = run.platform.system.GetWindowsDirectoryA(buffer);
+  int32_t n = run.platform.machine.GetWindowsDirectoryA(buffer);
   return FolderFromBuffer(n, buffer);
 }
 
 std::string GetSystemFolder(Run& run) {
   std::string buffer(255, ' ');
-  int32_t n = run.platform.system.GetSystemDirectoryA(buffer);
+  int32_t n = run.platform.machine.GetSystemDirectoryA(buffer);
   return FolderFromBuffer(n, buffer);
 }
 

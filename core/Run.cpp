@@ -10,12 +10,12 @@ namespace ordovan {
 
 const std::string& Run::Text(tx::Id id) {
   std::optional<std::string>& text = converted_[id];
-  if (!text) text = platform.system.Utf8ToAnsi(tx::Utf8(id));
+  if (!text) text = platform.machine.Utf8ToAnsi(tx::Utf8(id));
   return *text;
 }
 
 std::string Run::ProgramFolder() {
-  std::string module = platform.system.ModulePath();
+  std::string module = platform.machine.ModulePath();
   size_t p = module.find_last_of('\\');
   if (p == std::string::npos) return module;
   std::string folder = module.substr(0, p);
@@ -55,7 +55,7 @@ std::string RepairLockName(Run& run) {
   std::string key;
   const OsCode os = run.state.Os;
   if (os != OsCode::Win95 && os != OsCode::Win98 && os != OsCode::WinMe) {
-    const std::string identity = run.platform.system.FolderIdentity(run.ProgramFolder());
+    const std::string identity = run.platform.machine.FolderIdentity(run.ProgramFolder());
     if (!identity.empty()) key = "ID:" + identity;
   }
   if (key.empty()) key = UpperCp1250(run.ProgramFolder());
@@ -69,7 +69,7 @@ std::string RepairLockName(Run& run) {
   // The older systems know only the plain name.
   run.repairLockName =
       std::string(HasSessions(run.state.Os) ? "Global\\" : "") + "ORDOVAN-REPAIR-" + hex;
-  run.platform.system.DebugTrace("ORDOVAN: repair lock " + run.repairLockName);
+  run.platform.machine.DebugTrace("ORDOVAN: repair lock " + run.repairLockName);
   return run.repairLockName;
 }
 
@@ -78,7 +78,7 @@ WriteGate OpenWriteGate(Run& run) {
   if (run.repairLockHeld || run.repairLockUnavailable) return WriteGate::Go;
   const std::string name = RepairLockName(run);
   const bool letGo = run.repairLockLetGo;
-  switch (run.platform.system.AcquireRepairLock(name, run.state.RepairLockTimeoutMs)) {
+  switch (run.platform.locks.AcquireRepairLock(name, run.state.RepairLockTimeoutMs)) {
     case LockResult::Acquired:
       run.repairLockHeld = true;
       run.repairLockLetGo = false;
@@ -112,7 +112,7 @@ WriteGate OpenWriteGate(Run& run) {
 
 void ReleaseRepairLock(Run& run) {
   if (!run.repairLockHeld) return;
-  run.platform.system.ReleaseRepairLock();
+  run.platform.locks.ReleaseRepairLock();
   run.repairLockHeld = false;
   run.repairLockLetGo = true;
 }
@@ -142,7 +142,7 @@ bool DecodeHandover(int32_t status, Handover& what, int32_t& code) {
 
 std::unique_ptr<FileHold> HoldStoredCopy(Run& run, const std::string& path) {
   if (!run.raisedRights) return nullptr;
-  std::unique_ptr<FileHold> hold = run.platform.system.HoldAgainstChange(path);
+  std::unique_ptr<FileHold> hold = run.platform.security.HoldAgainstChange(path);
   if (!hold) {
     TraceIgnored(run, "stored copy not held: " + path);
     return hold;
@@ -188,7 +188,7 @@ std::string ErrorReason(Run& run, uint32_t error) {
 }
 
 void TraceIgnored(Run& run, const std::string& what) {
-  run.platform.system.DebugTrace("ORDOVAN: " + what + " (ignored)");
+  run.platform.machine.DebugTrace("ORDOVAN: " + what + " (ignored)");
 }
 
 }  // namespace ordovan

@@ -23,13 +23,13 @@ namespace {
 // learns it from the exit status. Nothing else of the run changes.
 void MoveLogAside(Run& run, const std::string& log, uint32_t error) {
   run.state.LogUnwritable = true;
-  const std::string temp = run.platform.system.TempFolder();
+  const std::string temp = run.platform.machine.TempFolder();
   if (!temp.empty()) run.fallbackLog = JoinPath(temp, "ordlog.DBG");
-  run.platform.system.DebugTrace("ORDOVAN: run log cannot be written: " + log + " (error " +
+  run.platform.machine.DebugTrace("ORDOVAN: run log cannot be written: " + log + " (error " +
                                  std::to_string(error) + "); the log goes to " +
                                  (run.fallbackLog.empty() ? "nowhere" : run.fallbackLog));
   if (!run.fallbackLog.empty())
-    run.platform.files.AppendLine(run.fallbackLog, FormatStamp(run.platform.system.Now()) + " - ! " +
+    run.platform.files.AppendLine(run.fallbackLog, FormatStamp(run.platform.clock.Now()) + " - ! " +
                                                        run.Text(tx::LogUnwritable) + log +
                                                        ErrorReason(run, error));
 }
@@ -38,7 +38,7 @@ void MoveLogAside(Run& run, const std::string& log, uint32_t error) {
 
 void WriteLog(Run& run, const std::string& text) {
   if (!LogIsOn(run.state)) return;
-  const std::string line = FormatStamp(run.platform.system.Now()) + " - " + text;
+  const std::string line = FormatStamp(run.platform.clock.Now()) + " - " + text;
   if (!run.state.LogUnwritable) {
     const std::string log = JoinPath(run.ProgramFolder(), "install\\ordlog.DBG");
     if (run.platform.files.AppendLine(log, line)) return;
@@ -53,9 +53,9 @@ bool LogIsOn(const RunState& st) { return st.Verbose || st.Unattended; }
 
 void WriteRunHeader(Run& run) {
   WriteLog(run, run.Text(tx::HeaderRule));
-  WriteLog(run, run.Text(tx::HeaderStart) + FormatStamp(run.platform.system.Now()));
+  WriteLog(run, run.Text(tx::HeaderStart) + FormatStamp(run.platform.clock.Now()));
   WriteLog(run, run.Text(tx::HeaderDash));
-  const auto v = run.platform.system.OwnVersion();
+  const auto v = run.platform.machine.OwnVersion();
   if (v && v->size() >= 3)
     WriteLog(run, "ORDOVAN (" + std::to_string((*v)[0]) + "." + std::to_string((*v)[1]) + "." +
                       std::to_string((*v)[2]) + ")");
@@ -69,7 +69,7 @@ void WriteClosingBlock(Run& run) {
   WriteLog(run, run.Text(tx::TlbErrors) + std::to_string(st.TlbErrorCount));
   WriteLog(run, run.Text(tx::DllErrors) + std::to_string(st.DllErrorCount));
   WriteLog(run, run.Text(tx::ClosingDash));
-  WriteLog(run, run.Text(tx::ClosingEnd) + FormatStamp(run.platform.system.Now()));
+  WriteLog(run, run.Text(tx::ClosingEnd) + FormatStamp(run.platform.clock.Now()));
   WriteLog(run, run.Text(tx::ClosingRule));
   WriteLog(run, "");
 }

@@ -49,10 +49,9 @@ std::string RunMarkName(Run& run, uint32_t owner) {
 // number, and once it has ended its files are known to be left over.
 uint32_t TempOwner(Run& run) {
   if (run.tempOwner) return *run.tempOwner;
-  SystemPort& system = run.platform.system;
-  uint32_t owner = (system.ProcessId() >> 2) & kOwnerMask;
+  uint32_t owner = (run.platform.machine.ProcessId() >> 2) & kOwnerMask;
   for (int tries = 0; tries < kOwnerTries; ++tries, owner = (owner + 1) & kOwnerMask) {
-    if (system.ClaimRunMark(RunMarkName(run, owner))) {
+    if (run.platform.locks.ClaimRunMark(RunMarkName(run, owner))) {
       run.tempOwner = owner;
       return owner;
     }
@@ -85,7 +84,7 @@ uint32_t OwnerOf(const std::string& tempName) {
 bool LeftOver(Run& run, const std::string& tempName) {
   const uint32_t owner = OwnerOf(tempName);
   if (run.tempOwner && *run.tempOwner == owner) return true;
-  return !run.platform.system.RunMarkAlive(RunMarkName(run, owner));
+  return !run.platform.locks.RunMarkAlive(RunMarkName(run, owner));
 }
 
 void RemoveQuietly(Run& run, const std::string& path) {
@@ -262,7 +261,7 @@ PutResult PutInPlace(Run& run, const std::string& temp, const std::string& targe
       letGo = why == 0;
     }
     if (!(IsInUseError(error) || letGo) || tries >= kBusyTries) break;
-    run.platform.system.Pause(kBusyPauseMs);
+    run.platform.clock.Pause(kBusyPauseMs);
   }
   d.error = error;
   if (error != kErrorCallNotImplemented) return IsInUseError(error) ? PutResult::TargetBusy : PutResult::Failed;
@@ -282,7 +281,7 @@ PutResult PutInPlace(Run& run, const std::string& temp, const std::string& targe
     }
     d.error = files.LastError();
     if (tries >= kBusyTries) break;
-    run.platform.system.Pause(kBusyPauseMs);
+    run.platform.clock.Pause(kBusyPauseMs);
   }
   d.tempKept = true;
   TraceIgnored(run, "the new file stays as " + temp + " for " + target);
@@ -379,14 +378,14 @@ bool WriteWholeFile(Run& run, const std::string& target, const std::vector<std::
 std::string SharedListsLockName(Run& run) { return Machinewide(run, "ORDOVAN-SHARED-LISTS"); }
 
 SharedListsLock::SharedListsLock(Run& run) : run_(run) {
-  const LockResult r = run.platform.system.AcquireSharedListsLock(SharedListsLockName(run),
+  const LockResult r = run.platform.locks.AcquireSharedListsLock(SharedListsLockName(run),
                                                                   kSharedListsWaitMs);
   held_ = r == LockResult::Acquired || r == LockResult::AcquiredAfterWait;
   if (!held_) TraceIgnored(run, "shared lists written without their lock");
 }
 
 SharedListsLock::~SharedListsLock() {
-  if (held_) run_.platform.system.ReleaseSharedListsLock();
+  if (held_) run_.platform.locks.ReleaseSharedListsLock();
 }
 
 }  // namespace ordovan

@@ -14,11 +14,11 @@ std::string WithoutSeparator(std::string folder) {
 }  // namespace
 
 ChangeQuestion ByTheUser(Run& run) {
-  return [&run](const std::string& p) { return run.platform.system.UserMayChange(p); };
+  return [&run](const std::string& p) { return run.platform.security.UserMayChange(p); };
 }
 
 ChangeQuestion ByOthers(Run& run) {
-  return [&run](const std::string& p) { return run.platform.system.OthersMayChange(p); };
+  return [&run](const std::string& p) { return run.platform.security.OthersMayChange(p); };
 }
 
 std::string NearestExisting(const ChangeQuestion& mayChange, std::string folder, Changeable& answer) {

@@ -6,7 +6,7 @@ namespace ordovan {
 
 OsVersionRecord QueryWindowsVersion(Run& run) {
   OsVersionRecord version;
-  if (!run.platform.system.GetVersionExA(version)) return OsVersionRecord{};
+  if (!run.platform.machine.GetVersionExA(version)) return OsVersionRecord{};
   return version;
 }
 

@@ -15,7 +15,7 @@ constexpr const char* kCurrentVersionKey = "SOFTWARE\\Microsoft\\Windows\\Curren
 
 int32_t GetPlatformId(Run& run) {
   OsVersionRecord v;
-  if (!run.platform.system.GetVersionExA(v)) return 0;
+  if (!run.platform.machine.GetVersionExA(v)) return 0;
   return v.PlatformId;
 }
 
@@ -24,7 +24,7 @@ bool IsWin9x(Run& run) { return IsWin9x(QueryWindowsVersion(run)); }
 bool IsNT4OrLater(Run& run) {
   if (!IsNT(run)) return false;
   OsVersionRecord v;
-  if (!run.platform.system.GetVersionExA(v)) return false;
+  if (!run.platform.machine.GetVersionExA(v)) return false;
   return v.MajorVersion > 3;
 }
 

@@ -74,7 +74,7 @@ std::string FirstChangeableTarget(Run& run, const ChangeQuestion& mayChange) {
 // once the preparation has set the run's folders.
 std::string FirstChangeable(Run& run, const std::string& program, const ChangeQuestion& mayChange) {
   const std::string install = JoinPath(program, "INSTALL");
-  const std::string module = run.platform.system.ModulePath();
+  const std::string module = run.platform.machine.ModulePath();
   const std::string fixed[] = {program,
                                JoinPath(program, module.substr(module.find_last_of('\\') + 1)),
                                JoinPath(program, "KOZPONT.DEF"),
@@ -107,14 +107,14 @@ std::string FirstChangeable(Run& run, const std::string& program, const ChangeQu
 // run knows it when the system cannot tell.
 std::string FinalProgramFolder(Run& run) {
   const std::string folder = run.ProgramFolder();
-  const std::unique_ptr<FileHold> hold = run.platform.system.HoldFolder(folder);
+  const std::unique_ptr<FileHold> hold = run.platform.security.HoldFolder(folder);
   const std::string final = hold ? hold->HeldPath() : "";
   return final.empty() ? folder : final;
 }
 
 // No answer: the waiting instance goes on as without rights.
 [[noreturn]] void RefuseElevatedRun(Run& run, const std::string& reason) {
-  run.platform.system.DebugTrace("ORDOVAN: elevated run refused: " + reason);
+  run.platform.machine.DebugTrace("ORDOVAN: elevated run refused: " + reason);
   run.platform.processes.EndProcess(0);
   std::abort();
 }
@@ -124,7 +124,7 @@ std::string OthersMayChangeReason(const std::string& changeable) {
 }
 
 void TraceRaisedRightsOver(Run& run, const std::string& changeable) {
-  run.platform.system.DebugTrace(
+  run.platform.machine.DebugTrace(
       "ORDOVAN: running with administrator rights on files others may change: " + changeable);
 }
 
@@ -136,7 +136,7 @@ void TraceRaisedRightsOver(Run& run, const std::string& changeable) {
 std::string HoldCheckedFolders(Run& run) {
   const std::string program = run.ProgramFolder();
   for (const std::string& folder : {program, JoinPath(program, "INSTALL")}) {
-    std::unique_ptr<FileHold> hold = run.platform.system.HoldFolder(folder);
+    std::unique_ptr<FileHold> hold = run.platform.security.HoldFolder(folder);
     if (!hold) return "cannot hold " + folder;
     const std::string held = hold->HeldPath();
     if (held.empty() || UpperCp1250(held) != UpperCp1250(folder))
@@ -157,11 +157,11 @@ Ending AskForRights(Run& run) {
   const std::string program = FinalProgramFolder(run);
   const std::string changeable = FirstChangeable(run, program, ByTheUser(run));
   if (!changeable.empty()) {
-    run.platform.system.DebugTrace("ORDOVAN: no request for administrator rights: the user may change " +
+    run.platform.machine.DebugTrace("ORDOVAN: no request for administrator rights: the user may change " +
                              changeable);
     return std::nullopt;
   }
-  run.platform.system.DebugTrace("ORDOVAN: administrator rights needed, asking once");
+  run.platform.machine.DebugTrace("ORDOVAN: administrator rights needed, asking once");
   // A marker list that this changed run has written already would make the
   // elevated run an unchanged one: no start-menu rebuild, no uninstall
   // entry, and the error box instead of the repair. It is taken away for the
@@ -170,12 +170,12 @@ Ending AskForRights(Run& run) {
   const bool markerTaken =
       run.state.ListChanged && FileExists(run, marker) && run.platform.files.DeleteFile(marker);
   // The elevated instance must pass the instance test while this one waits.
-  run.platform.system.ReleaseInstanceMark();
+  run.platform.locks.ReleaseInstanceMark();
   int32_t status = 0;
-  const std::string module = run.platform.system.ModulePath();
+  const std::string module = run.platform.machine.ModulePath();
   const ElevationResult result = run.platform.processes.StartElevatedAndWait(
       JoinPath(program, module.substr(module.find_last_of('\\') + 1)),
-      std::string(kElevatedSwitch) + " " + run.platform.system.CommandLine(), status);
+      std::string(kElevatedSwitch) + " " + run.platform.machine.CommandLine(), status);
   Handover what;
   int32_t code = 0;
   // The elevated instance did the run: this one only carries out its answer.
@@ -185,7 +185,7 @@ Ending AskForRights(Run& run) {
   // was found, or it failed): this run goes on as one without rights.
   TraceIgnored(run, result == ElevationResult::Declined ? "elevation declined"
                                                         : "no answer from the elevated instance");
-  run.platform.system.AnotherInstanceRunning();  // claims the mark again
+  run.platform.locks.TakeInstanceMark();  // this run is the instance again
   if (markerTaken) {
     const std::string list = JoinPath(run.ProgramFolder(), kComponentList);
     if (!run.platform.files.CopyFile(list, marker, false)) TraceIgnored(run, "marker list not put back");
@@ -211,7 +211,7 @@ bool TakeElevatedSwitch(std::string& commandLine) {
 }
 
 std::string ArgumentsOfRun(Run& run) {
-  std::string line = run.platform.system.CommandLine();
+  std::string line = run.platform.machine.CommandLine();
   TakeElevatedSwitch(line);
   TakeUnattendedSwitch(line);
   return line;
@@ -232,7 +232,7 @@ void SetUpRightsRequest(Run& run) {
     run.untrusted = [&run](const std::string& reason) { RefuseElevatedRun(run, reason); };
     return;
   }
-  switch (run.platform.system.ProcessToken()) {
+  switch (run.platform.security.ProcessToken()) {
     case TokenKind::Standard:
     case TokenKind::Limited:
       // A deployment tool runs with the rights it has: no prompt.
@@ -246,7 +246,7 @@ void SetUpRightsRequest(Run& run) {
       if (!changeable.empty()) TraceRaisedRightsOver(run, changeable);
       run.raisedRights = true;
       run.untrusted = [&run](const std::string& reason) {
-        run.platform.system.DebugTrace("ORDOVAN: running with administrator rights although " + reason);
+        run.platform.machine.DebugTrace("ORDOVAN: running with administrator rights although " + reason);
       };
       break;
     }

@@ -96,9 +96,9 @@ void FinishRun(Run& run) {
     WriteLog(run, st.MainProgram + run.Text(tx::Starting));
     // Single precision throughout, as the start time is kept (volatile: the
     // x87 unit would otherwise keep extra digits between the steps).
-    volatile float now = SecondsSinceMidnight(run.platform.system.Now());
+    volatile float now = SecondsSinceMidnight(run.platform.clock.Now());
     volatile float elapsed = now - st.StartTime;
-    WriteLog(run, run.Text(tx::RunTime) + PlainDecimal(elapsed, run.platform.system.DecimalSeparator()) +
+    WriteLog(run, run.Text(tx::RunTime) + PlainDecimal(elapsed, run.platform.machine.DecimalSeparator()) +
                       run.Text(tx::Seconds));
     // Never elevated: the waiting instance starts it as the user.
     if (run.elevatedInstance) EndWithHandover(run, Handover::StartMain, st.ExitCode);

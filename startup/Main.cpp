@@ -40,7 +40,7 @@ float SecondsSinceMidnight(const LocalTime& t) {
 
 OsVersionRecord GetOsVersion(Run& run) {
   OsVersionRecord v;
-  if (!run.platform.system.GetVersionExA(v)) return OsVersionRecord{};
+  if (!run.platform.machine.GetVersionExA(v)) return OsVersionRecord{};
   return v;
 }
 
@@ -108,7 +108,7 @@ void StartRun(Run& run) {
   run.platform.windows.SetRestartText(run.Text(tx::RestartLead) + run.Text(tx::RestartDefaultTail));
 
   st.ExitCode = 0;
-  st.StartTime = SecondsSinceMidnight(run.platform.system.Now());
+  st.StartTime = SecondsSinceMidnight(run.platform.clock.Now());
   st.ErrorReported = false;
   st.Verbose = false;
   st.FullCheck = false;
@@ -164,16 +164,16 @@ bool ServicePackTooOld(Run& run) {
 
 int32_t Main(Run& run) {
   ui::HandOverDesign(run.platform.windows);
-  const OwnSwitches own = ReadOwnSwitches(run.platform.system.CommandLine());
+  const OwnSwitches own = ReadOwnSwitches(run.platform.machine.CommandLine());
   run.elevatedInstance = own.elevated;
   // No one could answer a window of a service in session 0, nor one on a
   // window station that no one sees (a task run whether a user is logged
   // on or not, a service of any account).
-  run.state.Unattended = own.unattended || run.platform.system.RunsAsSystemWithoutDesktop() ||
-                         run.platform.system.WindowStationHidden();
+  run.state.Unattended = own.unattended || run.platform.machine.RunsAsSystemWithoutDesktop() ||
+                         run.platform.machine.WindowStationHidden();
   // A deployment tool is told to retry rather than left waiting for ever.
   if (run.state.Unattended) run.state.RepairLockTimeoutMs = kUnattendedLockWaitMs;
-  if (run.platform.system.AnotherInstanceRunning()) {
+  if (!run.platform.locks.TakeInstanceMark()) {
     // A deployment tool is told to try again later.
     if (run.state.Unattended) {
       run.state.RepairLockTimedOut = true;

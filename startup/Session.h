@@ -14,8 +14,9 @@ namespace detail {
 struct GatedPlatform {
   explicit GatedPlatform(Platform& p)
       : gate(p.windows),
-        platform{p.system, p.files, p.registry, p.versions, p.processes,
-                 p.toolkit, p.protection, p.links, gate} {}
+        platform{p.machine,   p.clock,   p.security, p.locks,      p.files,
+                 p.registry,  p.versions, p.processes, p.toolkit, p.protection,
+                 p.links,     gate} {}
   GatedWindows gate;
   Platform platform;
 };

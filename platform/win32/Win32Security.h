@@ -1,4 +1,4 @@
-// Tokens and file security for the system port: what kind of token the
+// Tokens and file security for the security port: what kind of token the
 // process has, who may change a file or folder, and a hold that keeps a
 // file from changing.
 #pragma once

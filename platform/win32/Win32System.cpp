@@ -71,7 +71,7 @@ LocalTime Win32System::Now() {
   return LocalTime{t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute, t.wSecond, t.wMilliseconds};
 }
 
-bool Win32System::AnotherInstanceRunning() {
+bool Win32System::TakeInstanceMark() {
   // One instance per executable file name: a named mutex that lives as long
   // as this process.
   std::string path = ModulePath();
@@ -83,7 +83,7 @@ bool Win32System::AnotherInstanceRunning() {
   }
   if (instanceMutex_) ::CloseHandle(instanceMutex_);
   instanceMutex_ = ::CreateMutexA(nullptr, FALSE, ("ORDOVAN-INSTANCE-" + name).c_str());
-  return instanceMutex_ != nullptr && ::GetLastError() == ERROR_ALREADY_EXISTS;
+  return !(instanceMutex_ != nullptr && ::GetLastError() == ERROR_ALREADY_EXISTS);
 }
 
 std::string Win32System::DecimalSeparator() {

@@ -10,7 +10,8 @@ namespace ordovan {
 
 class AdminNamespace;
 
-class Win32System : public SystemPort {
+// The machine, its clock, the security and the locks on Windows.
+class Win32System : public MachinePort, public ClockPort, public SecurityPort, public LocksPort {
  public:
   Win32System();
   ~Win32System() override;
@@ -21,7 +22,7 @@ class Win32System : public SystemPort {
   std::string CommandLine() override;
   LocalTime Now() override;
   void Pause(uint32_t milliseconds) override;
-  bool AnotherInstanceRunning() override;
+  bool TakeInstanceMark() override;
   std::string DecimalSeparator() override;
   std::optional<std::vector<int32_t>> OwnVersion() override;
   std::string Utf8ToAnsi(const std::string& utf8) override;

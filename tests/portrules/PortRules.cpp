@@ -42,6 +42,11 @@ uint32_t AttributesOf(Stage& s, const std::string& path) {
 
 std::string Refused(bool ok) { return ok ? "done" : "refused"; }
 
+// A call's outcome with the error it reports, asked right after it.
+std::string Outcome(Stage& s, bool ok) {
+  return ok ? "done" : "error " + std::to_string(s.Files().LastError());
+}
+
 // A loaded DLL A and an unloaded B with the same bytes.
 void LoadedPair(Stage& s, const std::string& folder) {
   s.PutDll(folder + "\\A.DLL");
@@ -165,10 +170,10 @@ const std::vector<Case>& Cases() {
       {"sharing", "a loaded DLL is not deleted",
        [](Stage& s, const std::string& f) {
          LoadedPair(s, f);
-         const std::string deleted = Refused(s.Files().DeleteFile(f + "\\A.DLL"));
+         const std::string deleted = Outcome(s, s.Files().DeleteFile(f + "\\A.DLL"));
          return deleted + ", " + std::to_string(s.Files().Find(f + "\\A.DLL").size()) + " left";
        },
-       "refused, 1 left", ""},
+       "error 5, 1 left", ""},
       {"sharing", "a loaded DLL is not copied onto",
        [](Stage& s, const std::string& f) {
          LoadedPair(s, f);
@@ -188,12 +193,13 @@ const std::vector<Case>& Cases() {
        [](Stage& s, const std::string& f) {
          s.PutFile(f + "\\L.DAT", "locked", 0);
          s.Lock(f + "\\L.DAT");
-         const std::string read = Bytes(s, f + "\\L.DAT");
+         std::string read = Bytes(s, f + "\\L.DAT");
+         if (read == "unreadable") read += " (error " + std::to_string(s.Files().LastError()) + ")";
          const std::string opened = s.Files().OpenBinary(f + "\\L.DAT") ? "opened" : "not opened";
          return read + ", " + opened + ", " +
                 Refused(s.Files().CopyFile(f + "\\L.DAT", f + "\\M.DAT", true));
        },
-       "unreadable, not opened, refused", ""},
+       "unreadable (error 32), not opened, refused", ""},
 
       // ----------------------------------------------------------------- case
       {"case", "an accented upper-case name is found by its lower-case letters",
@@ -324,9 +330,26 @@ const std::vector<Case>& Cases() {
        [](Stage& s, const std::string& f) {
          s.PutFile(f + "\\F.DAT", "data", 0);
          return Refused(s.Files().FlushFile(f + "\\F.DAT")) + ", " +
-                Refused(s.Files().FlushFile(f + "\\NONE.DAT"));
+                Outcome(s, s.Files().FlushFile(f + "\\NONE.DAT"));
        },
-       "done, refused", ""},
+       "done, error 2", ""},
+
+      // --------------------------------------------------------------- errors
+      // LastError is the error of the call that just failed, whatever an
+      // earlier call left.
+      {"errors", "each failed call reports its own error",
+       [](Stage& s, const std::string& f) {
+         s.PutFile(f + "\\T.DAT", "there", 0);
+         s.PutFile(f + "\\N.DAT", "new", 0);
+         FilesPort& x = s.Files();
+         std::string out = Outcome(s, x.MoveFile(f + "\\N.DAT", f + "\\T.DAT"));
+         out += ", " + Outcome(s, x.DeleteFile(f + "\\NONE.DAT"));
+         out += ", " + Outcome(s, x.AppendLine(f + "\\NO\\L.TXT", "x"));
+         out += ", " + Outcome(s, x.MoveFile(f + "\\N.DAT", f + "\\T.DAT"));
+         out += ", " + Outcome(s, x.CopyFile(f + "\\NONE.DAT", f + "\\C.DAT", true));
+         return out + ", " + Outcome(s, x.CreateFolder(f + "\\NO\\SUB"));
+       },
+       "error 183, error 2, error 3, error 183, error 2, error 3", ""},
 
       // ------------------------------------------------------ registry strings
       {"registry strings", "a REG_SZ stored without its NUL comes back without one",
@@ -362,19 +385,19 @@ const std::vector<Case>& Cases() {
          s.PutFile(f + "\\N.TXT", "new", 0);
          FilesPort& x = s.Files();
          const std::string target = s.AdminFolder() + "\\ORDRULES.TXT";
-         std::string out = Refused(x.CopyFile(f + "\\N.TXT", target, true));
-         out += x.OpenForWriting(target) ? ", opened" : ", refused";
-         return out + ", " + Refused(x.AppendLine(target, "x"));
+         std::string out = Outcome(s, x.CopyFile(f + "\\N.TXT", target, true));
+         out += ", " + Outcome(s, x.OpenForWriting(target) != nullptr);
+         return out + ", " + Outcome(s, x.AppendLine(target, "x"));
        },
-       "refused, refused, refused", "", true},
+       "error 5, error 5, error 5", "", true},
       {"rights", "a standard user schedules no delayed move",
        [](Stage& s, const std::string& f) {
          s.BecomeStandardUser();
          s.PutFile(f + "\\N.TXT", "new", 0);
-         return Refused(s.Files().MoveFileEx(f + "\\N.TXT", f + "\\M.TXT",
-                                             kMoveFileDelayUntilReboot | kMoveFileReplaceExisting));
+         return Outcome(s, s.Files().MoveFileEx(f + "\\N.TXT", f + "\\M.TXT",
+                                                kMoveFileDelayUntilReboot | kMoveFileReplaceExisting));
        },
-       "refused", kNoRightsUnderWine},
+       "error 5", kNoRightsUnderWine},
       {"rights", "a standard user reads HKLM but may not write it",
        [](Stage& s, const std::string&) {
          s.BecomeStandardUser();

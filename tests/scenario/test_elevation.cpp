@@ -47,8 +47,9 @@ class Elevation : public ::testing::Test {
     const std::string waitingModule = m.modulePath;
     m.modulePath = m.elevatedPrograms.back();
     Platform pf = m.platform();
-    Platform own{pf.system, pf.files,      pf.registry, pf.versions,     pf.processes,
-                 pf.toolkit, pf.protection, pf.links,    elevatedWindows};
+    Platform own{pf.machine,  pf.clock,    pf.security,   pf.locks,
+                 pf.files,    pf.registry, pf.versions,   pf.processes,
+                 pf.toolkit,  pf.protection, pf.links,    elevatedWindows};
     elevated = RunOn(m, own);
     startedByElevated = m.started.size() - startedBefore;
     m.limitedToken = true;
@@ -183,8 +184,12 @@ TEST_F(Elevation, DeclinedOrFailedPromptGoesOnAsWithoutRights) {
     OldSystemDll("NEW.DLL");
     m.started.clear();
     m.restartShown = 0;
+    m.instanceMarkReleases = 0;
     Outcome o = RunProgram(m, "");
     EXPECT_EQ(m.elevationRequests.size(), 1u);  // the staged copy's failure asked no more
+    // let go for the elevated instance, and this run's again once none answered
+    EXPECT_EQ(m.instanceMarkReleases, 1);
+    EXPECT_TRUE(m.instanceMarkHeld);
     EXPECT_EQ(elevatedRuns, 0);
     EXPECT_EQ(m.Content(std::string(kSys) + "NEW.DLL"), "old");
     EXPECT_FALSE(m.HasFile(kMarker));

@@ -179,7 +179,7 @@ TEST(ComponentPass, UnknownMacroShowsAMessageAndSkipsTheLine) {
 TEST(ComponentPass, NoTargetFolderIsReportedAndNotRegistered) {
   PassBench b;
   b.run.state.Verbose = true;
-  b.m.unwritableFolders.insert("C:\\");
+  b.m.RefuseNewFilesIn("C:\\");
   b.m.AddFile(kInst + "X.DLL", "x");
   b.List({"X.DLL,C:\\NEWDIR,$(DLLSelfRegister),,1,1.0"});
   RunComponentPass(b.run);
@@ -290,7 +290,7 @@ TEST(ComponentPass, FullCheckSkipsTheComparisonForAMissingFile) {
 TEST(ComponentPass, ListThatFailsToReadPartWayEndsThePass) {
   sim::FakeMachine m;
   test::FlakyFiles files(m);
-  Platform pf{m, files, m, m, m, m, m, m, m};
+  Platform pf{m, m, m, m, files, m, m, m, m, m, m, m};
   ordovan::Session run(pf);
   run.state.Os = OsCode::WinXP;
   run.state.SystemFolder = kSys;

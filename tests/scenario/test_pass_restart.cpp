@@ -112,7 +112,7 @@ TEST(ComponentPassInUse, MissingTargetInUseShowsDashAsVersionText) {
   b.run.state.Verbose = true;
   // The target folder refuses new files: the copy fails like an in-use one.
   b.m.AddFolder("C:\\LOCKED");
-  b.m.unwritableFolders.insert("C:\\LOCKED");
+  b.m.RefuseNewFilesIn("C:\\LOCKED");
   b.m.AddFile(kInst + "X.DLL", "new");
   b.List({"X.DLL,C:\\LOCKED,,,1024,2.0"});
   RunComponentPass(b.run);

@@ -173,7 +173,7 @@ TEST(RepairSafety, AFullDiskKeepsTheOldFileReportsTheErrorAndTheNextRunRepairs) 
     b.m.File(kSys + "X.DLL")->InUse = inUse;
     b.m.AddVersionedFile(kInst + "X.DLL", 2, 0, 0, 0, "new bytes");
     b.List({"X.DLL,$(WinSysPath)\\,$(DLLSelfRegister),,9,2.0.0.0,A"});
-    b.m.fullFolders.insert("C:\\WINDOWS");
+    b.m.RefuseWritesBelow("C:\\WINDOWS", kErrorDiskFull);
     RunComponentPass(b.run);
 
     const std::string text = Cp1250("Sikertelen másolás (C:\\WINDOWS\\system32\\X.DLL). Nem frissíthető.");
@@ -188,7 +188,7 @@ TEST(RepairSafety, AFullDiskKeepsTheOldFileReportsTheErrorAndTheNextRunRepairs) 
     EXPECT_EQ(OurTemps(b.m), Lines{});
 
     // Space freed (and the file let go): the next run repairs it.
-    b.m.fullFolders.clear();
+    b.m.writeRules.clear();
     b.m.File(kSys + "X.DLL")->InUse = false;
     PassBench next;
     next.m.files = b.m.files;

@@ -58,7 +58,7 @@ class CountingRegistry : public RegistryPort {
 struct Machine {
   FakeMachine m;
   CountingRegistry reg{m};
-  Platform p{m, m, reg, m, m, m, m, m, m};
+  Platform p{m, m, m, m, m, reg, m, m, m, m, m, m};
   Session run{p};
 };
 

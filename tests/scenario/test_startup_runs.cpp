@@ -492,8 +492,9 @@ TEST(EndProgramDeathTest, NeverReturnsEvenWhenThePortDoes) {
   FakeMachine m;
   ReturningProcesses processes;
   Platform pf = m.platform();
-  Platform faulty{pf.system, pf.files,   pf.registry, pf.versions, processes,
-                  pf.toolkit, pf.protection, pf.links, pf.windows};
+  Platform faulty{pf.machine, pf.clock,      pf.security, pf.locks,
+                  pf.files,   pf.registry,   pf.versions, processes,
+                  pf.toolkit, pf.protection, pf.links,    pf.windows};
   ordovan::Run run(faulty);
   EXPECT_DEATH(EndProgram(run, 200), "");
 }

@@ -61,8 +61,9 @@ class Trust : public ::testing::Test {
     m.modulePath = m.elevatedPrograms.back();
     dllCallsBeforeElevated = m.dllCalls.size();
     Platform pf = m.platform();
-    Platform own{pf.system, pf.files,      pf.registry, pf.versions,     pf.processes,
-                 pf.toolkit, pf.protection, pf.links,    elevatedWindows};
+    Platform own{pf.machine,  pf.clock,    pf.security,   pf.locks,
+                 pf.files,    pf.registry, pf.versions,   pf.processes,
+                 pf.toolkit,  pf.protection, pf.links,    elevatedWindows};
     elevated = RunOn(m, own);
     dllCallsByElevated = m.dllCalls.size() - dllCallsBeforeElevated;
     m.limitedToken = true;

@@ -221,7 +221,7 @@ TEST(UnattendedFailedWrites, EachUnwritableItemEndsWith1603AndSaysWhy) {
          // The marker list goes in first; the folder refuses new files from
          // the copy of the component on, so the restart marker fails.
          m.beforeCopy = [&m](const std::string& source) {
-           if (Upper(source) == Upper(kInst + "NEW.DLL")) m.unwritableFolders.insert(Upper(kVelkor));
+           if (Upper(source) == Upper(kInst + "NEW.DLL")) m.RefuseNewFilesIn(kVelkor);
          };
        },
        "! Sikertelen írás: C:\\Program Files\\Common Files\\velkor\\restart.lst"},
@@ -252,7 +252,7 @@ TEST(UnattendedFailedWrites, EachUnwritableItemEndsWith1603AndSaysWhy) {
          p.installList = {"PLAIN.DAT,$(AppPath)\\LIB\\,,,3,1.0.0.0,A"};
          m.AddFile(kInst + "PLAIN.DAT", "longer content");
          m.AddFile("C:\\PROD\\LIB\\PLAIN.DAT", "short");
-         m.unwritableFolders.insert("C:\\PROD\\LIB");
+         m.RefuseNewFilesIn("C:\\PROD\\LIB");
        },
        "! Sikertelen írás: C:\\PROD\\LIB\\PLAIN.DAT"},
   };

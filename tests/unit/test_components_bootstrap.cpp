@@ -153,7 +153,7 @@ TEST(BootstrapFile, Win98MergeThatCannotReadOrWriteWholeLeavesWininitAlone) {
       files.linesBeforeFailure = 2;
     }
     if (c.writeFails) files.failingWritePath = kBak;
-    Platform pf{m, files, m, m, m, m, m, m, m};
+    Platform pf{m, m, m, m, files, m, m, m, m, m, m, m};
     ordovan::Session run(pf);
     m.SetOs(1, 4, 10);
     m.AddFile("C:\\SRC\\X.DLL", "x");

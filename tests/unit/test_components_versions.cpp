@@ -144,7 +144,7 @@ class RecordingVersions : public VersionsPort {
 TEST(ReadFixedFileInfo, LargeResourceIsReadUpTo64000Bytes) {
   sim::FakeMachine m;
   RecordingVersions versions(m);
-  Platform pf{m, m, m, versions, m, m, m, m, m};
+  Platform pf{m, m, m, m, m, m, versions, m, m, m, m, m};
   ordovan::Session run(pf);
   m.AddFile("C:\\T\\BIG.DLL", "x").VersionResource =
       sim::MakeVersionResource(2, 0, 0, 1) + std::string(70000, '\0');

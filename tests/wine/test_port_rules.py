@@ -86,7 +86,7 @@ class PortRulesUnderWine(WineTestCase):
         # case names why.
         self.assertEqual({l[5:].split(":")[0] for l in passed},
                          {"line ends", "sharing", "case", "attributes", "replacing",
-                          "registry strings"})
+                          "errors", "registry strings"})
         self.assertTrue(all(" -- " in l for l in skipped), skipped)
         print("\n".join(results))
 
