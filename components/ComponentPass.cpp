@@ -215,7 +215,7 @@ Copy CopyStoredCopy(Run& run, const PassLine& line, const LinePaths& paths, bool
 
 // A copy that went wrong for a reason the user can act on: shown and logged.
 void ReportCopyError(Run& run, PassLine& line, const std::string& text) {
-  run.platform.windows.MessageBox(text, run.Text(tx::Hiba), kMbIconError);
+  run.platform.windows.MessageBox(text, run.Text(tx::ErrorCaption), kMbIconError);
   line.reported = true;
   WriteLog(run, "! " + text);
 }
@@ -225,18 +225,18 @@ void ReportCopyError(Run& run, PassLine& line, const std::string& text) {
 bool ReportCopyProblems(Run& run, PassLine& line, Copy& copy) {
   bool problem = false;
   if (!PrepareFolder(run, line.targetPath)) {
-    ReportCopyError(run, line, run.Text(tx::NoFolder1) + line.targetPath + run.Text(tx::NoFolder2));
+    ReportCopyError(run, line, run.Text(tx::NoFolderLead) + line.targetPath + run.Text(tx::NotUpdatableTail));
     copy.result = CopyResult::NoFolder;
     problem = true;
   }
   // A stored copy that is missing or cannot be read: nothing was touched.
   if (!copy.sourceReadable) {
-    ReportCopyError(run, line, run.Text(tx::NoFile1) + line.fields.FileName + run.Text(tx::NoFile2));
+    ReportCopyError(run, line, run.Text(tx::NoFileLead) + line.fields.FileName + run.Text(tx::NotCheckableTail));
     copy.result = CopyResult::NotCopied;
     problem = true;
   } else if (copy.result == CopyResult::NotCopied) {
     ReportCopyError(run, line,
-                    run.Text(tx::CopyFailed1) + line.targetPath + run.Text(tx::NoFolder2));
+                    run.Text(tx::CopyFailedLead) + line.targetPath + run.Text(tx::NotUpdatableTail));
     problem = true;
   }
   return problem;
@@ -306,8 +306,8 @@ void ProcessComponent(Run& run, PassLine& line) {
   if (paths.folder.find("$(") != std::string::npos) {
     out.state = LineState::UnknownMacro;
     run.platform.windows.MessageBox(
-        run.Text(tx::MacroUnknown1) + paths.folder + run.Text(tx::MacroUnknown2),
-        run.Text(tx::Hiba), kMbIconError);
+        run.Text(tx::MacroUnknownLead) + paths.folder + run.Text(tx::MacroUnknownTail),
+        run.Text(tx::ErrorCaption), kMbIconError);
     return;
   }
 

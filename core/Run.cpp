@@ -93,11 +93,7 @@ WriteGate OpenWriteGate(Run& run) {
       run.state.ErrorReported = true;
       // A run that gives up says so in its log, also a quick one, and in
       // the check window's error list.
-      if (!run.state.Verbose) {
-        const bool logging = LogIsOn(run.state);  // an unattended run logs already
-        run.state.Verbose = true;
-        if (!logging) WriteRunHeader(run);
-      }
+      BecomeVerbose(run);
       WriteLog(run, run.Text(tx::RepairLockTimedOut));
       run.Window().SendMessage("", "", run.Text(tx::RepairLockTimedOut).substr(2));
       return WriteGate::Stop;

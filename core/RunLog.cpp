@@ -74,4 +74,12 @@ void WriteClosingBlock(Run& run) {
   WriteLog(run, "");
 }
 
+void BecomeVerbose(Run& run) {
+  if (run.state.Verbose) return;
+  // An unattended run has logged its header already.
+  const bool logging = LogIsOn(run.state);
+  run.state.Verbose = true;
+  if (!logging) WriteRunHeader(run);
+}
+
 }  // namespace ordovan

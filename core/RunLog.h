@@ -16,6 +16,9 @@ void WriteLog(Run& run, const std::string& text);
 // True when WriteLog writes: a verbose or an unattended run.
 bool LogIsOn(const RunState& st);
 void WriteRunHeader(Run& run);
+// Makes the run verbose from here on; a run that was not logging yet
+// writes the run's header first.
+void BecomeVerbose(Run& run);
 void WriteClosingBlock(Run& run);
 // "yyyy.mm.dd hh:mm:ss"
 std::string FormatStamp(const LocalTime& t);

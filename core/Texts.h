@@ -11,7 +11,7 @@ enum Id : int {
   ProgramTitle,
 
   // Start-up
-  Problema,
+  ProblemCaption,
   ServicePackLine1,
   ServicePackLine2,
   RestartLead,
@@ -34,7 +34,7 @@ enum Id : int {
 
   // Preparation
   CentralFieldLog,
-  Hiba,
+  ErrorCaption,
   CentralMissing,
   CentralDamaged,
   DateDiffers,
@@ -62,19 +62,19 @@ enum Id : int {
   OsUnknown,
 
   // Folders
-  MacroUnknown1,
-  MacroUnknown2,
+  MacroUnknownLead,
+  MacroUnknownTail,
 
   // Component pass
   SourceMissingLog,
   NotFound,
-  NoFolder1,
-  NoFolder2,
-  NoFile1,
-  NoFile2,
+  NoFolderLead,
+  NotUpdatableTail,
+  NoFileLead,
+  NotCheckableTail,
   // A copy that failed for another reason (a full disk, no rights); the
-  // text goes on with NoFolder2.
-  CopyFailed1,
+  // text goes on with NotUpdatableTail.
+  CopyFailedLead,
   RestartRequired,
   AlreadyRestarted,
   SizeLineVer,

@@ -160,8 +160,8 @@ std::string CheckFolder(Simulation& sim, const ComponentLine& f, const std::stri
   if (folder.find("$(") != std::string::npos) {
     add.Add(Severity::Error, "list.macro",
             "folder " + U(f.Folder) + " keeps a macro Ordovan does not know (macros are "
-            "case-sensitive): every run shows \"" + std::string(tx::Utf8(tx::MacroUnknown1)) +
-                Escape(Cp1250ToUtf8(folder)) + tx::Utf8(tx::MacroUnknown2) + "\" and skips " + name);
+            "case-sensitive): every run shows \"" + std::string(tx::Utf8(tx::MacroUnknownLead)) +
+                Escape(Cp1250ToUtf8(folder)) + tx::Utf8(tx::MacroUnknownTail) + "\" and skips " + name);
   }
   return folder;
 }

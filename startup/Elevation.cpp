@@ -218,7 +218,7 @@ std::string ArgumentsOfRun(Run& run) {
 }
 
 void SetUpRightsRequest(Run& run) {
-  const OsVersionRecord v = GetOsVersion(run);
+  const OsVersionRecord v = QueryWindowsVersion(run);
   if (!IsNT(v) || v.MajorVersion < 6) return;
   if (run.elevatedInstance) {
     // Checked before anything is read for the run or written: first that

@@ -135,7 +135,7 @@ void RunWithoutComponentList(Run& run) {
     EndProgram(run, 0);
   }
   run.platform.windows.MessageBox(run.Text(tx::NoListLine1) + "\r\n" + run.Text(tx::NoListLine2),
-                            run.Text(tx::Hiba), kMbIconError);
+                            run.Text(tx::ErrorCaption), kMbIconError);
   EndProgram(run, 202);
 }
 

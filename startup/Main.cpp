@@ -4,6 +4,7 @@
 
 #include "core/Run.h"
 #include "core/RunLog.h"
+#include "core/WindowsVersion.h"
 #include "core/Text.h"
 #include "core/Texts.h"
 #include "startup/Elevation.h"
@@ -38,12 +39,6 @@ float SecondsSinceMidnight(const LocalTime& t) {
          static_cast<float>(t.Milliseconds) / 1000.0f;
 }
 
-OsVersionRecord GetOsVersion(Run& run) {
-  OsVersionRecord v;
-  if (!run.platform.machine.GetVersionExA(v)) return OsVersionRecord{};
-  return v;
-}
-
 int32_t OsCodeOf(const OsVersionRecord& v) {
   struct Row {
     int32_t platform, major, minor, code;
@@ -56,7 +51,7 @@ int32_t OsCodeOf(const OsVersionRecord& v) {
   return 0;
 }
 
-int32_t GetOsCode(Run& run) { return OsCodeOf(GetOsVersion(run)); }
+int32_t GetOsCode(Run& run) { return OsCodeOf(QueryWindowsVersion(run)); }
 
 std::string ServicePackOf(const std::string& servicePackText) {
   size_t p = servicePackText.find_last_of(' ');
@@ -64,7 +59,7 @@ std::string ServicePackOf(const std::string& servicePackText) {
   return Trim(servicePackText.substr(p + 1));
 }
 
-std::string GetServicePack(Run& run) { return ServicePackOf(GetOsVersion(run).ServicePackText); }
+std::string GetServicePack(Run& run) { return ServicePackOf(QueryWindowsVersion(run).ServicePackText); }
 
 namespace {
 
@@ -156,7 +151,7 @@ bool ServicePackTooOld(Run& run) {
   const int32_t servicePack = LeadingNumber(GetServicePack(run));
   if (servicePack <= 0 || servicePack >= 4) return false;
   run.platform.windows.MessageBox(run.Text(tx::ServicePackLine1) + "\r\n" + run.Text(tx::ServicePackLine2),
-                            run.Text(tx::Problema), kMbIconError);
+                            run.Text(tx::ProblemCaption), kMbIconError);
   return true;
 }
 

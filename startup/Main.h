@@ -17,7 +17,6 @@ int32_t Main(Run& run);
 // The check window's initialisation: the whole run.
 void StartRun(Run& run);
 
-OsVersionRecord GetOsVersion(Run& run);
 int32_t OsCodeOf(const OsVersionRecord& v);
 int32_t GetOsCode(Run& run);
 std::string ServicePackOf(const std::string& servicePackText);

@@ -48,15 +48,6 @@ bool SameSecond(const LocalTime& a, const LocalTime& b) {
          a.Minute == b.Minute && a.Second == b.Second;
 }
 
-void BecomeVerbose(Run& run) {
-  if (!run.state.Verbose) {
-    // An unattended run has logged its header already.
-    const bool logging = LogIsOn(run.state);
-    run.state.Verbose = true;
-    if (!logging) WriteRunHeader(run);
-  }
-}
-
 // The first line of a text file; a failure is described the way the
 // version-check message shows it.
 struct FirstLine {
@@ -193,12 +184,12 @@ void ReadCentralDefinition(Run& run) {
   st.LaunchParameter = GetCentralField(run, CentralField::LaunchParameter);
 
   if (!FileExists(run, JoinPath(run.ProgramFolder(), "KOZPONT.DEF"))) {
-    run.platform.windows.MessageBox(run.Text(tx::CentralMissing), run.Text(tx::Hiba), kMbIconError);
+    run.platform.windows.MessageBox(run.Text(tx::CentralMissing), run.Text(tx::ErrorCaption), kMbIconError);
     EndProgram(run, 200);
   }
   if (st.MainProgram.empty() || !IsPlainFolderName(st.AppFolderName) ||
       st.SharedFolderName.empty()) {
-    run.platform.windows.MessageBox(run.Text(tx::CentralDamaged), run.Text(tx::Hiba), kMbIconError);
+    run.platform.windows.MessageBox(run.Text(tx::CentralDamaged), run.Text(tx::ErrorCaption), kMbIconError);
     EndProgram(run, 201);
   }
 }
