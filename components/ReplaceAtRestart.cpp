@@ -107,7 +107,7 @@ std::string StagedCopyPendingFor(Run& run, const std::string& folder,
     if (move.wininit == nt || !targets.count(UpperCp1250(move.target)) || !IsStagedName(NameOf(move.source)) ||
         !folders.count(UpperCp1250(FolderOf(move.source))))
       continue;
-    const std::string staged = folder + "\\" + NameOf(move.source);
+    std::string staged = folder + "\\" + NameOf(move.source);
     if (!files.Find(staged).empty()) return staged;
   }
   return "";
@@ -137,8 +137,12 @@ Scheduled StageAndRecord(Run& run, const std::string& source, const std::string&
     WriteLog(run, run.Text(tx::BootstrapTarget) + temporary);
   }
   PutDetail put;
-  const bool placed = pending.empty() ? files.MoveFile(complete, temporary)
-                                      : PutInPlace(run, complete, temporary, &put) == PutResult::Done;
+  // The complete copy goes in under the staged name: it is the "temp" that
+  // PutInPlace puts over its "target" here.
+  const bool placed =
+      pending.empty() ? files.MoveFile(complete, temporary)
+                      : PutInPlace(run, complete, temporary, &put) ==  // NOLINT(readability-suspicious-call-argument)
+                            PutResult::Done;
   if (!placed) {
     out.error = pending.empty() ? files.LastError() : put.error;
     if (!put.tempKept) files.DeleteFile(complete);

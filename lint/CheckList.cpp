@@ -156,7 +156,7 @@ std::vector<std::string> CheckSystems(const ComponentLine& f, const LineFindings
 // is reported.
 std::string CheckFolder(Simulation& sim, const ComponentLine& f, const std::string& name,
                         const LineFindings& add) {
-  const std::string folder = ExpandFolderMacros(sim.run, f.Folder);
+  std::string folder = ExpandFolderMacros(sim.run, f.Folder);
   if (folder.find("$(") != std::string::npos) {
     add.Add(Severity::Error, "list.macro",
             "folder " + U(f.Folder) + " keeps a macro Ordovan does not know (macros are "

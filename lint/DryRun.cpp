@@ -2,6 +2,7 @@
 
 #include <exception>
 #include <map>
+#include <utility>
 
 #include "components/ComponentPass.h"
 #include "components/Versions.h"
@@ -69,13 +70,12 @@ std::optional<LineOutcome> RunPassOnLine(Simulation& sim, const std::string& lis
 void NoteWindowOutput(sim::FakeMachine& m, const Marks& before, DryRunStep& step) {
   for (size_t i = before.boxes; i < m.messageBoxes.size(); ++i)
     step.Notes.push_back("message box: " + Cp1250ToUtf8(m.messageBoxes[i].Text));
-  const char* lists[] = {"operations list", "error list"};
-  int li = 0;
-  for (Control c : {Control::OperationsList, Control::ErrorsList}) {
-    const auto& items = m.listItems[c];
-    for (size_t i = before.items.at(c); i < items.size(); ++i)
-      step.Notes.push_back(std::string(lists[li]) + ":" + Cp1250ToUtf8(items[i]));
-    ++li;
+  const std::pair<Control, const char*> lists[] = {{Control::OperationsList, "operations list"},
+                                                     {Control::ErrorsList, "error list"}};
+  for (const auto& [control, name] : lists) {
+    const auto& items = m.listItems[control];
+    for (size_t i = before.items.at(control); i < items.size(); ++i)
+      step.Notes.push_back(std::string(name) + ":" + Cp1250ToUtf8(items[i]));
   }
 }
 

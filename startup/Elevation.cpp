@@ -87,7 +87,7 @@ std::string FirstChangeable(Run& run, const std::string& program, const ChangeQu
   for (const std::string& path : fixed)
     if (mayChange(path) == Changeable::Yes) return path;
   // A link on the way that could be re-pointed would lead the run elsewhere.
-  const std::string link = FirstRepointable(run, program, mayChange);
+  std::string link = FirstRepointable(run, program, mayChange);
   if (!link.empty()) return link;
   // Every stored copy that the pass would copy on this system.
   std::set<std::string> asked;
