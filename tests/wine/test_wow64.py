@@ -5,9 +5,11 @@ Runs in the wow64 mode only (ORDOVAN_WINE_ARCH=wow64)."""
 import unittest
 
 from test_pass_components import FilesInUseUnderWine, PassTestCase, fixture
-from winebench import ARCH, PROGRAM
+from winebench import ARCH, NATIVE_SYSTEM, PROGRAM
 
-# The folders as the host sees them: system32 is the 64-bit one.
+# The folders as the 32-bit program names them (the bench maps them as the
+# file system redirector does): its system32 is SysWOW64; the 64-bit
+# system32 is reached as sysnative.
 SYS32 = "C:\\windows\\system32"   # what the 32-bit program names its system folder
 WOW = "C:\\windows\\syswow64"     # where that name leads for it
 INSTALL = PROGRAM + "\\INSTALL"
@@ -26,14 +28,14 @@ class Wow64UnderWine(PassTestCase):
         self.m.lay_product(
             install_lst=["COMP.DLL,$(WinSysPath),,,1000,2.0.0.0,A"],
             files={WOW + "\\COMP.DLL": fixture("ver_1_0_0_0.dll"),
-                   SYS32 + "\\COMP.DLL": fixture("ver_6_0_2900_5512.dll"),
+                   NATIVE_SYSTEM + "\\COMP.DLL": fixture("ver_6_0_2900_5512.dll"),
                    INSTALL + "\\COMP.DLL": fixture("ver_2_0_0_0.dll")})
         r = self.m.run_ordovan("V")
         self.assertEqual(r.message_boxes, [])
         self.assertEqual(r.code, 1)
         self.assertIn("  SIKERES MASOLAS:COMP.DLL", self.texts())
         self.assertEqual(self.m.read(WOW + "\\COMP.DLL"), fixture("ver_2_0_0_0.dll").read_bytes())
-        self.assertEqual(self.m.read(SYS32 + "\\COMP.DLL"), fixture("ver_6_0_2900_5512.dll").read_bytes())
+        self.assertEqual(self.m.read(NATIVE_SYSTEM + "\\COMP.DLL"), fixture("ver_6_0_2900_5512.dll").read_bytes())
 
     def test_component_in_use_is_moved_at_the_restart_onto_the_32_bit_file(self):
         new = fixture("ver_2_0_0_0.dll").read_bytes()
@@ -62,8 +64,8 @@ class Wow64UnderWine(PassTestCase):
         self.reboot()
         self.assertEqual(self.m.read(WOW + "\\BUSY.DLL"), new)
         self.assertFalse(self.m.exists(WOW + "\\xx0.bak"))
-        self.assertFalse(self.m.exists(SYS32 + "\\BUSY.DLL"))
-        self.assertFalse(self.m.exists(SYS32 + "\\xx0.bak"))
+        self.assertFalse(self.m.exists(NATIVE_SYSTEM + "\\BUSY.DLL"))
+        self.assertFalse(self.m.exists(NATIVE_SYSTEM + "\\xx0.bak"))
 
     def test_com_server_and_type_library_land_in_the_32_bit_view(self):
         self.m.lay_product(

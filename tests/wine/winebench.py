@@ -39,6 +39,26 @@ TEMPLATE = WINE_DIR / f"template-{ARCH}"
 WINE = winearch.loader()
 SCREENSHOTS = ROOT / "build" / "screenshots"
 
+# The tests name files as the program under test names them. Under WoW64
+# a 32-bit program's C:\windows\system32 is SysWOW64, as the file system
+# redirector makes it; the real system32 is then C:\windows\sysnative,
+# as it is for a 32-bit program on Windows.
+NATIVE_SYSTEM = "C:\\windows\\sysnative"
+_REDIRECTED = (("c:\\windows\\system32", "C:\\windows\\syswow64"),
+               (NATIVE_SYSTEM.lower(), "C:\\windows\\system32"))
+
+
+def program_path(winpath):
+    """The prefix's own spelling of a C: path as the program under test means it."""
+    if ARCH != "wow64":
+        return winpath
+    low = winpath.lower()
+    for seen, real in _REDIRECTED:
+        if low == seen or low.startswith(seen + "\\"):
+            return real + winpath[len(seen):]
+    return winpath
+
+
 # Wine in scripts/wine-vm's emulated VM runs 12 to 17 times slower: every
 # time limit of the bench stretches by this factor there.
 SLOW = float(os.environ.get("ORDOVAN_WINE_SLOW") or (20 if os.environ.get("ORDOVAN_IN_VM") else 1))
@@ -277,6 +297,8 @@ class WineMachine:
         self.server.stop()
         (self.dir / "tmp").mkdir(exist_ok=True)
         subprocess.run(["chown", "-R", STANDARD_USER, str(self.dir)], check=True)
+        if ARCH == "wow64" and "C:\\windows\\system32" in protected:
+            protected = tuple(protected) + (NATIVE_SYSTEM,)
         for folder in protected:
             p = self.find(folder)
             os.chown(p, 0, 0)
@@ -291,12 +313,14 @@ class WineMachine:
     def host(self, winpath):
         """Host path of a C: path (the letters as given)."""
         assert winpath[:2].upper() == "C:", winpath
+        winpath = program_path(winpath)
         rest = winpath[2:].replace("\\", "/").lstrip("/")
         return self.prefix / "drive_c" / rest
 
     def find(self, winpath):
         """Host path of an existing C: path, matching letters without case."""
         p = self.prefix / "drive_c"
+        winpath = program_path(winpath)
         for part in [x for x in winpath[2:].replace("\\", "/").split("/") if x]:
             hits = [c for c in p.iterdir() if c.name.lower() == part.lower()] if p.is_dir() else []
             if not hits:
