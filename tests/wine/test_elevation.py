@@ -19,7 +19,7 @@ import time
 import unittest
 from pathlib import Path
 
-from winebench import FIXTURES, PROGRAM, WineTestCase
+from winebench import COMMON_FILES, FIXTURES, PROGRAM, WineTestCase
 
 SYS = "C:\\windows\\system32"
 INSTALL = PROGRAM + "\\INSTALL"
@@ -68,7 +68,7 @@ class ElevationUnderWine(WineTestCase):
                                         *more_lines],
                            files={INSTALL + "\\ver_1_0_0_0.dll": FIXTURES / "ver_1_0_0_0.dll"})
         self.m.copy_in(FIXTURES / "ORDLIMITED.EXE", PROGRAM + "\\ORDOVAN.EXE")
-        if not self.m.hand_to_standard_user((SYS, "C:\\Program Files\\Common Files")):
+        if not self.m.hand_to_standard_user((SYS, COMMON_FILES)):
             self.skipTest("needs root to make the prefix another Unix user's")
         if not product_writable:
             # root's, readable by all: as below Program Files
@@ -104,7 +104,7 @@ class ElevationUnderWine(WineTestCase):
         # the restart window shown once by the user's instance, nothing started
         self.assertFalse(self.m.exists(SYS + "\\NEW.DLL"))
         self.assertFalse(self.m.exists(SYS + "\\xx0.bak"))
-        self.assertFalse(self.m.exists("C:\\Program Files\\Common Files\\velkor"))
+        self.assertFalse(self.m.exists(COMMON_FILES + "\\velkor"))
         self.assertEqual(r.message_boxes, [])
         self.assertEqual(len(r.presses), 1, r.records)
         self.assertEqual(r.code, 100)  # the restart window's button

@@ -2,7 +2,7 @@
 files in use on the NT family and on Windows 98, and the full check."""
 import unittest
 
-from winebench import ARCH, FIXTURES, PROGRAM, WineTestCase
+from winebench import ARCH, COMMON_FILES, FIXTURES, PROGRAM, WineTestCase
 
 SYS = "C:\\windows\\system32"
 INSTALL = PROGRAM + "\\INSTALL"
@@ -132,7 +132,7 @@ class FilesInUseUnderWine(PassTestCase):
     def test_nt_stages_the_file_and_the_restart_moves_it(self):
         self.lay_busy_component()
         # A restart marker someone made hidden is rewritten all the same.
-        marker = "C:\\Program Files\\Common Files\\velkor\\restart.lst"
+        marker = COMMON_FILES + "\\velkor\\restart.lst"
         self.m.write(marker, "0.0.0\r\n")
         self.assertEqual(self.m.wine("cmd", "/c", "attrib", "+h", marker), 0)
         release = self.hold(SYS + "\\BUSY.DLL")
@@ -188,6 +188,8 @@ class FilesInUseUnderWine(PassTestCase):
         self.assertEqual(self.m.read(SYS + "\\BUSY.DLL"), good)
         self.assertFalse(self.m.exists(SYS + "\\xx0.bak"))
 
+    @unittest.skipIf(ARCH == "wow64", "Windows 98 has no WoW64: the 64-bit wineboot reads the "
+                     "system32 that WININIT.INI names as its own")
     def test_win98_writes_wininit_and_the_restart_moves_it(self):
         self.m.set_windows_version("win98")
         self.lay_busy_component()

@@ -2,7 +2,7 @@
 the screen, nothing that waits, and an exit status the tool reads."""
 import unittest
 
-from winebench import FIXTURES, PROGRAM, WineTestCase
+from winebench import COMMON_FILES, FIXTURES, PROGRAM, WineTestCase
 
 SYS = "C:\\windows\\system32"
 INSTALL = PROGRAM + "\\INSTALL"
@@ -72,7 +72,7 @@ class UnattendedUnderWine(WineTestCase):
                                      "PendingFileRenameOperations")
         self.assertEqual(code, 0, out)
         self.assertIn("BUSY.DLL", out.upper())
-        self.assertEqual(self.m.read("C:\\Program Files\\Common Files\\velkor\\restart.lst"), b"1.0.0\r\n")
+        self.assertEqual(self.m.read(COMMON_FILES + "\\velkor\\restart.lst"), b"1.0.0\r\n")
         texts = self.texts()
         self.assertIn("Kilépés Win NT - újraindítás", texts)
         self.assertEqual(texts[-1], "Kilépési kód: 3010")
@@ -116,17 +116,17 @@ class UnattendedUnderWine(WineTestCase):
         self.assertEqual(lines[-2][22:], "Kilépési kód: 1622")
         # the repair itself is what it would have been with a log
         self.assertEqual(self.m.read(SYS + "\\NEW.DLL"), fixture("ver_2_0_0_0.dll").read_bytes())
-        self.assertTrue(self.m.exists("C:\\Program Files\\Common Files\\velkor\\TERMAPP.lst"))
+        self.assertTrue(self.m.exists(COMMON_FILES + "\\velkor\\TERMAPP.lst"))
 
     def test_a_file_named_velkor_where_the_marker_folder_goes_ends_with_1603_and_says_why(self):
         self.lay_clean_repair()
-        self.m.write("C:\\Program Files\\Common Files\\velkor", "not a folder")
+        self.m.write(COMMON_FILES + "\\velkor", "not a folder")
         r = self.run_unattended(SWITCH, "R")
         self.assertEqual(r.code, 1603)
         self.assert_nothing_shown(r)
         texts = self.texts()
         failed = [t for t in texts if t.startswith(
-            "! Sikertelen írás: C:\\Program Files\\Common Files\\velkor\\TERMAPP.lst (hibakód: ")]
+            "! Sikertelen írás: " + COMMON_FILES + "\\velkor\\TERMAPP.lst (hibakód: ")]
         self.assertEqual(len(failed), 1, "\n".join(texts))
         self.assertEqual(texts[-1], "Kilépési kód: 1603")
         # the component itself was repaired

@@ -48,6 +48,12 @@ _REDIRECTED = (("c:\\windows\\system32", "C:\\windows\\syswow64"),
                (NATIVE_SYSTEM.lower(), "C:\\windows\\system32"))
 
 
+# The common files folder as the program under test reads it from the
+# registry: a 32-bit program under WoW64 reads the 32-bit view's.
+COMMON_FILES = ("C:\\Program Files (x86)\\Common Files" if ARCH == "wow64"
+                else "C:\\Program Files\\Common Files")
+
+
 def program_path(winpath):
     """The prefix's own spelling of a C: path as the program under test means it."""
     if ARCH != "wow64":
