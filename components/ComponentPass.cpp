@@ -148,7 +148,7 @@ Finding CheckLine(Run& run, PassLine& line, const LinePaths& paths, bool quiet) 
   }
   found.storedCopyMissing = !FileExists(run, paths.source);
   if (found.storedCopyMissing && !quiet) ReportMissingStoredCopy(run, line);
-  if (run.state.FullCheck && BytesDiffer(run, line, paths, quiet)) found.needsUpdate = true;
+  if (run.setup.FullCheck && BytesDiffer(run, line, paths, quiet)) found.needsUpdate = true;
   return found;
 }
 
@@ -163,7 +163,7 @@ Ending ReportUpToDate(Run& run, PassLine& line) {
 // about to replace: Windows may put its own copy back. The query is
 // advisory only: the file is replaced all the same.
 bool GuardedByFileProtection(Run& run, const std::string& target) {
-  if (!HasFileProtection(run.state.Os)) return false;
+  if (!HasFileProtection(run.setup.Os)) return false;
   const ProtectionAnswer answer = AskFileProtection(run.platform.protection, target);
   if (answer.kind == ProtectionAnswer::QueryFailed) TraceIgnored(run, DescribeFailure(answer));
   return answer.kind == ProtectionAnswer::Protected;
@@ -251,7 +251,7 @@ void ReplaceAtNextStart(Run& run, PassLine& line, const LinePaths& paths, const 
   const std::string sizeLine = f.FileName + run.Text(tx::SizeLineVer) + line.versionText +
                                run.Text(tx::SizeLineSize) + std::to_string(found.installed.Size) +
                                " - " + std::to_string(found.required.Size) + ")";
-  if (run.state.AlreadyRestarted) {
+  if (run.tally.AlreadyRestarted()) {
     WriteLog(run, run.Text(tx::AlreadyRestarted) + f.FileName);
     WriteLog(run, sizeLine);
     if (!staged.empty()) run.platform.files.DeleteFile(staged);  // no restart will take it
@@ -368,15 +368,14 @@ void ProcessComponent(Run& run, PassLine& line) {
 
 }  // namespace
 
-void CountOutcome(RunState& st, const LineOutcome& out) {
-  // A line that needed its stored copy: the main program is told so.
-  if (out.NeedsStoredCopy() && out.action != LineAction::Stopped) st.ExitCode = 1;
-  if (out.copyError) ++st.CopyErrorCount;
-  if (out.fileProtected) ++st.ProtectedFileCount;
+void CountOutcome(RunTally& tally, const LineOutcome& out) {
+  if (out.NeedsStoredCopy() && out.action != LineAction::Stopped) tally.StoredCopyNeeded();
+  if (out.copyError) tally.CopyFailed();
+  if (out.fileProtected) tally.ProtectedFileFound();
   for (const RegistrationCall& call : out.registrations) {
     if (!call.reported || call.result == 0) continue;
-    if (call.kind == RegistrationKind::TypeLibrary) ++st.TlbErrorCount;
-    if (call.kind == RegistrationKind::ComServer) ++st.DllErrorCount;
+    if (call.kind == RegistrationKind::TypeLibrary) tally.TypeLibraryFailed();
+    if (call.kind == RegistrationKind::ComServer) tally.DllRegistrationFailed();
   }
 }
 
@@ -390,7 +389,7 @@ void ForEachLineOfThisSystem(Run& run, const std::function<bool(const ComponentL
     if (text.empty() || text[0] == ';') continue;
     ComponentLine line;
     ParseListLine(text, line);
-    if (!OsMatches(line.Os, run.state.Os)) continue;
+    if (!OsMatches(line.Os, run.setup.Os)) continue;
     if (visit(line)) return;
   }
 }
@@ -401,7 +400,7 @@ PassResult RunComponentPass(Run& run) {
     PassLine line;
     line.fields = fields;
     ProcessComponent(run, line);
-    CountOutcome(run.state, line.outcome);
+    CountOutcome(run.tally, line.outcome);
     pass.lines.push_back(std::move(line.outcome));
     const LineOutcome& out = pass.lines.back();
     pass.ending = out.ending;

@@ -22,7 +22,7 @@ struct PassResult {
 
 // The closing block's counters and the run's exit code take in what the
 // pass made of one line.
-void CountOutcome(RunState& st, const LineOutcome& out);
+void CountOutcome(RunTally& tally, const LineOutcome& out);
 
 // The whole pass: every line of INSTALL.LST meant for this system.
 PassResult RunComponentPass(Run& run);

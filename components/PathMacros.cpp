@@ -25,7 +25,7 @@ std::string ResolveDotDot(const std::string& path) {
 }
 
 MacroTable ComponentPassMacros(Run& run) {
-  const RunState& st = run.state;
+  const RunSetup& st = run.setup;
   const std::string base = ResolveDotDot(st.BaseFolder + "\\");
   return {
       {"$(WinSysPathSysFile)", st.SystemFolder},

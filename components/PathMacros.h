@@ -11,7 +11,7 @@ class Run;
 
 // Removes every ".." with the folder before it ("A\B\..\C" -> "A\C").
 std::string ResolveDotDot(const std::string& path);
-// The macros of INSTALL.LST folders, from the run state's folders.
+// The macros of INSTALL.LST folders, from the run setup's folders.
 MacroTable ComponentPassMacros(Run& run);
 // The target folder of a list line, ending in "\".
 std::string ExpandFolderMacros(Run& run, const std::string& folder);

@@ -197,7 +197,7 @@ RestartSchedule ScheduleReplaceAtRestart(Run& run, const std::string& sourceFold
   const std::string source = sourceFolder + "\\" + sourceName;
   const std::string destination = targetFolder + "\\" + targetName;
 
-  run.state.RestartNeeded = true;
+  run.tally.RestartBecameNeeded();
   WriteLog(run, run.Text(tx::BootstrapNeeded) + source + "," + destination + ")");
 
   // The complete, flushed copy first, outside the lock: only a whole file

@@ -23,20 +23,20 @@ std::string Run::ProgramFolder() {
   return folder;
 }
 
-int32_t UnattendedExitStatus(const RunState& st, int32_t code) {
+int32_t UnattendedExitStatus(const RunTally& tally, const RunState& st, int32_t code) {
   // A deployment tool that cannot read the log learns that first.
-  if (st.LogUnwritable) return kExitLogFailed;
+  if (tally.LogUnwritable()) return kExitLogFailed;
   if (st.RepairLockTimedOut) return kExitAnotherRepairRunning;
-  if (code >= 200 || st.ErrorReported || st.UnattendedError || st.CopyErrorCount > 0 ||
-      st.TlbErrorCount > 0 || st.DllErrorCount > 0 || st.FailedWrites > 0)
+  if (code >= 200 || tally.ErrorReported() || tally.UnattendedError() || tally.CopyErrors() > 0 ||
+      tally.TypeLibraryErrors() > 0 || tally.DllErrors() > 0 || tally.FailedWrites() > 0)
     return kExitFatalError;
-  if (st.RestartNeeded) return kExitRestartRequired;
+  if (tally.RestartNeeded()) return kExitRestartRequired;
   return 0;
 }
 
 Ending RightsFailure(Run& run) {
   // Unattended, no one is asked: what lacked the rights stays undone.
-  if (run.state.Unattended) ++run.state.FailedWrites;
+  if (run.setup.Unattended) run.tally.WriteFailed();
   // Moved out first: whatever the request leads to, it is never made twice.
   std::function<Ending()> request = std::move(run.rightsRequest);
   run.rightsRequest = nullptr;
@@ -53,7 +53,7 @@ std::string RepairLockName(Run& run) {
   // folded as Windows folds them. A mutex name may not hold "\": either
   // goes in as a hash.
   std::string key;
-  const OsCode os = run.state.Os;
+  const OsCode os = run.setup.Os;
   if (os != OsCode::Win95 && os != OsCode::Win98 && os != OsCode::WinMe) {
     const std::string identity = run.platform.machine.FolderIdentity(run.ProgramFolder());
     if (!identity.empty()) key = "ID:" + identity;
@@ -68,7 +68,7 @@ std::string RepairLockName(Run& run) {
   std::snprintf(hex, sizeof hex, "%016llX", static_cast<unsigned long long>(hash));
   // The older systems know only the plain name.
   run.repairLockName =
-      std::string(HasSessions(run.state.Os) ? "Global\\" : "") + "ORDOVAN-REPAIR-" + hex;
+      std::string(HasSessions(run.setup.Os) ? "Global\\" : "") + "ORDOVAN-REPAIR-" + hex;
   run.platform.machine.DebugTrace("ORDOVAN: repair lock " + run.repairLockName);
   return run.repairLockName;
 }
@@ -90,7 +90,7 @@ WriteGate OpenWriteGate(Run& run) {
       return WriteGate::Redo;
     case LockResult::TimedOut:
       run.state.RepairLockTimedOut = true;
-      run.state.ErrorReported = true;
+      run.tally.ErrorWasReported();
       // A run that gives up says so in its log, also a quick one, and in
       // the check window's error list.
       BecomeVerbose(run);
@@ -152,8 +152,8 @@ std::unique_ptr<FileHold> HoldStoredCopy(Run& run, const std::string& path) {
 }
 
 void ReportFailedWrite(Run& run, const std::string& what, uint32_t error) {
-  ++run.state.FailedWrites;
-  if (!run.state.Unattended) return;
+  run.tally.WriteFailed();
+  if (!run.setup.Unattended) return;
   WriteLog(run, "! " + run.Text(tx::WriteFailed) + what + ErrorReason(run, error));
 }
 

@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "core/OsCode.h"
+#include "core/RunSetup.h"
+#include "core/RunTally.h"
 #include "core/Texts.h"
 #include "platform/Ports.h"
 
@@ -20,57 +22,14 @@ namespace ordovan {
 // How long a run waits for another run's repair of the same installation.
 inline constexpr uint32_t kRepairLockWaitMs = 10u * 60u * 1000u;
 
-// The shared values of one run.
+// What changes in a run besides its tally.
 struct RunState {
-  // mode flags
+  // The run logs and shows its work in detail: as the switches set it
+  // (RunSetup::Verbose), raised later by BecomeVerbose (core/RunLog).
   bool Verbose = false;
-  bool FullCheck = false;
-  bool ReqSwitch = false;
-  bool LaunchMain = true;
-  // outcome flags
-  bool ListChanged = false;
-  bool AlreadyRestarted = false;
-  bool RestartNeeded = false;
-  bool ErrorReported = false;
-
-  // An unattended run (deployment tools, a service in session 0): no window
-  // waits for anyone, every message box is answered by its default button
-  // and logged, the log is always written, and the exit status tells a
-  // deployment tool what happened.
-  bool Unattended = false;
-  // An unattended run answered a message box that reports an error.
-  bool UnattendedError = false;
-  // Writes of the run that did not happen and that no counter of the
-  // closing block shows (the marker list, the restart marker, a shortcut,
-  // the uninstall entry, an EXE server's registration, a quiet copy, a step
-  // that lacked the rights). Only the unattended exit status reads it.
-  int32_t FailedWrites = 0;
-  // An unattended run could not write its log: its lines went to the
-  // temporary folder, and its exit status says so.
-  bool LogUnwritable = false;
-
-  int32_t ExitCode = 0;
-  int32_t CopyErrorCount = 0;
-  int32_t ProtectedFileCount = 0;
-  int32_t TlbErrorCount = 0;
-  int32_t DllErrorCount = 0;
-
-  OsCode Os = OsCode::Later;
-
-  // KOZPONT.DEF
-  std::string MainProgram;
-  std::string AppFolderName;
-  std::string SharedFolderName;
-  std::string LaunchParameter;
-
-  // folders
-  std::string WindowsFolder;      // trailing "\"
-  std::string SystemFolder;       // trailing "\"
-  std::string BaseFolder;         // no trailing "\"
-  std::string CommonFilesFolder;  // trailing "\" or empty
-
-  std::string CommandRest;
-  float StartTime = 0.0f;  // seconds since midnight
+  // A verbose or failed check of an unchanged list showed its outcome in a
+  // box: then the finish does not start the main program.
+  bool MainProgramWithheld = false;
 
   // The repair lock: how long this run waits for another run's repair
   // before it gives up, and whether it gave up. A run that gave up writes
@@ -79,8 +38,6 @@ struct RunState {
   // other run is stuck.
   uint32_t RepairLockTimeoutMs = kRepairLockWaitMs;
   bool RepairLockTimedOut = false;
-  int32_t ScreenTwipsX = 15;
-  int32_t ScreenTwipsY = 15;
 };
 
 // What an elevated instance tells the instance waiting for it, packed into
@@ -130,13 +87,27 @@ class CheckWindow {
 };
 
 class Run {
+  // Filled in by Prepare only; everyone reads it through setup.
+  RunSetup setup_;
+
  public:
   explicit Run(Platform& machine) : platform(machine) {}
   Run(const Run&) = delete;
   Run& operator=(const Run&) = delete;
 
   Platform& platform;
+  // What the run learned before its work (core/RunSetup.h).
+  const RunSetup& setup = setup_;
+  // What the run found out and counted.
+  RunTally tally;
   RunState state;
+
+  // The start-up fills the setup in while it prepares the run, each part
+  // when it learns it: the unattended switch and the Windows version, the
+  // switches, the central definition, the folders. Nothing changes it
+  // afterwards. The lint's simulated run and the tests set theirs up the
+  // same way.
+  void Prepare(const std::function<void(RunSetup&)>& fill) { fill(setup_); }
 
   // A program text (core/Texts.h) in the machine's ANSI code page. Each
   // text is converted once.
@@ -206,7 +177,7 @@ inline constexpr int32_t kExitRestartRequired = 3010;
 inline constexpr int32_t kExitFatalError = 1603;
 inline constexpr int32_t kExitAnotherRepairRunning = 1618;
 inline constexpr int32_t kExitLogFailed = 1622;
-int32_t UnattendedExitStatus(const RunState& st, int32_t code);
+int32_t UnattendedExitStatus(const RunTally& tally, const RunState& st, int32_t code);
 
 // A step met an access-denied failure that only missing administrator
 // rights explain. When this run may still ask, it asks now. After an

@@ -22,7 +22,7 @@ namespace {
 // folder, headed by why. A debugger trace names both; a deployment tool
 // learns it from the exit status. Nothing else of the run changes.
 void MoveLogAside(Run& run, const std::string& log, uint32_t error) {
-  run.state.LogUnwritable = true;
+  run.tally.LogFoundUnwritable();
   const std::string temp = run.platform.machine.TempFolder();
   if (!temp.empty()) run.fallbackLog = JoinPath(temp, "ordlog.DBG");
   run.platform.machine.DebugTrace("ORDOVAN: run log cannot be written: " + log + " (error " +
@@ -37,19 +37,19 @@ void MoveLogAside(Run& run, const std::string& log, uint32_t error) {
 }  // namespace
 
 void WriteLog(Run& run, const std::string& text) {
-  if (!LogIsOn(run.state)) return;
+  if (!LogIsOn(run)) return;
   const std::string line = FormatStamp(run.platform.clock.Now()) + " - " + text;
-  if (!run.state.LogUnwritable) {
+  if (!run.tally.LogUnwritable()) {
     const std::string log = JoinPath(run.ProgramFolder(), "install\\ordlog.DBG");
     if (run.platform.files.AppendLine(log, line)) return;
     // Interactively, a failed write loses the line and nothing else.
-    if (!run.state.Unattended) return;
+    if (!run.setup.Unattended) return;
     MoveLogAside(run, log, run.platform.files.LastError());
   }
   if (!run.fallbackLog.empty()) run.platform.files.AppendLine(run.fallbackLog, line);
 }
 
-bool LogIsOn(const RunState& st) { return st.Verbose || st.Unattended; }
+bool LogIsOn(const Run& run) { return run.state.Verbose || run.setup.Unattended; }
 
 void WriteRunHeader(Run& run) {
   WriteLog(run, run.Text(tx::HeaderRule));
@@ -62,12 +62,12 @@ void WriteRunHeader(Run& run) {
 }
 
 void WriteClosingBlock(Run& run) {
-  const RunState& st = run.state;
+  const RunTally& tally = run.tally;
   WriteLog(run, run.Text(tx::ClosingDash));
-  WriteLog(run, run.Text(tx::CopyErrors) + std::to_string(st.CopyErrorCount));
-  WriteLog(run, run.Text(tx::ProtectedFiles) + std::to_string(st.ProtectedFileCount));
-  WriteLog(run, run.Text(tx::TlbErrors) + std::to_string(st.TlbErrorCount));
-  WriteLog(run, run.Text(tx::DllErrors) + std::to_string(st.DllErrorCount));
+  WriteLog(run, run.Text(tx::CopyErrors) + std::to_string(tally.CopyErrors()));
+  WriteLog(run, run.Text(tx::ProtectedFiles) + std::to_string(tally.ProtectedFiles()));
+  WriteLog(run, run.Text(tx::TlbErrors) + std::to_string(tally.TypeLibraryErrors()));
+  WriteLog(run, run.Text(tx::DllErrors) + std::to_string(tally.DllErrors()));
   WriteLog(run, run.Text(tx::ClosingDash));
   WriteLog(run, run.Text(tx::ClosingEnd) + FormatStamp(run.platform.clock.Now()));
   WriteLog(run, run.Text(tx::ClosingRule));
@@ -77,7 +77,7 @@ void WriteClosingBlock(Run& run) {
 void BecomeVerbose(Run& run) {
   if (run.state.Verbose) return;
   // An unattended run has logged its header already.
-  const bool logging = LogIsOn(run.state);
+  const bool logging = LogIsOn(run);
   run.state.Verbose = true;
   if (!logging) WriteRunHeader(run);
 }

@@ -9,12 +9,11 @@
 namespace ordovan {
 
 class Run;
-struct RunState;
 
 // One line of the run log, time-stamped.
 void WriteLog(Run& run, const std::string& text);
 // True when WriteLog writes: a verbose or an unattended run.
-bool LogIsOn(const RunState& st);
+bool LogIsOn(const Run& run);
 void WriteRunHeader(Run& run);
 // Makes the run verbose from here on; a run that was not logging yet
 // writes the run's header first.

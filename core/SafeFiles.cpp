@@ -33,7 +33,7 @@ std::string FolderOf(const std::string& path) {
 bool Present(Run& run, const std::string& path) { return !run.platform.files.Find(path).empty(); }
 
 std::string Machinewide(Run& run, const std::string& name) {
-  return (HasSessions(run.state.Os) ? "Global\\" : "") + name;
+  return (HasSessions(run.setup.Os) ? "Global\\" : "") + name;
 }
 
 std::string RunMarkName(Run& run, uint32_t owner) {

@@ -65,9 +65,9 @@ class TelepFindings {
 // INSTALL copy of KOZPONT.DEF.
 IconMacroValues MacroValuesOf(const ProductFolder& product, const Run& run) {
   IconMacroValues values;
-  values.WindowsFolder = run.state.WindowsFolder;
-  values.SystemFolder = run.state.SystemFolder;
-  values.BaseFolder = run.state.BaseFolder;
+  values.WindowsFolder = run.setup.WindowsFolder;
+  values.SystemFolder = run.setup.SystemFolder;
+  values.BaseFolder = run.setup.BaseFolder;
   const std::string copy = product.Read("INSTALL\\KOZPONT.DEF").value_or("");
   values.AppFolderName = CentralFieldOf(copy, CentralField::AppFolderName);
   values.SharedFolderName = CentralFieldOf(copy, CentralField::SharedFolderName);
@@ -241,7 +241,7 @@ std::vector<std::string> InstalledTargets(const ProductFolder& product, Run& run
 bool TargetExists(const std::string& target, const std::vector<std::string>& installed,
                   const ProductFolder& product, Simulation& sim) {
   const std::string prog = UpperCp1250(sim.ProgramFolder() + "\\");
-  const std::string base = UpperCp1250(sim.run.state.BaseFolder + "\\");
+  const std::string base = UpperCp1250(sim.run.setup.BaseFolder + "\\");
   const std::string up = UpperCp1250(target);
   bool exists = false;
   if (up.rfind(prog, 0) == 0)

@@ -40,10 +40,10 @@ std::string Describe(Run& run, const std::string& path, bool exists) {
 
 // A line for another system: the pass skips it.
 bool SkipsOtherSystem(Run& run, const ComponentLine& f, DryRunStep& step) {
-  if (OsMatches(f.Os, run.state.Os)) return false;
+  if (OsMatches(f.Os, run.setup.Os)) return false;
   step.Action = "skip other system";
   step.Notes.push_back("system field " + Quote(Cp1250ToUtf8(f.Os)) + ", this machine " +
-                       Quote(OsCodeText(run.state.Os)));
+                       Quote(OsCodeText(run.setup.Os)));
   return true;
 }
 
@@ -53,7 +53,6 @@ bool SkipsOtherSystem(Run& run, const ComponentLine& f, DryRunStep& step) {
 std::optional<LineOutcome> RunPassOnLine(Simulation& sim, const std::string& listPath,
                                          const std::string& text, DryRunStep& step) {
   sim.m.AddFile(listPath, text + "\r\n");
-  sim.run.state.ExitCode = 0;
   try {
     PassResult pass = RunComponentPass(sim.run);
     if (pass.ending)
@@ -157,7 +156,7 @@ DryRunStep SimulateLine(Simulation& sim, const std::string& listPath,
   }
   const Marks before = Take(sim.m);
   const std::optional<LineOutcome> out = RunPassOnLine(sim, listPath, text, step);
-  if (run.state.ExitCode != 0) result.ExitCode = run.state.ExitCode;
+  if (run.tally.ExitCode() != 0) result.ExitCode = run.tally.ExitCode();
   NoteWindowOutput(sim.m, before, step);
   if (!out) {
     step.Action = "not replaced";
@@ -187,7 +186,7 @@ DryRunResult DryRun(const ProductFolder& product, const MachineDescription& mach
     result.Steps.push_back(SimulateLine(sim, listPath, text, n, result));
   }
   sim.m.AddFile(listPath, *list);
-  result.RestartNeeded = sim.run.state.RestartNeeded;
+  result.RestartNeeded = sim.run.tally.RestartNeeded();
   return result;
 }
 

@@ -11,6 +11,8 @@
 #include "core/Text.h"
 #include "lint/PeVersion.h"
 #include "lint/Text.h"
+#include "startup/Main.h"
+#include "startup/Preparation.h"
 
 namespace ordovan::lint {
 
@@ -273,22 +275,22 @@ Simulation::Simulation(const MachineDescription& d, const ProductFolder& product
     f.Attributes = kAttrArchive | (mf.Hidden ? kAttrHidden : 0) | (mf.ReadOnly ? kAttrReadOnly : 0);
   }
 
-  // The run as the preparation leaves it for the component pass.
-  RunState& st = run.state;
-  st.Os = OsCodeFromText(d.OsCode).value_or(OsCode::WinXP);
-  st.Verbose = d.Verbose;
-  st.FullCheck = d.FullCheck;
-  // The restart marker only counts in a run that is not verbose.
-  st.AlreadyRestarted = d.Restarted && !d.Verbose;
+  // The run as the preparation leaves it for the component pass, set up by
+  // the preparation's own steps. The switches are the description's.
+  const auto os = static_cast<OsCode>(GetOsCode(run));
   const std::string central = product.Read("KOZPONT.DEF").value_or("");
-  st.MainProgram = CentralFieldOf(central, CentralField::MainProgram);
-  st.AppFolderName = CentralFieldOf(central, CentralField::AppFolderName);
-  st.SharedFolderName = CentralFieldOf(central, CentralField::SharedFolderName);
-  st.LaunchParameter = CentralFieldOf(central, CentralField::LaunchParameter);
-  st.WindowsFolder = GetWindowsFolder(run);
-  st.SystemFolder = GetSystemFolder(run);
-  st.BaseFolder = GetBaseFolder(run);
-  st.CommonFilesFolder = d.CommonFilesFolder + "\\";
+  run.Prepare([&](RunSetup& setup) {
+    setup.Os = os;
+    setup.Verbose = d.Verbose;
+    setup.FullCheck = d.FullCheck;
+    TakeDefinitionFields(setup, [&central](CentralField field) { return CentralFieldOf(central, field); });
+    FindFolders(setup, run);
+    // The description names it; the machine's registry does not.
+    setup.CommonFilesFolder = d.CommonFilesFolder + "\\";
+  });
+  run.state.Verbose = d.Verbose;
+  // The restart marker only counts in a run that is not verbose.
+  if (d.Restarted && !d.Verbose) run.tally.RestartAlreadyMade();
 }
 
 }  // namespace ordovan::lint

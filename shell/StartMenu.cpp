@@ -229,11 +229,15 @@ Ending RefreshShortcutsAtFinish(Run& run) {
     IconMacroValues values = FetchFolders(run);
     values.AppFolderName = GetCentralField(run, CentralField::AppFolderName);
     values.SharedFolderName = GetCentralField(run, CentralField::SharedFolderName);
-    run.state.WindowsFolder = values.WindowsFolder;
-    run.state.SystemFolder = values.SystemFolder;
-    run.state.BaseFolder = values.BaseFolder;
-    run.state.AppFolderName = values.AppFolderName;
-    run.state.SharedFolderName = values.SharedFolderName;
+    // A run without a component list never reached the preparation's
+    // folders: the finish fills them in.
+    run.Prepare([&values](RunSetup& setup) {
+      setup.WindowsFolder = values.WindowsFolder;
+      setup.SystemFolder = values.SystemFolder;
+      setup.BaseFolder = values.BaseFolder;
+      setup.AppFolderName = values.AppFolderName;
+      setup.SharedFolderName = values.SharedFolderName;
+    });
 
     // The copy in the program folder switches the refresh on.
     if (!FileExists(run, JoinPath(run.ProgramFolder(), "TELEP.DEF"))) return std::nullopt;

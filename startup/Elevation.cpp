@@ -36,7 +36,7 @@ namespace ordovan {
 
 namespace {
 
-bool FoldersKnown(Run& run) { return !run.state.SystemFolder.empty() && !run.state.BaseFolder.empty(); }
+bool FoldersKnown(Run& run) { return !run.setup.SystemFolder.empty() && !run.setup.BaseFolder.empty(); }
 
 // The first installed file that a run with raised rights would load or
 // start (a registered server or type library), or its folder, that the
@@ -168,7 +168,7 @@ Ending AskForRights(Run& run) {
   // elevated run, which writes it itself, and put back if no answer comes.
   const std::string marker = MarkerList(run);
   const bool markerTaken =
-      run.state.ListChanged && FileExists(run, marker) && run.platform.files.DeleteFile(marker);
+      run.tally.ListChanged() && FileExists(run, marker) && run.platform.files.DeleteFile(marker);
   // The elevated instance must pass the instance test while this one waits.
   run.platform.locks.ReleaseInstanceMark();
   int32_t status = 0;
@@ -236,7 +236,7 @@ void SetUpRightsRequest(Run& run) {
     case TokenKind::Standard:
     case TokenKind::Limited:
       // A deployment tool runs with the rights it has: no prompt.
-      if (!run.state.Unattended) run.rightsRequest = [&run] { return AskForRights(run); };
+      if (!run.setup.Unattended) run.rightsRequest = [&run] { return AskForRights(run); };
       break;
     case TokenKind::Elevated:
     case TokenKind::Full: {

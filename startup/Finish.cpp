@@ -48,39 +48,40 @@ std::string PlainDecimal(float value, const std::string& separator) {
 }  // namespace
 
 void FinishCheck(Run& run) {
-  RunState& st = run.state;
-  if ((st.Verbose || st.ErrorReported) && st.LaunchMain) {
+  const RunSetup& setup = run.setup;
+  const RunTally& tally = run.tally;
+  if ((run.state.Verbose || tally.ErrorReported()) && setup.LaunchMain) {
     run.Window().EnableExit();
     run.Window().Show();
     WriteClosingBlock(run);
-    if (st.ListChanged) {
+    if (tally.ListChanged()) {
       FinishRun(run);
       return;
     }
     // The window stays up until the box is closed, so that the lists are
     // seen; the box tells the truth about the run.
     run.Window().ShowErrorList();
-    if (st.ErrorReported) {
+    if (tally.ErrorReported()) {
       run.platform.windows.MessageBox(run.Text(tx::CheckError), run.Text(tx::ProgramTitle), kMbIconError);
     } else {
       run.platform.windows.MessageBox(run.Text(tx::CheckDone), run.Text(tx::ProgramTitle),
                                 kMbIconInformation);
     }
-    st.MainProgram.clear();
+    run.state.MainProgramWithheld = true;
     // A file staged for the next restart: the user is told to restart now.
     // After an error the window waits for its exit button, which leads to
     // the restart window.
-    if (st.RestartNeeded && !st.ErrorReported) FinishRun(run);
+    if (tally.RestartNeeded() && !tally.ErrorReported()) FinishRun(run);
     return;
   }
   // Every machine of a deployment keeps the counters of its run.
-  if (st.Unattended) WriteClosingBlock(run);
+  if (setup.Unattended) WriteClosingBlock(run);
   FinishRun(run);
 }
 
 void FinishRun(Run& run) {
-  RunState& st = run.state;
-  if (st.RestartNeeded) {
+  const RunSetup& setup = run.setup;
+  if (run.tally.RestartNeeded()) {
     WriteRestartMarker(run);
     if (IsNT(run)) {
       WriteLog(run, run.Text(tx::ExitNt));
@@ -90,25 +91,25 @@ void FinishRun(Run& run) {
       run.platform.windows.SetRestartText(run.Text(tx::RestartLead) + run.Text(tx::Restart9xTail));
     }
     // An elevated instance hands the restart window to the waiting one.
-    if (run.elevatedInstance) EndWithHandover(run, Handover::Restart, st.ExitCode);
+    if (run.elevatedInstance) EndWithHandover(run, Handover::Restart, run.tally.ExitCode());
     run.platform.windows.ShowRestartWindowModal();
-  } else if (!st.MainProgram.empty() && st.LaunchMain) {
-    WriteLog(run, st.MainProgram + run.Text(tx::Starting));
+  } else if (!setup.MainProgram.empty() && !run.state.MainProgramWithheld && setup.LaunchMain) {
+    WriteLog(run, setup.MainProgram + run.Text(tx::Starting));
     // Single precision throughout, as the start time is kept (volatile: the
     // x87 unit would otherwise keep extra digits between the steps).
     volatile float now = SecondsSinceMidnight(run.platform.clock.Now());
-    volatile float elapsed = now - st.StartTime;
+    volatile float elapsed = now - setup.StartTime;
     WriteLog(run, run.Text(tx::RunTime) + PlainDecimal(elapsed, run.platform.machine.DecimalSeparator()) +
                       run.Text(tx::Seconds));
     // Never elevated: the waiting instance starts it as the user.
-    if (run.elevatedInstance) EndWithHandover(run, Handover::StartMain, st.ExitCode);
+    if (run.elevatedInstance) EndWithHandover(run, Handover::StartMain, run.tally.ExitCode());
     StartMainProgram(run);
   }
-  EndProgram(run, st.ExitCode);
+  EndProgram(run, run.tally.ExitCode());
 }
 
 void StartMainProgram(Run& run) {
-  RunState& st = run.state;
+  const RunSetup& st = run.setup;
   const std::string program = run.ProgramFolder();
   run.platform.files.SetCurrentFolder(program);
   run.platform.processes.Start(
@@ -118,7 +119,7 @@ void StartMainProgram(Run& run) {
 }
 
 void RunWithoutComponentList(Run& run) {
-  RunState& st = run.state;
+  const RunSetup& st = run.setup;
   const std::string program = run.ProgramFolder();
   // An elevated instance starts nothing; it can only get here when the list
   // vanished since the waiting instance looked.

@@ -90,41 +90,38 @@ Switches ParseSwitches(const std::string& commandLine) {
   return s;
 }
 
+namespace {
+
+void TakeSwitches(RunSetup& setup, const Switches& sw) {
+  setup.ReqSwitch = sw.Req;
+  setup.LaunchMain = !sw.R;
+  setup.Verbose = sw.V || sw.H;
+  setup.FullCheck = sw.H;
+  setup.CommandRest = sw.CommandRest;
+}
+
+}  // namespace
+
 void StartRun(Run& run) {
-  RunState& st = run.state;
   // The restart window is loaded with its first text right away; loading it
   // loads the check window, whose Load event measures the screen.
   run.Window().Load();
-
-  st.CopyErrorCount = 0;
-  st.ProtectedFileCount = 0;
-  st.TlbErrorCount = 0;
-  st.DllErrorCount = 0;
   run.platform.windows.SetRestartText(run.Text(tx::RestartLead) + run.Text(tx::RestartDefaultTail));
 
-  st.ExitCode = 0;
-  st.StartTime = SecondsSinceMidnight(run.platform.clock.Now());
-  st.ErrorReported = false;
-  st.Verbose = false;
-  st.FullCheck = false;
-
+  const float startTime = SecondsSinceMidnight(run.platform.clock.Now());
   const Switches sw = ParseSwitches(ArgumentsOfRun(run));
-  st.RestartNeeded = false;
-  st.ReqSwitch = false;
-  st.LaunchMain = true;
-  if (sw.Req) st.ReqSwitch = true;
-  if (sw.R) st.LaunchMain = false;
-  if (sw.V) st.Verbose = true;
-  if (sw.H) {
-    st.Verbose = true;
-    st.FullCheck = true;
-  }
-  st.CommandRest = sw.CommandRest;
+  run.Prepare([&](RunSetup& setup) {
+    setup.StartTime = startTime;
+    TakeSwitches(setup, sw);
+  });
+  const RunSetup& setup = run.setup;
+  run.state.Verbose = setup.Verbose;
 
-  if (!st.ReqSwitch && st.LaunchMain && !st.Verbose && !st.FullCheck) ui::ShowSplash(run.platform.windows);
+  if (!setup.ReqSwitch && setup.LaunchMain && !setup.Verbose && !setup.FullCheck)
+    ui::ShowSplash(run.platform.windows);
 
   run.Window().ArrangeControls();
-  if (st.Verbose) run.Window().Show();
+  if (run.state.Verbose) run.Window().Show();
   WriteRunHeader(run);
   CheckInstallation(run);
 }
@@ -147,7 +144,7 @@ OwnSwitches ReadOwnSwitches(std::string commandLine) {
 
 // Windows NT 4.0 before its Service Pack 4 is refused with a message.
 bool ServicePackTooOld(Run& run) {
-  if (run.state.Os != OsCode::WinNT4) return false;
+  if (run.setup.Os != OsCode::WinNT4) return false;
   const int32_t servicePack = LeadingNumber(GetServicePack(run));
   if (servicePack <= 0 || servicePack >= 4) return false;
   run.platform.windows.MessageBox(run.Text(tx::ServicePackLine1) + "\r\n" + run.Text(tx::ServicePackLine2),
@@ -164,22 +161,24 @@ int32_t Main(Run& run) {
   // No one could answer a window of a service in session 0, nor one on a
   // window station that no one sees (a task run whether a user is logged
   // on or not, a service of any account).
-  run.state.Unattended = own.unattended || run.platform.machine.RunsAsSystemWithoutDesktop() ||
-                         run.platform.machine.WindowStationHidden();
+  const bool unattended = own.unattended || run.platform.machine.RunsAsSystemWithoutDesktop() ||
+                          run.platform.machine.WindowStationHidden();
+  run.Prepare([unattended](RunSetup& setup) { setup.Unattended = unattended; });
   // A deployment tool is told to retry rather than left waiting for ever.
-  if (run.state.Unattended) run.state.RepairLockTimeoutMs = kUnattendedLockWaitMs;
+  if (run.setup.Unattended) run.state.RepairLockTimeoutMs = kUnattendedLockWaitMs;
   if (!run.platform.locks.TakeInstanceMark()) {
     // A deployment tool is told to try again later.
-    if (run.state.Unattended) {
+    if (run.setup.Unattended) {
       run.state.RepairLockTimedOut = true;
       EndProgram(run, 0);
     }
     return 0;
   }
 
-  run.state.Os = static_cast<OsCode>(GetOsCode(run));
+  const auto os = static_cast<OsCode>(GetOsCode(run));
+  run.Prepare([os](RunSetup& setup) { setup.Os = os; });
   if (ServicePackTooOld(run)) {
-    if (run.state.Unattended) EndProgram(run, 0);
+    if (run.setup.Unattended) EndProgram(run, 0);
     return 0;
   }
 
@@ -187,11 +186,11 @@ int32_t Main(Run& run) {
   run.platform.windows.SetExitHandlers([&run] { FinishRun(run); }, [&run] { EndProgram(run, 100); });
   StartRun(run);
 
-  if (!run.state.ErrorReported) EndProgram(run, 0);
+  if (!run.tally.ErrorReported()) EndProgram(run, 0);
   // Nobody will press the exit button: end as its click would.
-  if (run.state.Unattended) FinishRun(run);
+  if (run.setup.Unattended) FinishRun(run);
   run.platform.windows.RunMessageLoop();
-  return run.elevatedInstance ? EncodeHandover(Handover::End, run.state.ExitCode) : run.state.ExitCode;
+  return run.elevatedInstance ? EncodeHandover(Handover::End, run.tally.ExitCode()) : run.tally.ExitCode();
 }
 
 }  // namespace ordovan

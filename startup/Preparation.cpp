@@ -21,9 +21,9 @@
 
 namespace ordovan {
 
-std::string MarkerFolder(Run& run) { return run.state.CommonFilesFolder + "velkor\\"; }
+std::string MarkerFolder(Run& run) { return run.setup.CommonFilesFolder + "velkor\\"; }
 
-std::string MarkerList(Run& run) { return MarkerFolder(run) + run.state.AppFolderName + ".lst"; }
+std::string MarkerList(Run& run) { return MarkerFolder(run) + run.setup.AppFolderName + ".lst"; }
 
 namespace {
 std::string MarkerFolderWithoutSeparator(Run& run) {
@@ -98,11 +98,11 @@ bool MarkerMatchesList(Run& run, const std::string& marker, const std::string& l
 // The work of a run that found the installation changed: the start menu,
 // the uninstall entry, the marker list and the flag files.
 void RefreshChangedInstallation(Run& run, const std::string& marker, const std::string& list) {
-  RunState& st = run.state;
+  const RunSetup& setup = run.setup;
   const std::string program = run.ProgramFolder();
   const std::string central = JoinPath(program, "KOZPONT.DEF");
   EndIfEnding(run, RebuildStartMenu(run));
-  const std::string uninstaller = st.BaseFolder + "\\" + st.AppFolderName + "\\UnInstall.exe";
+  const std::string uninstaller = setup.BaseFolder + "\\" + setup.AppFolderName + "\\UnInstall.exe";
   if (FileExists(run, central) && FileExists(run, uninstaller)) {
     // The product name is both the entry's key and the name Windows shows.
     // Read once for each, as each read is logged: the log keeps both lines.
@@ -170,18 +170,30 @@ void WriteRestartMarker(Run& run) {
     ReportFailedWrite(run, marker, run.platform.files.LastError());
 }
 
+void TakeDefinitionFields(RunSetup& setup, const std::function<std::string(CentralField)>& field) {
+  setup.MainProgram = field(CentralField::MainProgram);
+  setup.AppFolderName = field(CentralField::AppFolderName);
+  setup.SharedFolderName = field(CentralField::SharedFolderName);
+  setup.LaunchParameter = field(CentralField::LaunchParameter);
+}
+
+void FindFolders(RunSetup& setup, Run& run) {
+  setup.WindowsFolder = GetWindowsFolder(run);
+  setup.SystemFolder = GetSystemFolder(run);
+  setup.BaseFolder = GetBaseFolder(run);
+  setup.CommonFilesFolder = GetCommonFilesFolder(run);
+}
+
 namespace {
 
 // The fields of the central definition that the run needs; a missing
 // definition or a damaged one ends the run.
 void ReadCentralDefinition(Run& run) {
-  RunState& st = run.state;
   run.Window().Repaint();
-  st.LaunchParameter.clear();
-  st.MainProgram = GetCentralField(run, CentralField::MainProgram);
-  st.AppFolderName = GetCentralField(run, CentralField::AppFolderName);
-  st.SharedFolderName = GetCentralField(run, CentralField::SharedFolderName);
-  st.LaunchParameter = GetCentralField(run, CentralField::LaunchParameter);
+  run.Prepare([&run](RunSetup& setup) {
+    TakeDefinitionFields(setup, [&run](CentralField field) { return GetCentralField(run, field); });
+  });
+  const RunSetup& st = run.setup;
 
   if (!FileExists(run, JoinPath(run.ProgramFolder(), "KOZPONT.DEF"))) {
     run.platform.windows.MessageBox(run.Text(tx::CentralMissing), run.Text(tx::ErrorCaption), kMbIconError);
@@ -192,14 +204,6 @@ void ReadCentralDefinition(Run& run) {
     run.platform.windows.MessageBox(run.Text(tx::CentralDamaged), run.Text(tx::ErrorCaption), kMbIconError);
     EndProgram(run, 201);
   }
-}
-
-void FindFolders(Run& run) {
-  RunState& st = run.state;
-  st.WindowsFolder = GetWindowsFolder(run);
-  st.SystemFolder = GetSystemFolder(run);
-  st.BaseFolder = GetBaseFolder(run);
-  st.CommonFilesFolder = GetCommonFilesFolder(run);
 }
 
 // Makes the folders of the marker list; false when they had to be made
@@ -214,7 +218,7 @@ bool MarkerFolderExisted(Run& run, const std::string& marker) {
 // Compares the marker list with INSTALL.LST by last-write time and size;
 // each difference turns the run verbose and is logged.
 bool MarkerDiffersFromList(Run& run, const std::string& marker, const std::string& list) {
-  RunState& st = run.state;
+  const RunSetup& st = run.setup;
   if (!FileExists(run, marker)) return true;
   bool differs = false;
   const auto markerTime = run.platform.files.LastWriteTime(marker);
@@ -257,25 +261,25 @@ bool RefreshBehindGate(Run& run, const std::string& marker, const std::string& l
 }  // namespace
 
 void CheckInstallation(Run& run) {
-  RunState& st = run.state;
   ReadCentralDefinition(run);
   const std::string list = JoinPath(run.ProgramFolder(), kComponentList);
   if (!FileExists(run, list)) {
     RunWithoutComponentList(run);
     return;
   }
-  FindFolders(run);
+  run.Prepare([&run](RunSetup& setup) { FindFolders(setup, run); });
   // Before the first write: with raised rights, no registered file may be
   // one that others could have put there.
   CheckInstalledFilesForRaisedRights(run);
 
   const std::string marker = MarkerList(run);
-  st.ListChanged = !MarkerFolderExisted(run, marker);
-  st.AlreadyRestarted = RestartedForThisVersion(run) && !st.Verbose;
-  if (MarkerDiffersFromList(run, marker, list)) st.ListChanged = true;
-  const bool stopped = st.ListChanged && RefreshBehindGate(run, marker, list);
+  if (!MarkerFolderExisted(run, marker)) run.tally.ListFoundChanged();
+  // The restart marker only counts in a run that is not verbose.
+  if (RestartedForThisVersion(run) && !run.state.Verbose) run.tally.RestartAlreadyMade();
+  if (MarkerDiffersFromList(run, marker, list)) run.tally.ListFoundChanged();
+  const bool stopped = run.tally.ListChanged() && RefreshBehindGate(run, marker, list);
 
-  WriteLog(run, run.Text(tx::OperatingSystem) + OsName(st.Os));
+  WriteLog(run, run.Text(tx::OperatingSystem) + OsName(run.setup.Os));
   WriteLog(run, std::string(43, ' ') + run.Text(tx::ColumnHeader));
 
   if (!stopped) EndIfEnding(run, RunComponentPass(run).ending);

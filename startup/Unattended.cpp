@@ -29,7 +29,7 @@ int32_t GatedWindows::MessageBox(const std::string& text, const std::string& cap
     }
   }
   const bool error = (flags & 0xF0) == kMbIconError;
-  if (error) run_->state.UnattendedError = true;
+  if (error) run_->tally.ErrorBoxAnswered();
   WriteLog(*run_, (error ? "! " : "  ") + line);
   return kIdOk;
 }

@@ -58,7 +58,7 @@ class GatedWindows : public WindowsPort {
   void RunMessageLoop() override;
 
  private:
-  bool Quiet() const { return run_ && run_->state.Unattended; }
+  bool Quiet() const { return run_ && run_->setup.Unattended; }
   void LetLockGo();
 
   WindowsPort& real_;

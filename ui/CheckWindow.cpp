@@ -10,10 +10,9 @@ void CheckWindowView::Load() {
   if (loaded_) return;
   loaded_ = true;
   WindowsPort& w = run_.platform.windows;
-  run_.state.ScreenTwipsX = w.ScreenTwipsX();
-  run_.state.ScreenTwipsY = w.ScreenTwipsY();
-  progress_.Attach([&w](const ProgressPaint& p) { w.PaintProgress(p); }, run_.state.ScreenTwipsX,
-                   run_.state.ScreenTwipsY);
+  twipsX_ = w.ScreenTwipsX();
+  twipsY_ = w.ScreenTwipsY();
+  progress_.Attach([&w](const ProgressPaint& p) { w.PaintProgress(p); }, twipsX_, twipsY_);
   // The window's instance is stored with a white background and the
   // window's own font; everything else at the control's defaults.
   PropertyBag bag;
@@ -24,11 +23,10 @@ void CheckWindowView::Load() {
 void CheckWindowView::ArrangeControls() {
   Load();
   WindowsPort& w = run_.platform.windows;
-  const RunState& st = run_.state;
-  w.SetCheckCaption(run_.Text(st.FullCheck ? tx::CaptionFull : tx::Caption));
+  const bool full = run_.setup.FullCheck;
+  w.SetCheckCaption(run_.Text(full ? tx::CaptionFull : tx::Caption));
 
-  const CheckLayout l = ComputeCheckLayout(st.Verbose, st.FullCheck, st.ScreenTwipsX,
-                                           st.ScreenTwipsY);
+  const CheckLayout l = ComputeCheckLayout(run_.state.Verbose, full, twipsX_, twipsY_);
   if (l.ShowCheckList) {
     w.PlaceControl(Control::CheckFrame, l.CheckFrame);
     w.PlaceControl(Control::CheckList, l.CheckList);
@@ -55,8 +53,7 @@ void CheckWindowView::ArrangeControls() {
 void CheckWindowView::SendMessage(const std::string& message, const std::string& operation,
                             const std::string& error) {
   WindowsPort& w = run_.platform.windows;
-  RunState& st = run_.state;
-  if (!message.empty() && st.Verbose && !st.FullCheck) {
+  if (!message.empty() && run_.state.Verbose && !run_.setup.FullCheck) {
     w.AddListItem(Control::CheckList, " " + message);
     w.RepaintControl(Control::CheckList);
   }
@@ -67,7 +64,7 @@ void CheckWindowView::SendMessage(const std::string& message, const std::string&
   if (!error.empty()) {
     // Shown at the window's next repaint, not now.
     w.AddListItem(Control::ErrorsList, " " + error);
-    st.ErrorReported = true;
+    run_.tally.ErrorWasReported();
   }
 }
 

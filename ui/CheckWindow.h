@@ -15,8 +15,8 @@ class CheckWindowView : public CheckWindow {
  public:
   explicit CheckWindowView(Run& run);
 
-  // Load event: stores ScreenTwipsX / ScreenTwipsY in the run state and
-  // loads the progress control with its saved properties. Runs once.
+  // Load event: measures the screen's twips per pixel and loads the
+  // progress control with its saved properties. Runs once.
   void Load() override;
   void ArrangeControls() override;
   void SendMessage(const std::string& message, const std::string& operation,
@@ -31,10 +31,14 @@ class CheckWindowView : public CheckWindow {
   void ShowErrorList() override;
 
   ProgressBar& Progress() { return progress_; }
+  int32_t ScreenTwipsX() const { return twipsX_; }
+  int32_t ScreenTwipsY() const { return twipsY_; }
 
  private:
   Run& run_;
   bool loaded_ = false;
+  int32_t twipsX_ = 15;
+  int32_t twipsY_ = 15;
   ProgressBar progress_;
 };
 

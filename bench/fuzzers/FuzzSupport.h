@@ -23,21 +23,22 @@ namespace ordovan::fuzz {
     }                                                                      \
   } while (0)
 
-// An XP machine with the product in C:\PROD\APP and the run state's folders
+// An XP machine with the product in C:\PROD\APP and the run setup's folders
 // as the preparation leaves them.
 struct Machine {
   sim::FakeMachine m;
   Platform pf{m.platform()};
   Session run{pf};
   Machine() {
-    RunState& st = run.state;
-    st.Os = OsCode::WinXP;
-    st.WindowsFolder = "C:\\WINDOWS\\";
-    st.SystemFolder = "C:\\WINDOWS\\system32\\";
-    st.BaseFolder = "C:\\PROD";
-    st.CommonFilesFolder = "C:\\Program Files\\Common Files\\";
-    st.AppFolderName = "TERMAPP";
-    st.SharedFolderName = "KOZOS";
+    run.Prepare([](RunSetup& st) {
+      st.Os = OsCode::WinXP;
+      st.WindowsFolder = "C:\\WINDOWS\\";
+      st.SystemFolder = "C:\\WINDOWS\\system32\\";
+      st.BaseFolder = "C:\\PROD";
+      st.CommonFilesFolder = "C:\\Program Files\\Common Files\\";
+      st.AppFolderName = "TERMAPP";
+      st.SharedFolderName = "KOZOS";
+    });
   }
 };
 

@@ -27,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FUZZ_CHECK(text.compare(0, line.FileName.size(), line.FileName) == 0);
   if (text.find(',') == std::string::npos) FUZZ_CHECK(line.FileName == text);
 
-  OsMatches(line.Os, machine->run.state.Os);
+  OsMatches(line.Os, machine->run.setup.Os);
   FUZZ_CHECK(!OsName(line.Os).empty());
   FileExtension(line.FileName);
   ReadWholeNumber(line.Size);

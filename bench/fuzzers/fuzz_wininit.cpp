@@ -13,7 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;
   fuzz::Machine x;
   x.m.SetOs(1, 4, 10);
-  x.run.state.Os = OsCode::Win98;
+  x.run.Prepare([&](RunSetup& s) { s.Os = OsCode::Win98; });
   const std::string ini = "C:\\WINDOWS\\WININIT.INI";
   const std::string before = fuzz::Text(data + 1, size - 1);
   x.m.AddFile(ini, before);

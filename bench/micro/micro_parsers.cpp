@@ -26,12 +26,14 @@ struct Machine {
   Platform pf{m.platform()};
   Session run{pf};
   Machine() {
-    run.state.Os = OsCode::WinXP;
-    run.state.WindowsFolder = "C:\\WINDOWS\\";
-    run.state.SystemFolder = "C:\\WINDOWS\\system32\\";
-    run.state.BaseFolder = "C:\\PROD";
-    run.state.CommonFilesFolder = "C:\\Program Files\\Common Files\\";
-    run.state.SharedFolderName = "KOZOS";
+    run.Prepare([&](RunSetup& s) {
+      s.Os = OsCode::WinXP;
+      s.WindowsFolder = "C:\\WINDOWS\\";
+      s.SystemFolder = "C:\\WINDOWS\\system32\\";
+      s.BaseFolder = "C:\\PROD";
+      s.CommonFilesFolder = "C:\\Program Files\\Common Files\\";
+      s.SharedFolderName = "KOZOS";
+    });
   }
 };
 
@@ -54,7 +56,7 @@ void BM_ListLines(benchmark::State& state) {
     for (const std::string& text : lines) {
       ComponentLine line;
       ParseListLine(text, line);
-      if (!OsMatches(line.Os, x.run.state.Os)) continue;
+      if (!OsMatches(line.Os, x.run.setup.Os)) continue;
       benchmark::DoNotOptimize(ExpandFolderMacros(x.run, line.Folder));
       benchmark::DoNotOptimize(ParseVersion(line.Version));
       benchmark::DoNotOptimize(ReadWholeNumber(line.Size));
@@ -121,7 +123,7 @@ BENCHMARK(BM_TelepLines)->RangeMultiplier(10)->Range(100, 10000)->Complexity(ben
 void BM_WininitMerge(benchmark::State& state) {
   Machine x;
   x.m.SetOs(1, 4, 10);
-  x.run.state.Os = OsCode::Win98;
+  x.run.Prepare([&](RunSetup& s) { s.Os = OsCode::Win98; });
   std::string ini = "[Boot]\r\nshell=explorer.exe\r\n[rename]\r\n";
   for (int64_t i = 3; i < state.range(0); ++i)
     ini += "C:\\WINDOWS\\system32\\F" + std::to_string(i) + ".DLL=C:\\WINDOWS\\system32\\xx" +

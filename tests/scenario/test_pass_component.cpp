@@ -30,14 +30,14 @@ TEST(ComponentPass, LinesForOtherSystemsAndCommentsLeaveNoTrace) {
   EXPECT_TRUE(b.m.listItems.empty());
   EXPECT_TRUE(b.Log().empty());
   EXPECT_TRUE(b.m.messageBoxes.empty());
-  EXPECT_EQ(b.run.state.ExitCode, 0);
+  EXPECT_EQ(b.run.tally.ExitCode(), 0);
   EXPECT_FALSE(b.m.HasFile(kSys + "X.DLL"));
 }
 
 TEST(ComponentPass, LineForThisSystemOnlyAppliesHere) {
   PassBench b;
   b.UseWin98();
-  b.run.state.SystemFolder = "C:\\WINDOWS\\SYSTEM\\";
+  b.run.Prepare([&](RunSetup& s) { s.SystemFolder = "C:\\WINDOWS\\SYSTEM\\"; });
   b.m.AddFile(kInst + "X.DL_", "new");
   b.List({"X.DLL,$(WinSysPath)\\,,,3,1.0,2,X.DL_"});
   RunComponentPass(b.run);
@@ -56,7 +56,7 @@ TEST(ComponentPass, UpToDateComponentOnlyInTheCheckList) {
   EXPECT_TRUE(b.Items(Control::ErrorsList).empty());
   EXPECT_TRUE(b.Log().empty());
   EXPECT_EQ(b.m.Content(kSys + "X.DLL"), "installed");
-  EXPECT_EQ(b.run.state.ExitCode, 0);
+  EXPECT_EQ(b.run.tally.ExitCode(), 0);
 }
 
 TEST(ComponentPass, MissingOrOlderFileIsReplacedAndReported) {
@@ -81,7 +81,7 @@ TEST(ComponentPass, MissingOrOlderFileIsReplacedAndReported) {
     b.List({std::string("X.DLL,$(WinSysPath)\\,,,3,") + c.listVersion + ",A,X.DL_"});
     RunComponentPass(b.run);
     EXPECT_EQ(b.m.Content(kSys + "X.DLL"), c.replaced ? "new" : "old");
-    EXPECT_EQ(b.run.state.ExitCode, c.replaced ? 1 : 0);
+    EXPECT_EQ(b.run.tally.ExitCode(), c.replaced ? 1 : 0);
     if (c.replaced) {
       EXPECT_EQ(b.Log(), Lines{"  SIKERES MASOLAS:X.DLL"});
       EXPECT_EQ(b.Items(Control::OperationsList), Ansi({" X.DLL\tMásolás rendben"}));
@@ -111,7 +111,7 @@ TEST(ComponentPass, UpToDateWithStoredCopyMissingIsAnErrorButNotReplaced) {
   EXPECT_EQ(b.Log(), Ansi({"! FÁJL HIÁNYZIK:X.DL_"}));
   EXPECT_EQ(b.Items(Control::ErrorsList), Ansi({" X.DL_  \tNem található!"}));
   EXPECT_EQ(b.Items(Control::CheckList), Lines{" X.DLL"});
-  EXPECT_TRUE(b.run.state.ErrorReported);
+  EXPECT_TRUE(b.run.tally.ErrorReported());
   EXPECT_EQ(b.m.Content(kSys + "X.DLL"), "installed");
 }
 
@@ -139,7 +139,7 @@ TEST(ComponentPass, UnversionedFileOfAnotherLengthIsOverwrittenSilently) {
     EXPECT_EQ(b.Items(Control::CheckList), Lines{" R.TXT"});
     EXPECT_TRUE(b.Items(Control::OperationsList).empty());
     EXPECT_TRUE(b.Log().empty());
-    EXPECT_EQ(b.run.state.ExitCode, 0);
+    EXPECT_EQ(b.run.tally.ExitCode(), 0);
   }
 }
 
@@ -153,8 +153,8 @@ TEST(ComponentPass, BitmapInAQuietRunIsNotCopiedButReportedAsCopied) {
     RunComponentPass(b.run);
     EXPECT_EQ(b.m.HasFile("C:\\PROD\\LOGO.bmp"), verbose);
     EXPECT_EQ(b.Items(Control::OperationsList), Ansi({" LOGO.bmp\tMásolás rendben"}));
-    EXPECT_EQ(b.run.state.ExitCode, 1);
-    EXPECT_EQ(b.run.state.CopyErrorCount, 0);
+    EXPECT_EQ(b.run.tally.ExitCode(), 1);
+    EXPECT_EQ(b.run.tally.CopyErrors(), 0);
   }
 }
 
@@ -172,7 +172,7 @@ TEST(ComponentPass, UnknownMacroShowsAMessageAndSkipsTheLine) {
     EXPECT_EQ(b.m.messageBoxes[1].Text, Cp1250("Nem értelmezhető a >$(Nope)X\\<. Nincs ellenőrzés!"));
     EXPECT_TRUE(b.m.listItems.empty());
     EXPECT_TRUE(b.Log().empty());
-    EXPECT_EQ(b.run.state.ExitCode, 0);
+    EXPECT_EQ(b.run.tally.ExitCode(), 0);
   }
 }
 
@@ -192,7 +192,7 @@ TEST(ComponentPass, NoTargetFolderIsReportedAndNotRegistered) {
   EXPECT_EQ(b.m.dllCalls.size(), 1u);
   EXPECT_TRUE(b.Items(Control::OperationsList).empty());
   EXPECT_TRUE(b.m.delayedMoves.empty());
-  EXPECT_EQ(b.run.state.CopyErrorCount, 1);
+  EXPECT_EQ(b.run.tally.CopyErrors(), 1);
 }
 
 // Without its stored copy nothing is touched, and the line never reads as
@@ -214,7 +214,7 @@ TEST(ComponentPass, StoredCopyMissingWhileReplacingLeavesTheFileAndIsNeverACopy)
     SCOPED_TRACE(c.name);
     PassBench b;
     b.run.state.Verbose = true;
-    b.run.state.FullCheck = c.fullCheck;
+    b.run.Prepare([&](RunSetup& s) { s.FullCheck = c.fullCheck; });
     if (c.installed) {
       b.m.AddVersionedFile(kSys + "X.DLL", c.fullCheck ? 2 : 1, 0, 0, 0, "installed");
       b.m.File(kSys + "X.DLL")->Attributes = kAttrReadOnly | kAttrArchive;
@@ -224,9 +224,9 @@ TEST(ComponentPass, StoredCopyMissingWhileReplacingLeavesTheFileAndIsNeverACopy)
     ASSERT_EQ(b.m.messageBoxes.size(), 1u);
     EXPECT_EQ(b.m.messageBoxes[0].Text, Cp1250("Nincs ilyen fájl (X.DLL). Nem ellenőrizhető."));
     EXPECT_EQ(b.Log(), c.log);
-    EXPECT_EQ(b.run.state.CopyErrorCount, 1);
+    EXPECT_EQ(b.run.tally.CopyErrors(), 1);
     EXPECT_TRUE(b.Items(Control::OperationsList).empty());
-    EXPECT_EQ(b.run.state.ExitCode, 1);
+    EXPECT_EQ(b.run.tally.ExitCode(), 1);
     if (c.installed) {
       EXPECT_EQ(b.m.Content(kSys + "X.DLL"), "installed");
       EXPECT_EQ(b.m.File(kSys + "X.DLL")->Attributes, kAttrReadOnly | kAttrArchive);
@@ -264,13 +264,13 @@ TEST(ComponentPass, FullCheckReplacesAFileWhoseBytesDiffer) {
     SCOPED_TRACE(c.name);
     PassBench b;
     b.run.state.Verbose = true;
-    b.run.state.FullCheck = true;
+    b.run.Prepare([&](RunSetup& s) { s.FullCheck = true; });
     b.m.AddVersionedFile(kSys + "X.DLL", 2, 0, 0, 0, c.installed);
     b.m.AddVersionedFile(kInst + "X.DLL", 2, 0, 0, 0, "0123456789");
     b.List({"X.DLL,$(WinSysPath)\\,,,10,2.0.0.0"});
     RunComponentPass(b.run);
     EXPECT_EQ(b.m.Content(kSys + "X.DLL"), "0123456789");
-    EXPECT_EQ(b.run.state.ExitCode, c.replaced ? 1 : 0);
+    EXPECT_EQ(b.run.tally.ExitCode(), c.replaced ? 1 : 0);
     // Only the byte comparison writes into the check list of a full check.
     EXPECT_EQ(b.Items(Control::CheckList), c.installed.size() == 10 ? Lines{" X.DLL"} : Lines{});
   }
@@ -279,7 +279,7 @@ TEST(ComponentPass, FullCheckReplacesAFileWhoseBytesDiffer) {
 TEST(ComponentPass, FullCheckSkipsTheComparisonForAMissingFile) {
   PassBench b;
   b.run.state.Verbose = true;
-  b.run.state.FullCheck = true;
+  b.run.Prepare([&](RunSetup& s) { s.FullCheck = true; });
   b.m.AddFile(kInst + "X.DLL", "0123456789");
   b.List({"X.DLL,$(WinSysPath)\\,,,10,2.0.0.0"});
   RunComponentPass(b.run);
@@ -292,8 +292,10 @@ TEST(ComponentPass, ListThatFailsToReadPartWayEndsThePass) {
   test::FlakyFiles files(m);
   Platform pf{m, m, m, m, files, m, m, m, m, m, m, m};
   ordovan::Session run(pf);
-  run.state.Os = OsCode::WinXP;
-  run.state.SystemFolder = kSys;
+  run.Prepare([&](RunSetup& s) {
+    s.Os = OsCode::WinXP;
+    s.SystemFolder = kSys;
+  });
   run.state.Verbose = true;
   m.AddFile(kInst + "A.DLL", "a");
   m.AddFile(kInst + "B.DLL", "b");
@@ -341,7 +343,7 @@ TEST(ComponentPassOutcome, EachLineSaysWhatWasFoundAndDone) {
       {"in use after the restart", x,
        [inUse](PassBench& b) {
          inUse(b);
-         b.run.state.AlreadyRestarted = true;
+         b.run.tally.RestartAlreadyMade();
        },
        LineState::Outdated, LineAction::StaysOld, true, 0},
       {"no stored copy", x, [](PassBench&) {}, LineState::Missing, LineAction::NotReplaced, true, 0},
@@ -372,8 +374,8 @@ TEST(ComponentPassOutcome, EachLineSaysWhatWasFoundAndDone) {
     EXPECT_EQ(out.copyError, c.copyError);
     EXPECT_EQ(out.error, c.error);
     EXPECT_FALSE(pass.ending);
-    EXPECT_EQ(b.run.state.CopyErrorCount, c.copyError ? 1 : 0);
-    EXPECT_EQ(b.run.state.ExitCode, out.NeedsStoredCopy() ? 1 : 0);
+    EXPECT_EQ(b.run.tally.CopyErrors(), c.copyError ? 1 : 0);
+    EXPECT_EQ(b.run.tally.ExitCode(), out.NeedsStoredCopy() ? 1 : 0);
   }
 }
 
@@ -393,8 +395,8 @@ TEST(ComponentPassOutcome, RegistrationFailuresCountOnceEachAsReported) {
   EXPECT_FALSE(pass.lines[0].registrations[0].verification);
   EXPECT_TRUE(pass.lines[0].registrations[1].verification);
   EXPECT_EQ(pass.lines[0].registrations[1].result, 7);
-  EXPECT_EQ(b.run.state.DllErrorCount, 1);
-  EXPECT_EQ(b.run.state.TlbErrorCount, 1);
+  EXPECT_EQ(b.run.tally.DllErrors(), 1);
+  EXPECT_EQ(b.run.tally.TypeLibraryErrors(), 1);
   EXPECT_EQ(b.m.dllCalls.size(), 2u);
 }
 
@@ -420,7 +422,7 @@ TEST(ComponentPassOutcome, AnAnswerFromTheElevatedRunEndsThePassAndIsPassedUp) {
   // The elevated run did the rest: this one reports and copies nothing more.
   ASSERT_EQ(pass.lines.size(), 1u);
   EXPECT_FALSE(b.m.HasFile("C:\\WINDOWS\\Y.DLL"));
-  EXPECT_EQ(b.run.state.CopyErrorCount, 0);
+  EXPECT_EQ(b.run.tally.CopyErrors(), 0);
   EXPECT_TRUE(b.Log().empty());
   EXPECT_FALSE(b.m.endedWith);
 }
@@ -429,7 +431,7 @@ TEST(ComponentPass, MissingListDoesNothing) {
   PassBench b;
   RunComponentPass(b.run);
   EXPECT_TRUE(b.m.listItems.empty());
-  EXPECT_EQ(b.run.state.ExitCode, 0);
+  EXPECT_EQ(b.run.tally.ExitCode(), 0);
 }
 
 }  // namespace

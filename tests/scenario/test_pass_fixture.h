@@ -25,19 +25,20 @@ struct PassBench {
   static constexpr const char* kLog = "C:\\PROD\\APP\\install\\ordlog.DBG";
 
   PassBench() {
-    RunState& st = run.state;
-    st.Os = OsCode::WinXP;
-    st.WindowsFolder = "C:\\WINDOWS\\";
-    st.SystemFolder = kSys;
-    st.BaseFolder = "C:\\PROD";
-    st.CommonFilesFolder = "C:\\Program Files\\Common Files\\";
-    st.SharedFolderName = "KOZOS";
-    st.AppFolderName = "APP";
+    run.Prepare([](RunSetup& st) {
+      st.Os = OsCode::WinXP;
+      st.WindowsFolder = "C:\\WINDOWS\\";
+      st.SystemFolder = kSys;
+      st.BaseFolder = "C:\\PROD";
+      st.CommonFilesFolder = "C:\\Program Files\\Common Files\\";
+      st.SharedFolderName = "KOZOS";
+      st.AppFolderName = "APP";
+    });
   }
 
   void UseWin98() {
     m.SetOs(1, 4, 10);
-    run.state.Os = OsCode::Win98;
+    run.Prepare([&](RunSetup& s) { s.Os = OsCode::Win98; });
   }
 
   // INSTALL.LST from its lines (UTF-8 in the test, code page 1250 on disk).

@@ -32,8 +32,8 @@ TEST(ComponentPassInUse, NtSchedulesTheReplacementAndAsksForARestart) {
   InUseOlderDll(b);
   RunComponentPass(b.run);
 
-  EXPECT_TRUE(b.run.state.RestartNeeded);
-  EXPECT_EQ(b.run.state.ExitCode, 1);
+  EXPECT_TRUE(b.run.tally.RestartNeeded());
+  EXPECT_EQ(b.run.tally.ExitCode(), 1);
   EXPECT_EQ(b.m.Content(kSys + "X.DLL"), "old");
   EXPECT_EQ(b.m.Content(kSys + "xx0.bak"), "new");
   ASSERT_EQ(b.m.delayedMoves.size(), 1u);
@@ -50,7 +50,7 @@ TEST(ComponentPassInUse, NtSchedulesTheReplacementAndAsksForARestart) {
   EXPECT_EQ(b.m.dllCalls.size(), 1u);
   EXPECT_TRUE(b.Items(Control::OperationsList).empty());
   EXPECT_TRUE(b.Items(Control::ErrorsList).empty());
-  EXPECT_EQ(b.run.state.CopyErrorCount, 0);
+  EXPECT_EQ(b.run.tally.CopyErrors(), 0);
 }
 
 TEST(ComponentPassInUse, FullCheckStagesALoadedDllOfTheSameVersionWithOtherBytes) {
@@ -58,15 +58,15 @@ TEST(ComponentPassInUse, FullCheckStagesALoadedDllOfTheSameVersionWithOtherBytes
   // cannot be replaced, so it goes the restart way, and nothing is lost.
   PassBench b;
   b.run.state.Verbose = true;
-  b.run.state.FullCheck = true;
+  b.run.Prepare([&](RunSetup& s) { s.FullCheck = true; });
   b.m.AddVersionedFile(kSys + "X.DLL", 2, 0, 0, 0, "bad bytes");
   b.m.File(kSys + "X.DLL")->InUse = true;
   b.m.AddVersionedFile(kInst + "X.DLL", 2, 0, 0, 0, "new bytes");
   b.List({"X.DLL,$(WinSysPath)\\,,,9,2.0.0.0,A"});
   RunComponentPass(b.run);
 
-  EXPECT_TRUE(b.run.state.RestartNeeded);
-  EXPECT_EQ(b.run.state.ExitCode, 1);
+  EXPECT_TRUE(b.run.tally.RestartNeeded());
+  EXPECT_EQ(b.run.tally.ExitCode(), 1);
   EXPECT_EQ(b.m.Content(kSys + "X.DLL"), "bad bytes");
   EXPECT_EQ(b.m.Content(kSys + "xx0.bak"), "new bytes");
   ASSERT_EQ(b.m.delayedMoves.size(), 1u);
@@ -81,19 +81,19 @@ TEST(ComponentPassInUse, FullCheckStagesALoadedDllOfTheSameVersionWithOtherBytes
 
 TEST(ComponentPassInUse, AfterARestartItIsOnlyLogged) {
   PassBench b;
-  b.run.state.AlreadyRestarted = true;
+  b.run.tally.RestartAlreadyMade();
   b.run.state.Verbose = true;  // to see the log; a real run is quiet here
   InUseOlderDll(b);
   RunComponentPass(b.run);
 
-  EXPECT_FALSE(b.run.state.RestartNeeded);
+  EXPECT_FALSE(b.run.tally.RestartNeeded());
   EXPECT_TRUE(b.m.delayedMoves.empty());
   EXPECT_FALSE(b.m.HasFile(kSys + "xx0.bak"));
   // Not reported, so the verification reports the registration of the old file.
   EXPECT_EQ(b.Log(), Ansi({"Már volt újraindítás: X.DLL",
                            "X.DLL VER: ( 1.0.0.0 - 2.0.0.0) SIZE: ( 3 - 1024)",
                            "  'V' DLLRegister - OK         :X.DLL(1.0.0.0 - 2.0.0.0)"}));
-  EXPECT_EQ(b.run.state.CopyErrorCount, 1);
+  EXPECT_EQ(b.run.tally.CopyErrors(), 1);
 }
 
 TEST(ComponentPassInUse, Win98WritesWininit) {
@@ -101,7 +101,7 @@ TEST(ComponentPassInUse, Win98WritesWininit) {
   b.UseWin98();
   InUseOlderDll(b);
   RunComponentPass(b.run);
-  EXPECT_TRUE(b.run.state.RestartNeeded);
+  EXPECT_TRUE(b.run.tally.RestartNeeded());
   EXPECT_EQ(b.Lines("C:\\WINDOWS\\WININIT.INI"),
             (Lines{"[rename]", kSys + "X.DLL=" + kSys + "xx0.bak"}));
   EXPECT_TRUE(b.m.delayedMoves.empty());
@@ -122,7 +122,7 @@ TEST(ComponentPassInUse, MissingTargetInUseShowsDashAsVersionText) {
   EXPECT_EQ(log[1], "X.DLL VER: ( -) SIZE: ( -1 - 1024)");
   // Nothing could be staged either: the file stays old after a restart.
   EXPECT_TRUE(b.m.delayedMoves.empty());
-  EXPECT_EQ(b.run.state.CopyErrorCount, 1);
+  EXPECT_EQ(b.run.tally.CopyErrors(), 1);
 }
 
 TEST(ComponentPassRegistration, VerboseRunRegistersUpToDateComponentsAgain) {
@@ -170,7 +170,7 @@ TEST(ComponentPassRegistration, FailedTlbCountsOnceAcrossVerification) {
   b.List({"X.TLB,$(WinSysPath)\\,$(TLBRegister),,3,1.0"});
   RunComponentPass(b.run);
   EXPECT_EQ(b.m.tlbCalls.size(), 2u);
-  EXPECT_EQ(b.run.state.TlbErrorCount, 1);
+  EXPECT_EQ(b.run.tally.TypeLibraryErrors(), 1);
   EXPECT_EQ(b.Items(Control::ErrorsList), Lines{" X.TLB\tTLB Self Hiba"});
   EXPECT_EQ(b.Log(), Lines{"! SIKERTELEN $(TLBRegister):X.TLB"});
 }
@@ -217,7 +217,7 @@ TEST(ComponentPassCounters, ProtectedFilesAreCountedWhereWindowsGuardsThem) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string("OsCode ") + c.osCode);
     PassBench b;
-    b.run.state.Os = *OsCodeFromText(c.osCode);
+    b.run.Prepare([&](RunSetup& s) { s.Os = *OsCodeFromText(c.osCode); });
     b.m.sfcLastError = c.lastError;
     b.m.AddVersionedFile(kSys + "COMCTL32.DLL", 5, 0, 0, 0, "old");
     b.m.AddVersionedFile(kSys + "OTHER.DLL", 1, 0, 0, 0, "old");
@@ -228,7 +228,7 @@ TEST(ComponentPassCounters, ProtectedFilesAreCountedWhereWindowsGuardsThem) {
     b.List({"COMCTL32.DLL,$(WinSysPath)\\,,,3,6.0", "OTHER.DLL,$(WinSysPath)\\,,,3,2.0",
             "FRESH.DLL,$(WinSysPath)\\,,,3,2.0"});
     RunComponentPass(b.run);
-    EXPECT_EQ(b.run.state.ProtectedFileCount, c.protectedCount);
+    EXPECT_EQ(b.run.tally.ProtectedFiles(), c.protectedCount);
     EXPECT_EQ(b.m.Content(kSys + "COMCTL32.DLL"), "new");
     EXPECT_EQ(b.m.Content(kSys + "FRESH.DLL"), "new");
   }

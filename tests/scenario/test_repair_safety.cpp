@@ -181,8 +181,8 @@ TEST(RepairSafety, AFullDiskKeepsTheOldFileReportsTheErrorAndTheNextRunRepairs) 
     ASSERT_EQ(b.m.messageBoxes.size(), 1u);
     EXPECT_EQ(b.m.messageBoxes[0].Text, text);
     EXPECT_EQ(b.Log(), Lines{"! " + text});
-    EXPECT_EQ(b.run.state.CopyErrorCount, 1);
-    EXPECT_FALSE(b.run.state.RestartNeeded);  // a restart would not make room
+    EXPECT_EQ(b.run.tally.CopyErrors(), 1);
+    EXPECT_FALSE(b.run.tally.RestartNeeded());  // a restart would not make room
     EXPECT_TRUE(b.m.delayedMoves.empty());
     EXPECT_EQ(b.m.dllCalls.size(), 1u);    // the verification only
     EXPECT_EQ(OurTemps(b.m), Lines{});
@@ -196,7 +196,7 @@ TEST(RepairSafety, AFullDiskKeepsTheOldFileReportsTheErrorAndTheNextRunRepairs) 
     next.run.state.Verbose = true;
     RunComponentPass(next.run);
     EXPECT_EQ(next.m.Content(kSys + "X.DLL"), "new bytes");
-    EXPECT_EQ(next.run.state.CopyErrorCount, 0);
+    EXPECT_EQ(next.run.tally.CopyErrors(), 0);
   }
 }
 
@@ -209,8 +209,8 @@ TEST(RepairSafety, AReadOnlyStoredCopyGoesInReadOnlyAsACopyWould) {
   RunComponentPass(b.run);
   EXPECT_EQ(b.m.Content(kSys + "X.DLL"), "new");
   EXPECT_EQ(b.m.File(kSys + "X.DLL")->Attributes, kAttrReadOnly | kAttrArchive);
-  EXPECT_EQ(b.run.state.CopyErrorCount, 0);
-  EXPECT_FALSE(b.run.state.RestartNeeded);
+  EXPECT_EQ(b.run.tally.CopyErrors(), 0);
+  EXPECT_FALSE(b.run.tally.RestartNeeded());
   EXPECT_EQ(OurTemps(b.m), Lines{});
 }
 
@@ -224,7 +224,7 @@ TEST(RepairSafety, AStoredCopyThatCannotBeReadIsTheMissingFileCase) {
   RunComponentPass(b.run);
   EXPECT_EQ(b.m.Content(kSys + "X.DLL"), "old");
   EXPECT_EQ(b.Log(), Ansi({"! Nincs ilyen fájl (X.DLL). Nem ellenőrizhető."}));
-  EXPECT_EQ(b.run.state.CopyErrorCount, 1);
+  EXPECT_EQ(b.run.tally.CopyErrors(), 1);
   EXPECT_EQ(OurTemps(b.m), Lines{});
 }
 
@@ -242,8 +242,8 @@ TEST(RepairSafety, AFileInUseTakesTheCompleteCopyAsItsStagedOneWithoutASecondCop
     EXPECT_EQ(b.m.Content(kSys + "X.DLL"), "old");
     EXPECT_EQ(b.m.Content(kSys + "xx0.bak"), "new");
     EXPECT_EQ(OurTemps(b.m), Lines{});
-    EXPECT_TRUE(b.run.state.RestartNeeded);
-    EXPECT_EQ(b.run.state.CopyErrorCount, 0);
+    EXPECT_TRUE(b.run.tally.RestartNeeded());
+    EXPECT_EQ(b.run.tally.CopyErrors(), 0);
   }
 }
 
@@ -270,7 +270,7 @@ TEST(RepairSafety, AFileHeldOnlyForAMomentIsReplacedAfterAPauseNotAtTheRestart) 
     EXPECT_EQ(b.m.pauses, std::vector<uint32_t>(replaced ? letGoAfter : 5, 100));
     EXPECT_EQ(b.m.Content(kSys + "X.DLL"), replaced ? "new" : "old");
     EXPECT_EQ(b.m.HasFile(kSys + "xx0.bak"), !replaced);
-    EXPECT_EQ(b.run.state.RestartNeeded, !replaced);
+    EXPECT_EQ(b.run.tally.RestartNeeded(), !replaced);
     EXPECT_EQ(OurTemps(b.m), Lines{});
   }
 }
@@ -346,7 +346,7 @@ TEST(RepairLock, OneNamePerProgramFolderGlobalWhereSessionsExist) {
     m.modulePath = c.module;
     Platform pf = m.platform();
     Session run(pf);
-    run.state.Os = *OsCodeFromText(c.os);
+    run.Prepare([&](RunSetup& s) { s.Os = *OsCodeFromText(c.os); });
     const std::string name = RepairLockName(run);
     const std::string plain = c.global ? name.substr(7) : name;
     EXPECT_EQ(name.rfind("Global\\", 0) == 0, c.global);
@@ -360,7 +360,7 @@ TEST(RepairLock, OneNamePerProgramFolderGlobalWhereSessionsExist) {
   other.modulePath = "C:\\OTHER\\APP\\ORDOVAN.EXE";
   Platform pf = other.platform();
   Session run(pf);
-  run.state.Os = OsCode::WinXP;
+  run.Prepare([&](RunSetup& s) { s.Os = OsCode::WinXP; });
   EXPECT_NE(RepairLockName(run).substr(7), first);
 }
 
@@ -437,7 +437,7 @@ TEST(RepairLock, AfterTheWaitTheComponentIsCheckedAgain) {
   b.m.whileWaitingForLock = [&] { b.m.AddVersionedFile(kSys + "X.DLL", 2, 0, 0, 0, "theirs"); };
   RunComponentPass(b.run);
   EXPECT_EQ(b.m.Content(kSys + "X.DLL"), "theirs");
-  EXPECT_EQ(b.run.state.ExitCode, 0);
+  EXPECT_EQ(b.run.tally.ExitCode(), 0);
   EXPECT_TRUE(b.m.dllCalls.empty());
   EXPECT_TRUE(b.m.messageBoxes.empty());
   EXPECT_EQ(b.m.lockRequests.size(), 1u);
@@ -449,7 +449,7 @@ TEST(RepairLock, AfterTheWaitTheComponentIsCheckedAgain) {
 TEST(RepairLock, TheSecondLookOfAFullCheckShowsNothing) {
   PassBench b;
   b.run.state.Verbose = true;
-  b.run.state.FullCheck = true;
+  b.run.Prepare([&](RunSetup& s) { s.FullCheck = true; });
   b.m.AddVersionedFile(kSys + "X.DLL", 2, 0, 0, 0, "old");
   b.m.AddVersionedFile(kInst + "X.DLL", 2, 0, 0, 0, "new");
   b.List({"X.DLL,$(WinSysPath)\\,,,3,2.0.0.0,A"});
@@ -459,7 +459,7 @@ TEST(RepairLock, TheSecondLookOfAFullCheckShowsNothing) {
   ASSERT_EQ(pass.lines.size(), 1u);
   EXPECT_EQ(pass.lines[0].state, LineState::UpToDate);
   EXPECT_EQ(b.Items(Control::CheckList), std::vector<std::string>{" X.DLL"});
-  EXPECT_EQ(b.run.state.ExitCode, 0);
+  EXPECT_EQ(b.run.tally.ExitCode(), 0);
 }
 
 TEST(RepairLock, AWaitThatRunsOutWritesNothingAndEndsAsAnError) {
@@ -479,7 +479,7 @@ TEST(RepairLock, AWaitThatRunsOutWritesNothingAndEndsAsAnError) {
   } catch (const ProgramEnded&) {
   }
   EXPECT_TRUE(run.state.RepairLockTimedOut);
-  EXPECT_TRUE(run.state.ErrorReported);
+  EXPECT_TRUE(run.tally.ErrorReported());
   EXPECT_EQ(m.lockRequests.size(), 1u);
   EXPECT_EQ(m.lockRequests[0].second, 600000u);
   EXPECT_FALSE(m.HasFile(kMarker));
@@ -514,7 +514,7 @@ TEST(RepairLock, EverySpellingOfTheFolderMeetsOneLock) {
     m.modulePath = module;
     Platform pf = m.platform();
     Session run(pf);
-    run.state.Os = os;
+    run.Prepare([&](RunSetup& s) { s.Os = os; });
     return RepairLockName(run);
   };
   const std::string expected = nameOf(longPath, true);

@@ -62,11 +62,11 @@ TEST(SharedFolders, EachRunNamesItsTemporaryFilesByAMarkNoLiveRunHolds) {
   EXPECT_EQ(b.m.ownRunMark, "Global\\ORDOVAN-RUN-000124");
   EXPECT_EQ(Leftovers(b.m, "C:\\WINDOWS\\system32"), Lines{"~ordovan-00012300.tmp"});
   EXPECT_EQ(b.m.Content(kSys + "~ordovan-00012300.tmp"), "live");
-  EXPECT_EQ(b.run.state.CopyErrorCount, 0);
+  EXPECT_EQ(b.run.tally.CopyErrors(), 0);
 
   // Before Windows 2000 the mark has the plain name.
   PassBench old;
-  old.run.state.Os = OsCode::WinNT4;
+  old.run.Prepare([&](RunSetup& s) { s.Os = OsCode::WinNT4; });
   old.m.processId = 0x48C;
   OlderDll(old, kSys, "$(WinSysPath)");
   RunComponentPass(old.run);
@@ -91,7 +91,7 @@ TEST(SharedFolders, ANameThatIsTakenIsLeftAloneAndTheNextOneMade) {
   EXPECT_EQ(b.m.Content(kSys + "X.DLL"), "new");
   ASSERT_FALSE(taken.empty());
   EXPECT_EQ(b.m.Content(taken), "someone's");
-  EXPECT_EQ(b.run.state.CopyErrorCount, 0);
+  EXPECT_EQ(b.run.tally.CopyErrors(), 0);
 }
 
 // Read-only with hidden or system: the attributes refuse the rename, not a
@@ -112,11 +112,11 @@ TEST(SharedFolders, ATargetRefusedForItsAttributesIsReplacedWithoutARestart) {
         b.List({"X.DLL,$(WinSysPath),,,3,2.0.0.0,A"});
         RunComponentPass(b.run);
         EXPECT_EQ(b.m.Content(kSys + "X.DLL"), "new");
-        EXPECT_FALSE(b.run.state.RestartNeeded);
+        EXPECT_FALSE(b.run.tally.RestartNeeded());
         EXPECT_TRUE(b.m.delayedMoves.empty());
         EXPECT_FALSE(b.m.HasFile("C:\\WINDOWS\\WININIT.INI"));
         EXPECT_EQ(Leftovers(b.m, "C:\\WINDOWS\\system32"), Lines{});
-        EXPECT_EQ(b.run.state.CopyErrorCount, 0);
+        EXPECT_EQ(b.run.tally.CopyErrors(), 0);
       }
     }
   }
@@ -135,8 +135,8 @@ TEST(SharedFolders, ATargetStillRefusedWithItsAttributesClearedIsACopyError) {
   EXPECT_EQ(b.m.Content(kSys + "X.DLL"), "old");
   ASSERT_EQ(b.m.messageBoxes.size(), 1u);
   EXPECT_EQ(b.m.messageBoxes[0].Text, text);
-  EXPECT_EQ(b.run.state.CopyErrorCount, 1);
-  EXPECT_FALSE(b.run.state.RestartNeeded);
+  EXPECT_EQ(b.run.tally.CopyErrors(), 1);
+  EXPECT_FALSE(b.run.tally.RestartNeeded());
   EXPECT_EQ(Leftovers(b.m, "C:\\WINDOWS\\system32"), Lines{});
 }
 
@@ -154,8 +154,8 @@ TEST(SharedFolders, ADenialByRightsLeavesNoStagedCopy) {
   };
   RunComponentPass(b.run);
   EXPECT_EQ(b.m.Content("C:\\PROD\\X.DLL"), "old");
-  EXPECT_TRUE(b.run.state.RestartNeeded);
-  EXPECT_EQ(b.run.state.CopyErrorCount, 1);
+  EXPECT_TRUE(b.run.tally.RestartNeeded());
+  EXPECT_EQ(b.run.tally.CopyErrors(), 1);
   EXPECT_TRUE(b.m.delayedMoves.empty());
   EXPECT_EQ(Leftovers(b.m, "C:\\PROD"), Lines{});
 }
@@ -199,7 +199,7 @@ TEST(SharedFolders, NoDelayedMoveForAFileOnANetworkDrive) {
     if (win98) b.UseWin98();
     b.m.modulePath = "N:\\PROD\\APP\\ORDOVAN.EXE";
     b.m.networkDrives.insert("N:");
-    b.run.state.BaseFolder = "N:\\PROD";
+    b.run.Prepare([&](RunSetup& s) { s.BaseFolder = "N:\\PROD"; });
     b.m.AddVersionedFile("N:\\PROD\\X.DLL", 1, 0, 0, 0, "old");
     b.m.File("N:\\PROD\\X.DLL")->InUse = true;
     b.m.AddVersionedFile("N:\\PROD\\APP\\INSTALL\\X.DLL", 2, 0, 0, 0, "new");
@@ -207,13 +207,13 @@ TEST(SharedFolders, NoDelayedMoveForAFileOnANetworkDrive) {
     RunComponentPass(b.run);
 
     EXPECT_EQ(b.m.Content("N:\\PROD\\X.DLL"), "old");
-    EXPECT_FALSE(b.run.state.RestartNeeded);
+    EXPECT_FALSE(b.run.tally.RestartNeeded());
     EXPECT_TRUE(b.m.delayedMoves.empty());
     EXPECT_FALSE(b.m.HasFile("C:\\WINDOWS\\WININIT.INI"));
     EXPECT_EQ(Leftovers(b.m, "N:\\PROD"), Lines{});
     ASSERT_EQ(b.m.messageBoxes.size(), 1u);
     EXPECT_EQ(b.m.messageBoxes[0].Text, Cp1250(kCopyFailed + "N:\\PROD\\X.DLL" + kNotUpdated));
-    EXPECT_EQ(b.run.state.CopyErrorCount, 1);
+    EXPECT_EQ(b.run.tally.CopyErrors(), 1);
   }
 }
 
@@ -238,15 +238,15 @@ TEST(SharedFolders, Windows98NeverEndsWithoutTheFile) {
     if (refusals == 1) {
       EXPECT_EQ(b.m.Content(kSys + "X.DLL"), "new");
       EXPECT_EQ(Leftovers(b.m, "C:\\WINDOWS\\system32"), Lines{});
-      EXPECT_EQ(b.run.state.CopyErrorCount, 0);
+      EXPECT_EQ(b.run.tally.CopyErrors(), 0);
     } else {
       // The complete copy stays, and the error is reported.
       const Lines left = Leftovers(b.m, "C:\\WINDOWS\\system32");
       ASSERT_EQ(left.size(), 1u);
       EXPECT_TRUE(IsOurTempName(left[0])) << left[0];
       EXPECT_EQ(b.m.Content(kSys + left[0]), "new");
-      EXPECT_EQ(b.run.state.CopyErrorCount, 1);
-      EXPECT_FALSE(b.run.state.RestartNeeded);
+      EXPECT_EQ(b.run.tally.CopyErrors(), 1);
+      EXPECT_FALSE(b.run.tally.RestartNeeded());
     }
   }
 }
@@ -261,7 +261,7 @@ TEST(SharedFolders, Windows98WininitNamesBothFilesByShortNamesAndOnlyAStagedOne)
   b.m.AddVersionedFile(kInst + "SHARED.DL_", 2, 0, 0, 0, "new");
   b.List({"Shared Lib.dll,$(WinCommonFiles),,,3,2.0.0.0,A,SHARED.DL_"});
   RunComponentPass(b.run);
-  EXPECT_TRUE(b.run.state.RestartNeeded);
+  EXPECT_TRUE(b.run.tally.RestartNeeded());
   EXPECT_EQ(b.m.Content(folder + "xx0.bak"), "new");
   EXPECT_EQ(b.Lines("C:\\WINDOWS\\WININIT.INI"),
             (Lines{"[rename]", "C:\\PROGRA~1\\COMMON~1\\SHARED~1.DLL=C:\\PROGRA~1\\COMMON~1\\xx0.bak"}));
@@ -279,7 +279,7 @@ TEST(SharedFolders, Windows98WininitNamesBothFilesByShortNamesAndOnlyAStagedOne)
   RunComponentPass(full.run);
   EXPECT_FALSE(full.m.HasFile("C:\\WINDOWS\\WININIT.INI"));
   EXPECT_EQ(Leftovers(full.m, "C:\\Program Files\\Common Files"), Lines{});
-  EXPECT_EQ(full.run.state.CopyErrorCount, 1);
+  EXPECT_EQ(full.run.tally.CopyErrors(), 1);
 }
 
 // The lists every product writes are read, changed and written under one
@@ -297,7 +297,7 @@ TEST(SharedFolders, TheSharedListsAreWrittenUnderTheirOwnLock) {
       return 0;
     };
     RunComponentPass(b.run);
-    EXPECT_TRUE(b.run.state.RestartNeeded);
+    EXPECT_TRUE(b.run.tally.RestartNeeded());
     EXPECT_TRUE(heldWhileRecorded);
     EXPECT_EQ(b.m.sharedListsDepth, 0);
     ASSERT_FALSE(b.m.sharedListsRequests.empty());

@@ -241,11 +241,11 @@ TEST(ShellRefreshShortcutsAtFinish, WithoutTheGateNothingHappens) {
   EXPECT_TRUE(x.m.shellLinkCalls.empty());
   EXPECT_EQ(TargetOf(x.m, kDesktop + "\\Régi.lnk"), kOldTarget);
   // the folders were fetched all the same
-  EXPECT_EQ(x.run.state.AppFolderName, "APPF");
-  EXPECT_EQ(x.run.state.SharedFolderName, "KOZF");
-  EXPECT_EQ(x.run.state.WindowsFolder, "C:\\WINDOWS\\");
-  EXPECT_EQ(x.run.state.SystemFolder, "C:\\WINDOWS\\system32\\");
-  EXPECT_EQ(x.run.state.BaseFolder, "C:\\PROD");
+  EXPECT_EQ(x.run.setup.AppFolderName, "APPF");
+  EXPECT_EQ(x.run.setup.SharedFolderName, "KOZF");
+  EXPECT_EQ(x.run.setup.WindowsFolder, "C:\\WINDOWS\\");
+  EXPECT_EQ(x.run.setup.SystemFolder, "C:\\WINDOWS\\system32\\");
+  EXPECT_EQ(x.run.setup.BaseFolder, "C:\\PROD");
 }
 
 TEST(ShellRefreshShortcutsAtFinish, RebuildsWithoutDesktopCopiesThenFixesTheDesktop) {

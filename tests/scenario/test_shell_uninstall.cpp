@@ -85,7 +85,7 @@ TEST(ShellRegisterUninstall, AnAnswerFromTheElevatedRunIsPassedUpAndNothingMoreI
   EXPECT_EQ(asked, 1);
   // The key's write failed; the values were not tried; the process goes on
   // until the start-up ends it.
-  EXPECT_EQ(x.run.state.FailedWrites, 1);
+  EXPECT_EQ(x.run.tally.FailedWrites(), 1);
   EXPECT_FALSE(x.m.endedWith);
 }
 

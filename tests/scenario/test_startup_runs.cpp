@@ -403,9 +403,11 @@ TEST_F(StartupRuns, FinishWithoutAProgramFolder) {
   m.modulePath = "";
   Platform platform = m.platform();
   ordovan::Session run{platform};
-  run.state.MainProgram = "TERM";
-  run.state.LaunchParameter = "-x";
-  run.state.CommandRest = "  ";
+  run.Prepare([&](RunSetup& s) {
+    s.MainProgram = "TERM";
+    s.LaunchParameter = "-x";
+    s.CommandRest = "  ";
+  });
   EXPECT_THROW(FinishRun(run), ProgramEnded);
   ASSERT_EQ(m.started.size(), 1u);
   EXPECT_EQ(m.started[0].CommandLine, "\"\\TERM.EXE\" -x;  ");
@@ -416,7 +418,9 @@ class RestartMarker : public ::testing::Test {
   FakeMachine m;
   Platform platform = m.platform();
   ordovan::Session run{platform};
-  void SetUp() override { run.state.CommonFilesFolder = "C:\\Program Files\\Common Files\\"; }
+  void SetUp() override {
+    run.Prepare([](RunSetup& s) { s.CommonFilesFolder = "C:\\Program Files\\Common Files\\"; });
+  }
   void Files(const char* terminal, const char* restart) {
     if (terminal) m.AddFile("C:\\PROD\\APP\\INSTALL\\zorv.ver", std::string(terminal) + "\r\n");
     if (restart)
@@ -438,7 +442,7 @@ TEST_F(RestartMarker, BinaryTextComparison) {
     FakeMachine fm;
     Platform pf = fm.platform();
     ordovan::Session r(pf);
-    r.state.CommonFilesFolder = "C:\\Program Files\\Common Files\\";
+    r.Prepare([&](RunSetup& s) { s.CommonFilesFolder = "C:\\Program Files\\Common Files\\"; });
     fm.AddFile("C:\\PROD\\APP\\INSTALL\\zorv.ver", std::string(c.terminal) + "\r\n");
     fm.AddFile("C:\\Program Files\\Common Files\\velkor\\restart.lst", std::string(c.restart) + "\r\n");
     EXPECT_EQ(RestartedForThisVersion(r), c.made);

@@ -79,7 +79,8 @@ TEST(BinaryCheck, ProgressMovesPerWholePercentAcrossLargeReads) {
   // order, whatever size the reads have.
   const size_t length = 3 * 1048576 + 1000;
   PassBench b;
-  b.run.state.Verbose = b.run.state.FullCheck = true;
+  b.run.state.Verbose = true;
+  b.run.Prepare([](RunSetup& s) { s.FullCheck = true; });
   b.run.Window().ArrangeControls();  // the check window of a full check, bar shown
   b.m.AddFile(kInstalled, Bytes(length));
   b.m.AddFile(kStored, Bytes(length));

@@ -38,7 +38,7 @@ TEST(BootstrapFile, NtStagesACopyAndSchedulesADelayedMove) {
   EXPECT_TRUE(ScheduleReplaceAtRestart(b.run, "C:\\PROD\\APP\\INSTALL", "X.DL_", "C:\\WINDOWS\\system32",
                             "X.DLL"));
 
-  EXPECT_TRUE(b.run.state.RestartNeeded);
+  EXPECT_TRUE(b.run.tally.RestartNeeded());
   EXPECT_EQ(b.m.Content("C:\\WINDOWS\\system32\\xx1.bak"), "new");
   EXPECT_EQ(b.m.Content("C:\\WINDOWS\\system32\\xx0.bak"), "someone else's");
   ASSERT_EQ(b.m.delayedMoves.size(), 1u);
@@ -58,7 +58,7 @@ TEST(BootstrapFile, NtFailedStagingSchedulesNothing) {
   b.m.AddFolder("C:\\WINDOWS\\system32");
   EXPECT_FALSE(ScheduleReplaceAtRestart(b.run, "C:\\PROD\\APP\\INSTALL", "GONE.DL_", "C:\\WINDOWS\\system32",
                              "X.DLL"));
-  EXPECT_TRUE(b.run.state.RestartNeeded);
+  EXPECT_TRUE(b.run.tally.RestartNeeded());
   EXPECT_TRUE(b.m.delayedMoves.empty());
   EXPECT_EQ(b.Log().size(), 3u);
 }
@@ -133,7 +133,7 @@ TEST(BootstrapFile, Win98WritesNoEntryWhenStagingFails) {
   EXPECT_FALSE(ScheduleReplaceAtRestart(b.run, "C:\\SRC", "MISSING.DLL", "C:\\W", "X.DLL"));
   EXPECT_FALSE(b.m.HasFile(kIni));
   EXPECT_FALSE(b.m.HasFile("C:\\W\\xx0.bak"));
-  EXPECT_TRUE(b.run.state.RestartNeeded);
+  EXPECT_TRUE(b.run.tally.RestartNeeded());
 }
 
 TEST(BootstrapFile, Win98MergeThatCannotReadOrWriteWholeLeavesWininitAlone) {
@@ -163,7 +163,7 @@ TEST(BootstrapFile, Win98MergeThatCannotReadOrWriteWholeLeavesWininitAlone) {
     EXPECT_FALSE(ScheduleReplaceAtRestart(run, "C:\\SRC", "X.DLL", "C:\\W", "X.DLL"));
     EXPECT_EQ(m.Content(kIni), original);
     EXPECT_FALSE(m.HasFile(kBak));
-    EXPECT_TRUE(run.state.RestartNeeded);
+    EXPECT_TRUE(run.tally.RestartNeeded());
   }
 }
 

@@ -88,7 +88,7 @@ TEST(SystemFolders, TrailingSeparatorOrEmpty) {
 
 TEST(ExpandFolderMacros, ComponentPassTable) {
   PassBench b;
-  b.run.state.SystemFolder = "C:\\WINDOWS\\SYSTEM\\";
+  b.run.Prepare([&](RunSetup& s) { s.SystemFolder = "C:\\WINDOWS\\SYSTEM\\"; });
   struct Case {
     const char* field;
     const char* folder;
@@ -108,7 +108,7 @@ TEST(ExpandFolderMacros, ComponentPassTable) {
   for (const Case& c : cases) EXPECT_EQ(ExpandFolderMacros(b.run, c.field), c.folder) << c.field;
 
   // A folder that could not be found makes its macro vanish.
-  b.run.state.CommonFilesFolder = "";
+  b.run.Prepare([&](RunSetup& s) { s.CommonFilesFolder = ""; });
   EXPECT_EQ(ExpandFolderMacros(b.run, "$(WinCommonFiles)\\X"), "X\\");
 }
 

@@ -40,10 +40,10 @@ void Check(PassBench& b, const PassLine& line, const Expect& e) {
   EXPECT_EQ(b.Log(), e.log);
   EXPECT_EQ(b.Items(Control::OperationsList), e.muveletek);
   EXPECT_EQ(b.Items(Control::ErrorsList), e.hibak);
-  EXPECT_EQ(b.run.state.TlbErrorCount, e.tlbErrors);
-  EXPECT_EQ(b.run.state.DllErrorCount, e.dllErrors);
+  EXPECT_EQ(b.run.tally.TypeLibraryErrors(), e.tlbErrors);
+  EXPECT_EQ(b.run.tally.DllErrors(), e.dllErrors);
   EXPECT_EQ(line.reported, e.reported);
-  EXPECT_EQ(b.run.state.ErrorReported, !e.hibak.empty());
+  EXPECT_EQ(b.run.tally.ErrorReported(), !e.hibak.empty());
 }
 
 TEST(RegisterComponent, ReportsByKind) {
@@ -75,7 +75,7 @@ TEST(RegisterComponent, ReportsByKind) {
     b.m.tlbResults[kTarget] = c.result;
     PassLine line = Line(c.kind);
     EXPECT_FALSE(RegisterComponent(b.run, line));
-    CountOutcome(b.run.state, line.outcome);
+    CountOutcome(b.run.tally, line.outcome);
     Check(b, line, c.expect);
     // The outcome holds the call with the toolkit's answer.
     const bool calls = std::string(c.kind) != "" && c.expect.reported;
@@ -182,7 +182,7 @@ TEST(VerifyRegistration, ReportsOnlyLinesWithoutAReport) {
     b.m.tlbResults[kTarget] = c.result;
     PassLine line = Line(c.kind, c.reported);
     EXPECT_FALSE(VerifyRegistration(b.run, line));
-    CountOutcome(b.run.state, line.outcome);
+    CountOutcome(b.run.tally, line.outcome);
     Check(b, line, c.expect);
     const bool registers = std::string(c.kind) == "$(TLBRegister)" ||
                            std::string(c.kind) == "$(DLLSelfRegister)";

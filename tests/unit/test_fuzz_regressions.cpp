@@ -59,7 +59,7 @@ TEST(FuzzRegressions, WininitWithoutFinalLineEndKeepsEveryLineWhenTheSearchMisse
     m.AddFile("C:\\PROD\\APP\\INSTALL\\X.DL_", "new");
     Platform pf = m.platform();
     ordovan::Session run(pf);
-    run.state.Os = OsCode::Win98;
+    run.Prepare([&](RunSetup& s) { s.Os = OsCode::Win98; });
 
     ScheduleReplaceAtRestart(run, "C:\\PROD\\APP\\INSTALL", "X.DL_", "C:\\WINDOWS\\system32", "X.DLL");
 

@@ -19,7 +19,7 @@ struct Window {
   CheckWindowView& f = run.Window();
   Window(bool verbose, bool full) {
     run.state.Verbose = verbose;
-    run.state.FullCheck = full;
+    run.Prepare([&](RunSetup& s) { s.FullCheck = full; });
     f.Load();
     f.ArrangeControls();
   }
@@ -33,8 +33,8 @@ TEST(CheckWindow, LoadStoresTheScreensTwipsPerPixel) {
   Platform pf = m.platform();
   ordovan::Session run(pf);
   run.Window().Load();
-  EXPECT_EQ(run.state.ScreenTwipsX, 12);
-  EXPECT_EQ(run.state.ScreenTwipsY, 20);
+  EXPECT_EQ(run.Window().ScreenTwipsX(), 12);
+  EXPECT_EQ(run.Window().ScreenTwipsY(), 20);
 }
 
 TEST(CheckWindow, ArrangeControlsByMode) {
@@ -93,7 +93,7 @@ TEST(CheckWindow, SendMessageFillsTheNamedListsIndependently) {
     EXPECT_EQ(w.Items(Control::CheckList).size(), c.verzio);
     EXPECT_EQ(w.Items(Control::OperationsList).size(), c.muveletek);
     EXPECT_EQ(w.Items(Control::ErrorsList).size(), c.hibak);
-    EXPECT_EQ(w.run.state.ErrorReported, c.error);
+    EXPECT_EQ(w.run.tally.ErrorReported(), c.error);
     // Each list shown at once is repainted once per entry; lstHibak never.
     EXPECT_EQ(w.m.repaints[Control::CheckList], static_cast<int32_t>(c.verzio));
     EXPECT_EQ(w.m.repaints[Control::OperationsList], static_cast<int32_t>(c.muveletek));
@@ -114,7 +114,7 @@ TEST(CheckWindow, ErrorReportedStaysSet) {
   w.f.SendMessage("", "", "x");
   w.f.SendMessage("A", "B", "");
   w.f.SendMessage("", "", "");
-  EXPECT_TRUE(w.run.state.ErrorReported);
+  EXPECT_TRUE(w.run.tally.ErrorReported());
 }
 
 TEST(CheckWindow, VerboseSetAfterAHiddenLayoutFillsTheHiddenCheckList) {
