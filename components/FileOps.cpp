@@ -19,7 +19,7 @@ bool PrepareFolder(Run& run, const std::string& path) {
   }
   FilesPort& files = run.platform.files;
   files.CreateFolder(folder);
-  const bool exists = files.SetCurrentFolder(folder);
+  const bool exists = files.SetCurrentFolder(folder).done;
   // Later relative paths (the main program, the log) expect the program
   // folder to be current again.
   files.SetCurrentFolder(run.ProgramFolder());

@@ -30,7 +30,7 @@ bool MergeWininit(Run& run, const std::string& ini, const std::string& bak,
   FilesPort& files = run.platform.files;
   std::unique_ptr<LineReader> reader = files.OpenForReading(ini);
   if (!reader) return false;
-  std::unique_ptr<LineWriter> writer = files.OpenForWriting(bak);
+  std::unique_ptr<LineWriter> writer = files.OpenForWriting(bak).writer;
   if (!writer) return false;
 
   // Compared byte for byte, as ever.
@@ -139,12 +139,14 @@ Scheduled StageAndRecord(Run& run, const std::string& source, const std::string&
   PutDetail put;
   // The complete copy goes in under the staged name: it is the "temp" that
   // PutInPlace puts over its "target" here.
-  const bool placed =
-      pending.empty() ? files.MoveFile(complete, temporary)
-                      : PutInPlace(run, complete, temporary, &put) ==  // NOLINT(readability-suspicious-call-argument)
-                            PutResult::Done;
+  FileDone placed;
+  if (pending.empty())
+    placed = files.MoveFile(complete, temporary);
+  else if (PutInPlace(run, complete, temporary, &put) !=  // NOLINT(readability-suspicious-call-argument)
+           PutResult::Done)
+    placed = FileDone::Failed(put.error);
   if (!placed) {
-    out.error = pending.empty() ? files.LastError() : put.error;
+    out.error = placed.error;
     if (!put.tempKept) files.DeleteFile(complete);
     return out;
   }
@@ -153,10 +155,10 @@ Scheduled StageAndRecord(Run& run, const std::string& source, const std::string&
     // A move already pending carries the new content too.
     if (!pending.empty()) return (out.done = true), out;
     // The delayed move is recorded under HKLM: administrators only.
-    if (files.MoveFileEx(temporary, destination,
-                         kMoveFileDelayUntilReboot | kMoveFileReplaceExisting))
-      return (out.done = true), out;
-    out.error = files.LastError();
+    const FileDone scheduled = files.MoveFileEx(
+        temporary, destination, kMoveFileDelayUntilReboot | kMoveFileReplaceExisting);
+    if (scheduled) return (out.done = true), out;
+    out.error = scheduled.error;
     // No restart will put it in place.
     files.DeleteFile(temporary);
     return out;
@@ -172,7 +174,7 @@ Scheduled StageAndRecord(Run& run, const std::string& source, const std::string&
   // writing it anew would lose its lines. Appending, not truncating, keeps
   // them even when both tests miss it.
   if (!FileExists(run, ini) && !files.OpenForReading(ini)) {
-    bool ok = files.AppendLine(ini, "[rename]");
+    const bool ok = files.AppendLine(ini, "[rename]").done;
     out.done = ok && files.AppendLine(ini, entry);
     return out;
   }

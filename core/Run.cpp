@@ -113,8 +113,8 @@ void ReleaseRepairLock(Run& run) {
   run.repairLockLetGo = true;
 }
 
-Ending RightsFailureIfDenied(Run& run) {
-  if (run.platform.files.LastError() != kErrorAccessDenied) return std::nullopt;
+Ending RightsFailureIfDenied(Run& run, uint32_t error) {
+  if (error != kErrorAccessDenied) return std::nullopt;
   return RightsFailure(run);
 }
 

@@ -186,9 +186,9 @@ int32_t UnattendedExitStatus(const RunTally& tally, const RunState& st, int32_t 
 // declined, failed to start) it is empty and the step goes on as without
 // rights.
 [[nodiscard]] Ending RightsFailure(Run& run);
-// RightsFailure when the files port's call that just failed met access
-// denied; call it right after the failing call.
-[[nodiscard]] Ending RightsFailureIfDenied(Run& run);
+// RightsFailure when a call failed with access denied (error: the code it
+// returned).
+[[nodiscard]] Ending RightsFailureIfDenied(Run& run, uint32_t error);
 
 
 // Every step that writes into the installation (the marker list, the

@@ -41,10 +41,11 @@ void WriteLog(Run& run, const std::string& text) {
   const std::string line = FormatStamp(run.platform.clock.Now()) + " - " + text;
   if (!run.tally.LogUnwritable()) {
     const std::string log = JoinPath(run.ProgramFolder(), "install\\ordlog.DBG");
-    if (run.platform.files.AppendLine(log, line)) return;
+    const FileDone appended = run.platform.files.AppendLine(log, line);
+    if (appended) return;
     // Interactively, a failed write loses the line and nothing else.
     if (!run.setup.Unattended) return;
-    MoveLogAside(run, log, run.platform.files.LastError());
+    MoveLogAside(run, log, appended.error);
   }
   if (!run.fallbackLog.empty()) run.platform.files.AppendLine(run.fallbackLog, line);
 }

@@ -114,7 +114,7 @@ constexpr uint32_t kRefusingAttributes = kAttrReadOnly | kAttrHidden | kAttrSyst
 bool ClearRefusingAttributes(Run& run, const std::string& path) {
   const std::vector<FoundFile> found = run.platform.files.Find(path);
   if (found.size() != 1 || !(found[0].Attributes & kRefusingAttributes)) return false;
-  return run.platform.files.SetAttributes(path, found[0].Attributes & ~kRefusingAttributes);
+  return run.platform.files.SetAttributes(path, found[0].Attributes & ~kRefusingAttributes).done;
 }
 
 std::string StripMovePrefixes(std::string name) {
@@ -241,9 +241,10 @@ PutResult PutInPlace(Run& run, const std::string& temp, const std::string& targe
   // version, a virus scanner) keeps it open for a moment: a few short
   // tries before it counts as in use and waits for the next start.
   for (int tries = 0;; ++tries) {
-    if (files.MoveFileEx(temp, target, kMoveFileReplaceExisting | kMoveFileWriteThrough))
-      return PutResult::Done;
-    error = files.LastError();
+    const FileDone moved =
+        files.MoveFileEx(temp, target, kMoveFileReplaceExisting | kMoveFileWriteThrough);
+    if (moved) return PutResult::Done;
+    error = moved.error;
     if (error == kErrorCallNotImplemented) break;
     bool letGo = false;
     if (error == kErrorAccessDenied) {
@@ -275,11 +276,12 @@ PutResult PutInPlace(Run& run, const std::string& temp, const std::string& targe
   // From here the old file is gone: the complete copy is all there is.
   for (int tries = 0;; ++tries) {
     if (files.MoveFile(temp, target)) return PutResult::Done;
-    if (files.CopyFile(temp, target, false)) {
+    const FileDone copied = files.CopyFile(temp, target, false);
+    if (copied) {
       RemoveQuietly(run, temp);
       return PutResult::Done;
     }
-    d.error = files.LastError();
+    d.error = copied.error;
     if (tries >= kBusyTries) break;
     run.platform.clock.Pause(kBusyPauseMs);
   }
@@ -294,8 +296,8 @@ TempCopy CopyBeside(Run& run, const std::string& source, const std::string& fold
   for (uint32_t n = 0; n < kNamesPerOwner; ++n) {
     const std::string temp = NextTempPath(run, folder);
     // Fail-if-exists: the name is made only by this copy.
-    if (!files.CopyFile(source, temp, true)) {
-      out.error = files.LastError();
+    if (const FileDone copied = files.CopyFile(source, temp, true); !copied) {
+      out.error = copied.error;
       // One of this run's names left by an earlier process: the next name.
       if (out.error == kErrorFileExists || out.error == kErrorAlreadyExists) continue;
       // The source is there but could not be read (held open, a bad
@@ -304,8 +306,8 @@ TempCopy CopyBeside(Run& run, const std::string& source, const std::string& fold
       if (Present(run, temp)) RemoveQuietly(run, temp);
       return out;
     }
-    bool flushed = files.FlushFile(temp);
-    out.error = flushed ? 0 : files.LastError();
+    FileDone flushed = files.FlushFile(temp);
+    out.error = flushed.error;
     // A read-only stored copy gives a read-only copy, which cannot be opened
     // to be flushed: writable for the flush, read-only again in its place.
     // Asked only then: a directory search per copied file costs more than
@@ -316,7 +318,7 @@ TempCopy CopyBeside(Run& run, const std::string& source, const std::string& fold
       if (attributes & kAttrReadOnly) {
         files.SetAttributes(temp, attributes & ~kAttrReadOnly);
         flushed = files.FlushFile(temp);
-        out.error = flushed ? 0 : files.LastError();
+        out.error = flushed.error;
         files.SetAttributes(temp, attributes);
       }
     }
@@ -351,7 +353,7 @@ Replacement ReplaceFromCopy(Run& run, const std::string& source, const std::stri
   return r;
 }
 
-bool WriteWholeFile(Run& run, const std::string& target, const std::vector<std::string>& lines) {
+FileDone WriteWholeFile(Run& run, const std::string& target, const std::vector<std::string>& lines) {
   FilesPort& files = run.platform.files;
   const std::string folder = FolderOf(target);
   RemoveStaleTemps(run, folder);
@@ -359,20 +361,28 @@ bool WriteWholeFile(Run& run, const std::string& target, const std::vector<std::
   // process with the same number.
   std::string temp = NextTempPath(run, folder);
   for (uint32_t n = 1; n < kNamesPerOwner && Present(run, temp); ++n) temp = NextTempPath(run, folder);
-  std::unique_ptr<LineWriter> writer = files.OpenForWriting(temp);
-  if (!writer) return false;
-  bool ok = true;
-  for (const std::string& line : lines) ok = writer->WriteLine(line) && ok;
-  ok = writer->Close() && ok;
+  const OpenedWriter opened = files.OpenForWriting(temp);
+  if (!opened.writer) return FileDone::Failed(opened.error);
+  // Every line is tried; the last failure's error stands (a full disk
+  // fails them all alike).
+  FileDone done;
+  for (const std::string& line : lines)
+    if (const FileDone written = opened.writer->WriteLine(line); !written) done = written;
+  if (const FileDone closed = opened.writer->Close(); !closed) done = closed;
   PutDetail detail;
-  if (ok) {
+  if (done) {
     std::vector<FoundFile> old = files.Find(target);
     const uint32_t keep = old.size() == 1 ? old[0].Attributes & (kAttrHidden | kAttrSystem) : 0;
     if (keep) files.SetAttributes(temp, keep);
-    ok = PutInPlace(run, temp, target, &detail) == PutResult::Done;
+    const PutResult put = PutInPlace(run, temp, target, &detail);
+    // A target in use is reported as in use, whatever the last try met.
+    if (put == PutResult::TargetBusy)
+      done = FileDone::Failed(IsInUseError(detail.error) ? detail.error : kErrorSharingViolation);
+    else if (put == PutResult::Failed)
+      done = FileDone::Failed(detail.error);
   }
-  if (!ok && !detail.tempKept) RemoveQuietly(run, temp);
-  return ok;
+  if (!done && !detail.tempKept) RemoveQuietly(run, temp);
+  return done;
 }
 
 std::string SharedListsLockName(Run& run) { return Machinewide(run, "ORDOVAN-SHARED-LISTS"); }

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/FilesPort.h"
+
 namespace ordovan {
 
 class Run;
@@ -74,7 +76,9 @@ Replacement ReplaceFromCopy(Run& run, const std::string& source, const std::stri
 
 // Writes the lines (each ended by CR LF) as the whole new content of the
 // target, the same way; keeps the target's hidden and system attributes.
-bool WriteWholeFile(Run& run, const std::string& target, const std::vector<std::string>& lines);
+// Not done: the error of the step that failed (a target in use: the
+// sharing error).
+FileDone WriteWholeFile(Run& run, const std::string& target, const std::vector<std::string>& lines);
 
 // The machine-wide lock over the lists that several products write:
 // restart.lst in the marker folder, WININIT.INI and the pending delayed

@@ -25,6 +25,16 @@ struct FoundFile {
 
 enum class ReadResult { Line, End, Error };
 
+// What a call that can fail returns: whether it was done and, when not, the
+// system's error code of that very call, taken at once (0 when the system
+// gave none). Tested as a bool: if (!files.CopyFile(...)).
+struct FileDone {
+  bool done = true;
+  uint32_t error = 0;
+  explicit operator bool() const { return done; }
+  static FileDone Failed(uint32_t code) { return {false, code}; }
+};
+
 class LineReader {
  public:
   virtual ~LineReader() = default;
@@ -35,11 +45,17 @@ class LineReader {
 class LineWriter {
  public:
   virtual ~LineWriter() = default;
-  // Writes the text and CR LF; false when the write failed.
-  virtual bool WriteLine(const std::string& text) = 0;
+  // Writes the text and CR LF.
+  virtual FileDone WriteLine(const std::string& text) = 0;
   // Flushes what was written to the disk and closes: the file is complete
-  // there before anyone renames it into place. False when either failed.
-  virtual bool Close() = 0;
+  // there before anyone renames it into place. Not done when either failed.
+  virtual FileDone Close() = 0;
+};
+
+// A file opened for writing, or none and the system's error code.
+struct OpenedWriter {
+  std::unique_ptr<LineWriter> writer;
+  uint32_t error = 0;
 };
 
 class BlockReader {
@@ -95,33 +111,30 @@ class FilesPort {
   virtual std::optional<int64_t> FileLength(const std::string& path) = 0;
   // Last-write time in local time.
   virtual std::optional<LocalTime> LastWriteTime(const std::string& path) = 0;
-  virtual bool SetAttributes(const std::string& path, uint32_t attributes) = 0;
+  virtual FileDone SetAttributes(const std::string& path, uint32_t attributes) = 0;
   // Creates one folder level.
-  virtual bool CreateFolder(const std::string& path) = 0;
-  virtual bool SetCurrentFolder(const std::string& path) = 0;
-  virtual bool DeleteFile(const std::string& path) = 0;
+  virtual FileDone CreateFolder(const std::string& path) = 0;
+  virtual FileDone SetCurrentFolder(const std::string& path) = 0;
+  virtual FileDone DeleteFile(const std::string& path) = 0;
   // CopyFileA: keeps the last-write time of the source.
-  virtual bool CopyFile(const std::string& source, const std::string& target,
-                        bool failIfExists) = 0;
+  virtual FileDone CopyFile(const std::string& source, const std::string& target,
+                            bool failIfExists) = 0;
   // MoveFileExA with the given flags (5 = delay until reboot + replace).
-  virtual bool MoveFileEx(const std::string& source, const std::string& target,
-                          uint32_t flags) = 0;
+  virtual FileDone MoveFileEx(const std::string& source, const std::string& target,
+                              uint32_t flags) = 0;
   // MoveFileA: renames onto a name that does not exist.
-  virtual bool MoveFile(const std::string& source, const std::string& target) = 0;
+  virtual FileDone MoveFile(const std::string& source, const std::string& target) = 0;
   // FlushFileBuffers on the file opened for writing.
-  virtual bool FlushFile(const std::string& path) = 0;
+  virtual FileDone FlushFile(const std::string& path) = 0;
   // Whole content of a file; empty optional when it cannot be read.
   virtual std::optional<std::string> ReadAll(const std::string& path) = 0;
   virtual std::unique_ptr<LineReader> OpenForReading(const std::string& path) = 0;
   // Creates or truncates (a hidden or system file stays so).
-  virtual std::unique_ptr<LineWriter> OpenForWriting(const std::string& path) = 0;
+  virtual OpenedWriter OpenForWriting(const std::string& path) = 0;
   // Opens for appending (creating the file, not the folder), writes the text
   // and CR LF, closes.
-  virtual bool AppendLine(const std::string& path, const std::string& text) = 0;
+  virtual FileDone AppendLine(const std::string& path, const std::string& text) = 0;
   virtual std::unique_ptr<BlockReader> OpenBinary(const std::string& path) = 0;
-  // The Win32 error code of the call that just failed (GetLastError); ask
-  // right after the failing call, before any other call of any port.
-  virtual uint32_t LastError() = 0;
 
   // Why a replacement was refused, asked only after a refusal: opens the
   // existing file for writing and lets it go at once, changing nothing.

@@ -182,8 +182,8 @@ Ending CreateStartMenuShortcut(Run& run, const IconGroupEntry& entry) {
   const std::string groupFolder = programs + "\\" + entry.GroupName;
   // Exists already, or no parent: the link call decides. The all-users
   // Programs folder of the NT family takes new groups from administrators only.
-  if (!run.platform.files.CreateFolder(groupFolder)) {
-    if (Ending ending = RightsFailureIfDenied(run)) return ending;
+  if (const FileDone made = run.platform.files.CreateFolder(groupFolder); !made) {
+    if (Ending ending = RightsFailureIfDenied(run, made.error)) return ending;
   }
 
   const int32_t result =
@@ -198,8 +198,8 @@ Ending CreateStartMenuShortcut(Run& run, const IconGroupEntry& entry) {
     desktop = GetShellFolder(run, ShellFolderKind::Desktop);
     const std::string& copyName = entry.DesktopCopyName.empty() ? entry.ShortcutName : entry.DesktopCopyName;
     const std::string copy = desktop + "\\" + copyName + ".lnk";
-    if (!run.platform.files.CopyFile(link, copy, false)) {
-      const uint32_t error = run.platform.files.LastError();
+    if (const FileDone copied = run.platform.files.CopyFile(link, copy, false); !copied) {
+      const uint32_t error = copied.error;
       ReportFailedWrite(run, run.Text(tx::ShortcutItem) + copy, error);
       if (error == kErrorAccessDenied) {
         if (Ending ending = RightsFailure(run)) return ending;

@@ -36,19 +36,20 @@ class FakeLineReader : public LineReader {
 class FakeLineWriter : public LineWriter {
  public:
   FakeLineWriter(FakeFiles& files, std::string path) : files_(files), path_(std::move(path)) {}
-  bool WriteLine(const std::string& text) override {
+  FileDone WriteLine(const std::string& text) override {
     if (closed_) return files_.Fail(6);  // ERROR_INVALID_HANDLE
-    if (files_.Injected()) return false;
+    if (files_.Injected()) return files_.Fail(kErrorInjected);
     FakeFile* f = files_.File(path_);
     if (!f) return files_.Fail(kErrorFileNotFound);
     if (files_.DiskFull(path_)) return files_.Fail(kErrorDiskFull);
     f->Content += text + "\r\n";
-    return true;
+    return {};
   }
-  bool Close() override {
-    if (closed_) return true;
+  FileDone Close() override {
+    if (closed_) return {};
     closed_ = true;
-    return !files_.Injected();
+    if (files_.Injected()) return files_.Fail(kErrorInjected);
+    return {};
   }
 
  private:
@@ -63,7 +64,7 @@ class FakeBlockReader : public BlockReader {
       : files_(files), content_(std::move(content)) {}
   bool Read(char* buffer, uint32_t n) override {
     if (files_.Injected()) return false;
-    if (pos_ + n > content_.size()) return files_.Fail(kErrorHandleEof);
+    if (pos_ + n > content_.size()) return files_.Fail(kErrorHandleEof).done;
     std::memcpy(buffer, content_.data() + pos_, n);
     pos_ += n;
     return true;
@@ -161,34 +162,34 @@ std::optional<LocalTime> FakeFiles::LastWriteTime(const std::string& path) {
   return f->LastWrite;
 }
 
-bool FakeFiles::SetAttributes(const std::string& path, uint32_t attributes) {
-  if (Injected()) return false;
+FileDone FakeFiles::SetAttributes(const std::string& path, uint32_t attributes) {
+  if (Injected()) return Fail(kErrorInjected);
   FakeFile* f = File(path);
   if (!f) return Fail(kErrorFileNotFound);
   if (const uint32_t e = WriteRefusal(path)) return Fail(e);
   f->Attributes = attributes & ~kAttrNormal;
-  return true;
+  return {};
 }
 
-bool FakeFiles::CreateFolder(const std::string& path) {
-  if (Injected()) return false;
+FileDone FakeFiles::CreateFolder(const std::string& path) {
+  if (Injected()) return Fail(kErrorInjected);
   const std::string f = m_.Full(path);
   if (f.size() <= 3 || HasFolder(f) || files.count(Upper(f))) return Fail(kErrorAlreadyExists);
   if (const uint32_t e = NewNameRefusal(f)) return Fail(e);
   folders.emplace(Upper(f), f);
-  return true;
+  return {};
 }
 
-bool FakeFiles::SetCurrentFolder(const std::string& path) {
-  if (Injected()) return false;
+FileDone FakeFiles::SetCurrentFolder(const std::string& path) {
+  if (Injected()) return Fail(kErrorInjected);
   const std::string f = m_.Full(path);
   if (!HasFolder(f)) return Fail(kErrorFileNotFound);
   m_.currentFolder = f;
-  return true;
+  return {};
 }
 
-bool FakeFiles::DeleteFile(const std::string& path) {
-  if (Injected()) return false;
+FileDone FakeFiles::DeleteFile(const std::string& path) {
+  if (Injected()) return Fail(kErrorInjected);
   if (const uint32_t e = Scripted("DeleteFile", path)) return Fail(e);
   const std::string key = Upper(m_.Full(path));
   auto it = files.find(key);
@@ -199,10 +200,10 @@ bool FakeFiles::DeleteFile(const std::string& path) {
   if (const uint32_t e = WriteRefusal(path)) return Fail(e);
   files.erase(it);
   m_.shortcuts.erase(key);
-  return true;
+  return {};
 }
 
-bool FakeFiles::CopyFile(const std::string& source, const std::string& target, bool failIfExists) {
+FileDone FakeFiles::CopyFile(const std::string& source, const std::string& target, bool failIfExists) {
   if (beforeCopy) beforeCopy(source);
   if (m_.calls + 1 == m_.killAt) {
     // Killed mid-way: the target holds the first half of the bytes.
@@ -212,7 +213,7 @@ bool FakeFiles::CopyFile(const std::string& source, const std::string& target, b
         !(dst && (failIfExists || dst->InUse)))
       AddFile(target, src->Content.substr(0, src->Content.size() / 2));
   }
-  if (Injected()) return false;
+  if (Injected()) return Fail(kErrorInjected);
   if (const uint32_t e = Scripted("CopyFile", target)) return Fail(e);
   const FakeFile* src = File(source);
   if (!src) return Fail(kErrorFileNotFound);
@@ -231,11 +232,11 @@ bool FakeFiles::CopyFile(const std::string& source, const std::string& target, b
   copy.Attributes = src->Attributes | kAttrArchive;
   Place(t, copy);
   m_.CopyShortcut(source, t);
-  return true;
+  return {};
 }
 
-bool FakeFiles::MoveFileEx(const std::string& source, const std::string& target, uint32_t flags) {
-  if (Injected()) return false;
+FileDone FakeFiles::MoveFileEx(const std::string& source, const std::string& target, uint32_t flags) {
+  if (Injected()) return Fail(kErrorInjected);
   // Windows 95, 98 and Me: a stub.
   if (!m_.Nt()) return Fail(kErrorCallNotImplemented);
   if (flags & kMoveFileDelayUntilReboot) return ScheduleMove(source, target, flags);
@@ -243,8 +244,8 @@ bool FakeFiles::MoveFileEx(const std::string& source, const std::string& target,
   return Rename(source, target, (flags & kMoveFileReplaceExisting) != 0);
 }
 
-bool FakeFiles::ScheduleMove(const std::string& source, const std::string& target,
-                             uint32_t flags) {
+FileDone FakeFiles::ScheduleMove(const std::string& source, const std::string& target,
+                                 uint32_t flags) {
   // Recorded below HKEY_LOCAL_MACHINE: administrators only.
   if (m_.LacksAdminRights()) return Fail(kErrorAccessDenied);
   delayedMoves.push_back({source, target, flags});
@@ -259,16 +260,16 @@ bool FakeFiles::ScheduleMove(const std::string& source, const std::string& targe
            m_.Full(target) + '\0';
   value += '\0';
   m_.SetRegBytes(kHkeyLocalMachine, key, "PendingFileRenameOperations", 7, value);
-  return true;
+  return {};
 }
 
-bool FakeFiles::MoveFile(const std::string& source, const std::string& target) {
-  if (Injected()) return false;
+FileDone FakeFiles::MoveFile(const std::string& source, const std::string& target) {
+  if (Injected()) return Fail(kErrorInjected);
   if (const uint32_t e = Scripted("MoveFile", target)) return Fail(e);
   return Rename(source, target, false);
 }
 
-bool FakeFiles::Rename(const std::string& source, const std::string& target, bool replace) {
+FileDone FakeFiles::Rename(const std::string& source, const std::string& target, bool replace) {
   const std::string s = Upper(m_.Full(source));
   const std::string t = m_.Full(target);
   auto it = files.find(s);
@@ -286,17 +287,17 @@ bool FakeFiles::Rename(const std::string& source, const std::string& target, boo
   files.erase(it);
   Place(t, moved);
   m_.MoveShortcut(s, t);
-  return true;
+  return {};
 }
 
-bool FakeFiles::FlushFile(const std::string& path) {
-  if (Injected()) return false;
+FileDone FakeFiles::FlushFile(const std::string& path) {
+  if (Injected()) return Fail(kErrorInjected);
   const FakeFile* f = File(path);
   if (!f) return Fail(kErrorFileNotFound);
   if (f->InUse || f->Locked) return Fail(kErrorSharingViolation);
   // Opened for writing: a read-only file refuses.
   if (f->Attributes & kAttrReadOnly) return Fail(kErrorAccessDenied);
-  return true;
+  return {};
 }
 
 std::optional<std::string> FakeFiles::ReadAll(const std::string& path) {
@@ -317,20 +318,20 @@ std::unique_ptr<BlockReader> FakeFiles::OpenBinary(const std::string& path) {
   return std::make_unique<FakeBlockReader>(*this, f->Content);
 }
 
-std::unique_ptr<LineWriter> FakeFiles::OpenForWriting(const std::string& path) {
-  if (Injected()) return nullptr;
+OpenedWriter FakeFiles::OpenForWriting(const std::string& path) {
+  if (Injected()) return {nullptr, kErrorInjected};
   const std::string t = m_.Full(path);
   const FakeFile* f = File(t);
   // A hidden or system file is rewritten and stays so.
-  if (f && (f->InUse || f->Locked)) return Fail(kErrorSharingViolation), nullptr;
-  if (f && (f->Attributes & kAttrReadOnly)) return Fail(kErrorAccessDenied), nullptr;
-  if (const uint32_t e = f ? WriteRefusal(t) : NewNameRefusal(t)) return Fail(e), nullptr;
+  if (f && (f->InUse || f->Locked)) return {nullptr, Fail(kErrorSharingViolation).error};
+  if (f && (f->Attributes & kAttrReadOnly)) return {nullptr, Fail(kErrorAccessDenied).error};
+  if (const uint32_t e = f ? WriteRefusal(t) : NewNameRefusal(t)) return {nullptr, Fail(e).error};
   AddFile(t, "");
-  return std::make_unique<FakeLineWriter>(*this, t);
+  return {std::make_unique<FakeLineWriter>(*this, t), 0};
 }
 
-bool FakeFiles::AppendLine(const std::string& path, const std::string& text) {
-  if (Injected()) return false;
+FileDone FakeFiles::AppendLine(const std::string& path, const std::string& text) {
+  if (Injected()) return Fail(kErrorInjected);
   const std::string t = m_.Full(path);
   if (HasFolder(t)) return Fail(kErrorAccessDenied);  // a folder of that name
   FakeFile* f = File(t);
@@ -342,7 +343,7 @@ bool FakeFiles::AppendLine(const std::string& path, const std::string& text) {
     f = &AddFile(t, "");
   }
   f->Content += text + "\r\n";
-  return true;
+  return {};
 }
 
 uint32_t FakeFiles::WriteOpenError(const std::string& path) {

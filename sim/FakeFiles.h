@@ -1,5 +1,5 @@
-// The files port of the in-memory machine. Every call that fails sets its
-// own error, which LastError gives, as GetLastError does on Windows.
+// The files port of the in-memory machine. Every call that fails returns
+// its own error and keeps it as lastError, as Windows keeps GetLastError.
 #pragma once
 
 #include <cstdint>
@@ -41,29 +41,29 @@ class FakeFiles : public FileStore, public FilesPort {
   std::vector<FoundFile> Find(const std::string& pattern) override;
   std::optional<int64_t> FileLength(const std::string& path) override;
   std::optional<LocalTime> LastWriteTime(const std::string& path) override;
-  bool SetAttributes(const std::string& path, uint32_t attributes) override;
-  bool CreateFolder(const std::string& path) override;
-  bool SetCurrentFolder(const std::string& path) override;
-  bool DeleteFile(const std::string& path) override;
-  bool CopyFile(const std::string& source, const std::string& target, bool failIfExists) override;
-  bool MoveFileEx(const std::string& source, const std::string& target, uint32_t flags) override;
-  bool MoveFile(const std::string& source, const std::string& target) override;
-  bool FlushFile(const std::string& path) override;
+  FileDone SetAttributes(const std::string& path, uint32_t attributes) override;
+  FileDone CreateFolder(const std::string& path) override;
+  FileDone SetCurrentFolder(const std::string& path) override;
+  FileDone DeleteFile(const std::string& path) override;
+  FileDone CopyFile(const std::string& source, const std::string& target, bool failIfExists) override;
+  FileDone MoveFileEx(const std::string& source, const std::string& target, uint32_t flags) override;
+  FileDone MoveFile(const std::string& source, const std::string& target) override;
+  FileDone FlushFile(const std::string& path) override;
   std::optional<std::string> ReadAll(const std::string& path) override;
   std::unique_ptr<LineReader> OpenForReading(const std::string& path) override;
-  std::unique_ptr<LineWriter> OpenForWriting(const std::string& path) override;
-  bool AppendLine(const std::string& path, const std::string& text) override;
+  OpenedWriter OpenForWriting(const std::string& path) override;
+  FileDone AppendLine(const std::string& path, const std::string& text) override;
   std::unique_ptr<BlockReader> OpenBinary(const std::string& path) override;
-  uint32_t LastError() override { return lastError; }
   uint32_t WriteOpenError(const std::string& path) override;
   bool OnNetworkDrive(const std::string& path) override;
   std::string ShortPath(const std::string& path) override;
   std::string PathAtBoot(const std::string& path) override { return path; }
 
-  // Records the error of a failing call; false, for "return Fail(...)".
-  bool Fail(uint32_t error) {
+  // Records the error of a failing call and returns it, for
+  // "return Fail(...)".
+  FileDone Fail(uint32_t error) {
     lastError = error;
-    return false;
+    return FileDone::Failed(error);
   }
   // A failable call: true when the fault injection makes it fail (its
   // error recorded).
@@ -73,9 +73,9 @@ class FakeFiles : public FileStore, public FilesPort {
   // A file that can be read: its record, or null with the error set.
   const FakeFile* Readable(const std::string& path);
   // The rename of MoveFile and MoveFileEx without a delay.
-  bool Rename(const std::string& source, const std::string& target, bool replace);
+  FileDone Rename(const std::string& source, const std::string& target, bool replace);
   // The delayed move of MoveFileEx, recorded where Windows keeps it.
-  bool ScheduleMove(const std::string& source, const std::string& target, uint32_t flags);
+  FileDone ScheduleMove(const std::string& source, const std::string& target, uint32_t flags);
   // The error a scripted refusal gives this call (0: none).
   uint32_t Scripted(const char* call, const std::string& target) const;
   // Where a copy or rename lays a new name: the refusals, then a missing

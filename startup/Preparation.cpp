@@ -166,8 +166,8 @@ void WriteRestartMarker(Run& run) {
   // Every product writes this one file.
   SharedListsLock lock(run);
   const std::string marker = MarkerFolder(run) + "restart.lst";
-  if (!WriteWholeFile(run, marker, {version}))
-    ReportFailedWrite(run, marker, run.platform.files.LastError());
+  if (const FileDone written = WriteWholeFile(run, marker, {version}); !written)
+    ReportFailedWrite(run, marker, written.error);
 }
 
 void TakeDefinitionFields(RunSetup& setup, const std::function<std::string(CentralField)>& field) {
@@ -211,7 +211,8 @@ void ReadCentralDefinition(Run& run) {
 bool MarkerFolderExisted(Run& run, const std::string& marker) {
   if (PrepareFolder(run, marker)) return true;
   for (size_t p = marker.find('\\'); p != std::string::npos; p = marker.find('\\', p + 1))
-    if (!run.platform.files.CreateFolder(marker.substr(0, p))) EndIfEnding(run, RightsFailureIfDenied(run));
+    if (const FileDone made = run.platform.files.CreateFolder(marker.substr(0, p)); !made)
+      EndIfEnding(run, RightsFailureIfDenied(run, made.error));
   return false;
 }
 

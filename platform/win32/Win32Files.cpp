@@ -29,6 +29,10 @@ class Handle {
   HANDLE h_;
 };
 
+// A call's outcome: when it failed, its error, taken before any other call
+// can change it.
+FileDone Done(bool ok) { return ok ? FileDone{} : FileDone::Failed(::GetLastError()); }
+
 HANDLE OpenRead(const std::string& path) {
   return ::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -93,13 +97,15 @@ class FileLineReader : public LineReader {
 class FileLineWriter : public LineWriter {
  public:
   explicit FileLineWriter(HANDLE h) : file_(h) {}
-  bool WriteLine(const std::string& text) override {
-    return file_.ok() && WriteAll(file_.get(), text + "\r\n");
+  FileDone WriteLine(const std::string& text) override {
+    if (!file_.ok()) return FileDone::Failed(ERROR_INVALID_HANDLE);
+    return Done(WriteAll(file_.get(), text + "\r\n"));
   }
   // What was written reaches the disk before the file counts as complete.
-  bool Close() override {
-    const bool flushed = !file_.ok() || ::FlushFileBuffers(file_.get()) != FALSE;
-    return file_.Close() && flushed;
+  FileDone Close() override {
+    const FileDone flushed = Done(!file_.ok() || ::FlushFileBuffers(file_.get()) != FALSE);
+    const FileDone closed = Done(file_.Close());
+    return closed ? flushed : closed;
   }
 
  private:
@@ -150,22 +156,26 @@ std::optional<LocalTime> Win32Files::LastWriteTime(const std::string& path) {
   return LocalTime{t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute, t.wSecond, t.wMilliseconds};
 }
 
-bool Win32Files::SetAttributes(const std::string& path, uint32_t attributes) {
-  return ::SetFileAttributesA(path.c_str(), attributes == 0 ? FILE_ATTRIBUTE_NORMAL : attributes) != FALSE;
+FileDone Win32Files::SetAttributes(const std::string& path, uint32_t attributes) {
+  const DWORD set = attributes == 0 ? FILE_ATTRIBUTE_NORMAL : attributes;
+  return Done(::SetFileAttributesA(path.c_str(), set) != FALSE);
 }
 
-bool Win32Files::CreateFolder(const std::string& path) {
-  return ::CreateDirectoryA(path.c_str(), nullptr) != FALSE;
+FileDone Win32Files::CreateFolder(const std::string& path) {
+  return Done(::CreateDirectoryA(path.c_str(), nullptr) != FALSE);
 }
 
-bool Win32Files::SetCurrentFolder(const std::string& path) {
-  return ::SetCurrentDirectoryA(path.c_str()) != FALSE;
+FileDone Win32Files::SetCurrentFolder(const std::string& path) {
+  return Done(::SetCurrentDirectoryA(path.c_str()) != FALSE);
 }
 
-bool Win32Files::DeleteFile(const std::string& path) { return ::DeleteFileA(path.c_str()) != FALSE; }
+FileDone Win32Files::DeleteFile(const std::string& path) {
+  return Done(::DeleteFileA(path.c_str()) != FALSE);
+}
 
-bool Win32Files::CopyFile(const std::string& source, const std::string& target, bool failIfExists) {
-  return ::CopyFileA(source.c_str(), target.c_str(), failIfExists ? TRUE : FALSE) != FALSE;
+FileDone Win32Files::CopyFile(const std::string& source, const std::string& target,
+                              bool failIfExists) {
+  return Done(::CopyFileA(source.c_str(), target.c_str(), failIfExists ? TRUE : FALSE) != FALSE);
 }
 
 namespace {
@@ -216,11 +226,14 @@ std::string PathForBootTime(const std::string& path) {
 
 }  // namespace
 
-bool Win32Files::MoveFileEx(const std::string& source, const std::string& target, uint32_t flags) {
-  if (flags & MOVEFILE_DELAY_UNTIL_REBOOT)
-    return ::MoveFileExA(PathForBootTime(source).c_str(), PathForBootTime(target).c_str(),
-                         flags) != FALSE;
-  return ::MoveFileExA(source.c_str(), target.c_str(), flags) != FALSE;
+FileDone Win32Files::MoveFileEx(const std::string& source, const std::string& target,
+                                uint32_t flags) {
+  if (flags & MOVEFILE_DELAY_UNTIL_REBOOT) {
+    const std::string bootSource = PathForBootTime(source);
+    const std::string bootTarget = PathForBootTime(target);
+    return Done(::MoveFileExA(bootSource.c_str(), bootTarget.c_str(), flags) != FALSE);
+  }
+  return Done(::MoveFileExA(source.c_str(), target.c_str(), flags) != FALSE);
 }
 
 std::string Win32Files::PathAtBoot(const std::string& path) { return PathForBootTime(path); }
@@ -259,23 +272,19 @@ std::string Win32Files::ShortPath(const std::string& path) {
   return std::string(buffer.data(), n);
 }
 
-bool Win32Files::MoveFile(const std::string& source, const std::string& target) {
-  return ::MoveFileA(source.c_str(), target.c_str()) != FALSE;
+FileDone Win32Files::MoveFile(const std::string& source, const std::string& target) {
+  return Done(::MoveFileA(source.c_str(), target.c_str()) != FALSE);
 }
 
-bool Win32Files::FlushFile(const std::string& path) {
+FileDone Win32Files::FlushFile(const std::string& path) {
   // The cache is the file's, not the handle's: a new handle flushes what
   // CopyFileA left in it.
   Handle h(::CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                          FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!h.ok()) return false;
-  if (!::FlushFileBuffers(h.get())) {
-    const DWORD error = ::GetLastError();
-    h.Close();
-    ::SetLastError(error);
-    return false;
-  }
-  return h.Close();
+  if (!h.ok()) return FileDone::Failed(::GetLastError());
+  // The flush's error is taken before the handle is closed.
+  if (!::FlushFileBuffers(h.get())) return FileDone::Failed(::GetLastError());
+  return Done(h.Close());
 }
 
 std::optional<std::string> Win32Files::ReadAll(const std::string& path) {
@@ -298,18 +307,18 @@ std::unique_ptr<LineReader> Win32Files::OpenForReading(const std::string& path) 
   return std::make_unique<FileLineReader>(h);
 }
 
-std::unique_ptr<LineWriter> Win32Files::OpenForWriting(const std::string& path) {
+OpenedWriter Win32Files::OpenForWriting(const std::string& path) {
   // CREATE_ALWAYS refuses an existing hidden or system file unless asked
   // with the same attributes; our own files are rewritten and stay so.
   DWORD keep = ::GetFileAttributesA(path.c_str());
   keep = keep == INVALID_FILE_ATTRIBUTES ? 0 : keep & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM);
   HANDLE h = ::CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
                            keep ? keep : FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (h == INVALID_HANDLE_VALUE) return nullptr;
-  return std::make_unique<FileLineWriter>(h);
+  if (h == INVALID_HANDLE_VALUE) return {nullptr, ::GetLastError()};
+  return {std::make_unique<FileLineWriter>(h), 0};
 }
 
-bool Win32Files::AppendLine(const std::string& path, const std::string& text) {
+FileDone Win32Files::AppendLine(const std::string& path, const std::string& text) {
   // Append access alone: the system puts every write at the end of the
   // file, so two processes appending at once never write over each other's
   // line, and the line with its end goes out in one write.
@@ -322,13 +331,13 @@ bool Win32Files::AppendLine(const std::string& path, const std::string& text) {
     raw = ::CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                         OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   }
+  if (raw == INVALID_HANDLE_VALUE) return FileDone::Failed(::GetLastError());
   Handle h(raw);
-  if (!h.ok()) return false;
-  if (seek && ::SetFilePointer(h.get(), 0, nullptr, FILE_END) == INVALID_SET_FILE_POINTER &&
-      ::GetLastError() != NO_ERROR)
-    return false;
-  bool ok = WriteAll(h.get(), text + "\r\n");
-  return h.Close() && ok;
+  if (seek && ::SetFilePointer(h.get(), 0, nullptr, FILE_END) == INVALID_SET_FILE_POINTER)
+    if (const DWORD error = ::GetLastError(); error != NO_ERROR) return FileDone::Failed(error);
+  const FileDone written = Done(WriteAll(h.get(), text + "\r\n"));
+  const FileDone closed = Done(h.Close());
+  return written ? closed : written;
 }
 
 std::unique_ptr<BlockReader> Win32Files::OpenBinary(const std::string& path) {

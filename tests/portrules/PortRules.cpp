@@ -40,11 +40,14 @@ uint32_t AttributesOf(Stage& s, const std::string& path) {
   return found.size() == 1 ? found[0].Attributes : 0xFFFFFFFFu;
 }
 
-std::string Refused(bool ok) { return ok ? "done" : "refused"; }
+std::string Refused(const FileDone& done) { return done ? "done" : "refused"; }
 
-// A call's outcome with the error it reports, asked right after it.
-std::string Outcome(Stage& s, bool ok) {
-  return ok ? "done" : "error " + std::to_string(s.Files().LastError());
+// A call's outcome with the error it returned.
+std::string Outcome(const FileDone& done) {
+  return done ? "done" : "error " + std::to_string(done.error);
+}
+std::string Outcome(const OpenedWriter& opened) {
+  return opened.writer ? "done" : "error " + std::to_string(opened.error);
 }
 
 // A loaded DLL A and an unloaded B with the same bytes.
@@ -55,10 +58,10 @@ void LoadedPair(Stage& s, const std::string& folder) {
 }
 
 std::string Rewrite(Stage& s, const std::string& path) {
-  std::unique_ptr<LineWriter> w = s.Files().OpenForWriting(path);
+  std::unique_ptr<LineWriter> w = s.Files().OpenForWriting(path).writer;
   if (!w) return "refused";
-  const bool ok = w->WriteLine("new");
-  if (!w->Close() || !ok) return "write failed";
+  const FileDone written = w->WriteLine("new");
+  if (!w->Close() || !written) return "write failed";
   return Bytes(s, path);
 }
 
@@ -83,9 +86,9 @@ std::string QueryString(Stage& s, const std::string& name) {
 
 // What a failed rename left to do: a target in use waits for the restart,
 // anything else is an error of its own.
-std::string Refusal(Stage& s, bool ok) {
-  if (ok) return "done";
-  const uint32_t e = s.Files().LastError();
+std::string Refusal(const FileDone& done) {
+  if (done) return "done";
+  const uint32_t e = done.error;
   const bool busy = e == kErrorAccessDenied || e == kErrorSharingViolation ||
                     e == kErrorLockViolation || e == kErrorUserMappedFile;
   return busy ? "refused, in use" : "refused, error " + std::to_string(e);
@@ -130,7 +133,7 @@ const std::vector<Case>& Cases() {
       {"line ends", "written and appended lines end in CR LF",
        [](Stage& s, const std::string& f) {
          const std::string path = f + "\\W.TXT";
-         std::unique_ptr<LineWriter> w = s.Files().OpenForWriting(path);
+         std::unique_ptr<LineWriter> w = s.Files().OpenForWriting(path).writer;
          if (!w) return std::string("cannot write");
          w->WriteLine("x");
          w->Close();
@@ -162,15 +165,15 @@ const std::vector<Case>& Cases() {
       {"sharing", "a loaded DLL is copied to a new name",
        [](Stage& s, const std::string& f) {
          LoadedPair(s, f);
-         const bool ok = s.Files().CopyFile(f + "\\A.DLL", f + "\\C.DLL", true);
-         return Refused(ok) + ", " +
+         const FileDone copied = s.Files().CopyFile(f + "\\A.DLL", f + "\\C.DLL", true);
+         return Refused(copied) + ", " +
                 (Bytes(s, f + "\\C.DLL") == Bytes(s, f + "\\B.DLL") ? "same bytes" : "other bytes");
        },
        "done, same bytes", ""},
       {"sharing", "a loaded DLL is not deleted",
        [](Stage& s, const std::string& f) {
          LoadedPair(s, f);
-         const std::string deleted = Outcome(s, s.Files().DeleteFile(f + "\\A.DLL"));
+         const std::string deleted = Outcome(s.Files().DeleteFile(f + "\\A.DLL"));
          return deleted + ", " + std::to_string(s.Files().Find(f + "\\A.DLL").size()) + " left";
        },
        "error 5, 1 left", ""},
@@ -193,13 +196,12 @@ const std::vector<Case>& Cases() {
        [](Stage& s, const std::string& f) {
          s.PutFile(f + "\\L.DAT", "locked", 0);
          s.Lock(f + "\\L.DAT");
-         std::string read = Bytes(s, f + "\\L.DAT");
-         if (read == "unreadable") read += " (error " + std::to_string(s.Files().LastError()) + ")";
+         const std::string read = Bytes(s, f + "\\L.DAT");
          const std::string opened = s.Files().OpenBinary(f + "\\L.DAT") ? "opened" : "not opened";
          return read + ", " + opened + ", " +
-                Refused(s.Files().CopyFile(f + "\\L.DAT", f + "\\M.DAT", true));
+                Outcome(s.Files().CopyFile(f + "\\L.DAT", f + "\\M.DAT", true));
        },
-       "unreadable (error 32), not opened, refused", ""},
+       "unreadable, not opened, error 32", ""},
 
       // ----------------------------------------------------------------- case
       {"case", "an accented upper-case name is found by its lower-case letters",
@@ -276,7 +278,7 @@ const std::vector<Case>& Cases() {
          const std::string temp = f + "\\~ordovan-00000000.tmp";
          std::string out = Refused(x.CopyFile(f + "\\STORED.DLL", temp, true));
          out += ", " + Refused(x.FlushFile(temp));
-         out += ", " + Refusal(s, x.MoveFileEx(temp, f + "\\OLD.DLL", kReplace));
+         out += ", " + Refusal(x.MoveFileEx(temp, f + "\\OLD.DLL", kReplace));
          return out + ", " + Bytes(s, f + "\\OLD.DLL") + ", " +
                 std::to_string(x.Find(temp).size()) + " left";
        },
@@ -285,7 +287,7 @@ const std::vector<Case>& Cases() {
        [](Stage& s, const std::string& f) {
          LoadedPair(s, f);
          s.PutFile(f + "\\N.DLL", "new", 0);
-         const std::string moved = Refusal(s, s.Files().MoveFileEx(f + "\\N.DLL", f + "\\A.DLL", kReplace));
+         const std::string moved = Refusal(s.Files().MoveFileEx(f + "\\N.DLL", f + "\\A.DLL", kReplace));
          return moved + ", " +
                 (Bytes(s, f + "\\A.DLL") == Bytes(s, f + "\\B.DLL") ? "kept" : "changed") + ", " +
                 Bytes(s, f + "\\N.DLL");
@@ -296,7 +298,7 @@ const std::vector<Case>& Cases() {
          s.PutFile(f + "\\L.DAT", "locked", 0);
          s.PutFile(f + "\\N.DAT", "new", 0);
          s.Lock(f + "\\L.DAT");
-         const std::string moved = Refusal(s, s.Files().MoveFileEx(f + "\\N.DAT", f + "\\L.DAT", kReplace));
+         const std::string moved = Refusal(s.Files().MoveFileEx(f + "\\N.DAT", f + "\\L.DAT", kReplace));
          return moved + ", " + Bytes(s, f + "\\N.DAT");
        },
        "refused, in use, new", ""},
@@ -330,24 +332,23 @@ const std::vector<Case>& Cases() {
        [](Stage& s, const std::string& f) {
          s.PutFile(f + "\\F.DAT", "data", 0);
          return Refused(s.Files().FlushFile(f + "\\F.DAT")) + ", " +
-                Outcome(s, s.Files().FlushFile(f + "\\NONE.DAT"));
+                Outcome(s.Files().FlushFile(f + "\\NONE.DAT"));
        },
        "done, error 2", ""},
 
       // --------------------------------------------------------------- errors
-      // LastError is the error of the call that just failed, whatever an
-      // earlier call left.
+      // A failed call returns its own error, whatever an earlier call met.
       {"errors", "each failed call reports its own error",
        [](Stage& s, const std::string& f) {
          s.PutFile(f + "\\T.DAT", "there", 0);
          s.PutFile(f + "\\N.DAT", "new", 0);
          FilesPort& x = s.Files();
-         std::string out = Outcome(s, x.MoveFile(f + "\\N.DAT", f + "\\T.DAT"));
-         out += ", " + Outcome(s, x.DeleteFile(f + "\\NONE.DAT"));
-         out += ", " + Outcome(s, x.AppendLine(f + "\\NO\\L.TXT", "x"));
-         out += ", " + Outcome(s, x.MoveFile(f + "\\N.DAT", f + "\\T.DAT"));
-         out += ", " + Outcome(s, x.CopyFile(f + "\\NONE.DAT", f + "\\C.DAT", true));
-         return out + ", " + Outcome(s, x.CreateFolder(f + "\\NO\\SUB"));
+         std::string out = Outcome(x.MoveFile(f + "\\N.DAT", f + "\\T.DAT"));
+         out += ", " + Outcome(x.DeleteFile(f + "\\NONE.DAT"));
+         out += ", " + Outcome(x.AppendLine(f + "\\NO\\L.TXT", "x"));
+         out += ", " + Outcome(x.MoveFile(f + "\\N.DAT", f + "\\T.DAT"));
+         out += ", " + Outcome(x.CopyFile(f + "\\NONE.DAT", f + "\\C.DAT", true));
+         return out + ", " + Outcome(x.CreateFolder(f + "\\NO\\SUB"));
        },
        "error 183, error 2, error 3, error 183, error 2, error 3", ""},
 
@@ -385,17 +386,17 @@ const std::vector<Case>& Cases() {
          s.PutFile(f + "\\N.TXT", "new", 0);
          FilesPort& x = s.Files();
          const std::string target = s.AdminFolder() + "\\ORDRULES.TXT";
-         std::string out = Outcome(s, x.CopyFile(f + "\\N.TXT", target, true));
-         out += ", " + Outcome(s, x.OpenForWriting(target) != nullptr);
-         return out + ", " + Outcome(s, x.AppendLine(target, "x"));
+         std::string out = Outcome(x.CopyFile(f + "\\N.TXT", target, true));
+         out += ", " + Outcome(x.OpenForWriting(target));
+         return out + ", " + Outcome(x.AppendLine(target, "x"));
        },
        "error 5, error 5, error 5", "", true},
       {"rights", "a standard user schedules no delayed move",
        [](Stage& s, const std::string& f) {
          s.BecomeStandardUser();
          s.PutFile(f + "\\N.TXT", "new", 0);
-         return Outcome(s, s.Files().MoveFileEx(f + "\\N.TXT", f + "\\M.TXT",
-                                                kMoveFileDelayUntilReboot | kMoveFileReplaceExisting));
+         return Outcome(s.Files().MoveFileEx(f + "\\N.TXT", f + "\\M.TXT",
+                                             kMoveFileDelayUntilReboot | kMoveFileReplaceExisting));
        },
        "error 5", kNoRightsUnderWine},
       {"rights", "a standard user reads HKLM but may not write it",

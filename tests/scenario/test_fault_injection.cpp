@@ -26,9 +26,9 @@ const std::string kWininit = "C:\\WINDOWS\\WININIT.INI";
 class WatchedMachine : public FakeMachine {
  public:
   bool logWriteFailed = false;
-  bool AppendLine(const std::string& path, const std::string& text) override {
+  FileDone AppendLine(const std::string& path, const std::string& text) override {
     const int64_t before = calls;
-    const bool ok = FakeMachine::AppendLine(path, text);
+    const FileDone ok = FakeMachine::AppendLine(path, text);
     if (before < failAt && calls >= failAt && Upper(path) == Upper(kLog)) logWriteFailed = true;
     return ok;
   }

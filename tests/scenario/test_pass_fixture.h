@@ -95,33 +95,36 @@ class FlakyFiles : public FilesPort {
   std::optional<LocalTime> LastWriteTime(const std::string& p) override {
     return m_.LastWriteTime(p);
   }
-  bool SetAttributes(const std::string& p, uint32_t a) override { return m_.SetAttributes(p, a); }
-  bool CreateFolder(const std::string& p) override { return m_.CreateFolder(p); }
-  bool SetCurrentFolder(const std::string& p) override { return m_.SetCurrentFolder(p); }
-  bool DeleteFile(const std::string& p) override { return m_.DeleteFile(p); }
-  bool CopyFile(const std::string& s, const std::string& t, bool f) override {
+  FileDone SetAttributes(const std::string& p, uint32_t a) override {
+    return m_.SetAttributes(p, a);
+  }
+  FileDone CreateFolder(const std::string& p) override { return m_.CreateFolder(p); }
+  FileDone SetCurrentFolder(const std::string& p) override { return m_.SetCurrentFolder(p); }
+  FileDone DeleteFile(const std::string& p) override { return m_.DeleteFile(p); }
+  FileDone CopyFile(const std::string& s, const std::string& t, bool f) override {
     return m_.CopyFile(s, t, f);
   }
-  bool MoveFileEx(const std::string& s, const std::string& t, uint32_t f) override {
+  FileDone MoveFileEx(const std::string& s, const std::string& t, uint32_t f) override {
     return m_.MoveFileEx(s, t, f);
   }
-  bool MoveFile(const std::string& s, const std::string& t) override { return m_.MoveFile(s, t); }
-  bool FlushFile(const std::string& p) override { return m_.FlushFile(p); }
+  FileDone MoveFile(const std::string& s, const std::string& t) override {
+    return m_.MoveFile(s, t);
+  }
+  FileDone FlushFile(const std::string& p) override { return m_.FlushFile(p); }
   std::optional<std::string> ReadAll(const std::string& p) override { return m_.ReadAll(p); }
   std::unique_ptr<LineReader> OpenForReading(const std::string& p) override {
     auto inner = m_.OpenForReading(p);
     if (!inner || Upper(p) != Upper(failingReadPath)) return inner;
     return std::make_unique<Reader>(std::move(inner), linesBeforeFailure);
   }
-  std::unique_ptr<LineWriter> OpenForWriting(const std::string& p) override {
-    auto inner = m_.OpenForWriting(p);
-    if (!inner || Upper(p) != Upper(failingWritePath)) return inner;
-    return std::make_unique<Writer>(std::move(inner));
+  OpenedWriter OpenForWriting(const std::string& p) override {
+    OpenedWriter inner = m_.OpenForWriting(p);
+    if (!inner.writer || Upper(p) != Upper(failingWritePath)) return inner;
+    return {std::make_unique<Writer>(std::move(inner.writer)), 0};
   }
-  bool AppendLine(const std::string& p, const std::string& t) override {
+  FileDone AppendLine(const std::string& p, const std::string& t) override {
     return m_.AppendLine(p, t);
   }
-  uint32_t LastError() override { return m_.LastError(); }
   std::unique_ptr<BlockReader> OpenBinary(const std::string& p) override {
     return m_.OpenBinary(p);
   }
@@ -142,11 +145,12 @@ class FlakyFiles : public FilesPort {
   };
   struct Writer : LineWriter {
     explicit Writer(std::unique_ptr<LineWriter> inner) : inner(std::move(inner)) {}
-    bool WriteLine(const std::string& text) override {
+    FileDone WriteLine(const std::string& text) override {
       inner->WriteLine(text);
-      return ++count < 2;  // the disk fills up at the second line
+      // The disk fills up at the second line.
+      return ++count < 2 ? FileDone{} : FileDone::Failed(kErrorDiskFull);
     }
-    bool Close() override { return inner->Close(); }
+    FileDone Close() override { return inner->Close(); }
     std::unique_ptr<LineWriter> inner;
     int count = 0;
   };

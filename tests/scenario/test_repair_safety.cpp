@@ -286,8 +286,9 @@ TEST(RepairSafety, Windows98PutsTheCompleteCopyInByDeleteAndRename) {
   EXPECT_EQ(OurTemps(b.m), Lines{});
   // The same machine refuses MoveFileEx outright.
   b.m.AddFile("C:\\T\\A", "a");
-  EXPECT_FALSE(b.m.MoveFileEx("C:\\T\\A", "C:\\T\\B", kMoveFileReplaceExisting));
-  EXPECT_EQ(b.m.LastError(), kErrorCallNotImplemented);
+  const FileDone moved = b.m.MoveFileEx("C:\\T\\A", "C:\\T\\B", kMoveFileReplaceExisting);
+  EXPECT_FALSE(moved);
+  EXPECT_EQ(moved.error, kErrorCallNotImplemented);
 }
 
 TEST(RepairSafety, StaleTemporaryFilesOfOursGoAndNothingElse) {

@@ -254,7 +254,7 @@ TEST_F(Trust, NoOneSwapsAStoredCopyWhileARunWithRightsCopiesIt) {
       // hook must not reset itself: that destroys the running function.)
       if (attempts > 0 || Upper(source) != Upper(kStored)) return;
       ++attempts;
-      if (auto w = m.OpenForWriting(kStored)) swapped = w->WriteLine("planted") && w->Close();
+      if (auto w = m.OpenForWriting(kStored).writer) swapped = w->WriteLine("planted") && w->Close();
     };
     RunProgram(m, "R");
     m.beforeCopy = nullptr;

@@ -225,6 +225,23 @@ TEST(UnattendedFailedWrites, EachUnwritableItemEndsWith1603AndSaysWhy) {
          };
        },
        "! Sikertelen írás: C:\\Program Files\\Common Files\\velkor\\restart.lst"},
+      {"restart marker: the disk fills up, and a scanner holds the new file when it is removed",
+       [](FakeMachine& m, Product& p) {
+         LayCleanRepair(m, p);
+         m.File(kSys + "NEW.DLL")->InUse = true;
+         m.AddFolder(kVelkor);
+         m.beforeCopy = [&m](const std::string& source) {
+           if (Upper(source) == Upper(kInst + "NEW.DLL")) m.RefuseWritesBelow(kVelkor, kErrorDiskFull);
+         };
+         // The failed write's reason is what is logged, not the removal's.
+         m.refuse = [](const std::string& call, const std::string& target) {
+           return call == "DeleteFile" && target.find("~ordovan-") != std::string::npos
+                      ? kErrorSharingViolation
+                      : 0u;
+         };
+       },
+       "! Sikertelen írás: C:\\Program Files\\Common Files\\velkor\\restart.lst (hibakód: 112, "
+       "megtelt a lemez)"},
       {"shortcut: the link is not made",
        [](FakeMachine& m, Product& p) {
          LayCleanRepair(m, p);
