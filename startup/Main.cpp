@@ -167,13 +167,11 @@ int32_t Main(Run& run) {
   run.state.Unattended = own.unattended || run.platform.machine.RunsAsSystemWithoutDesktop() ||
                          run.platform.machine.WindowStationHidden();
   // A deployment tool is told to retry rather than left waiting for ever.
-  if (run.state.Unattended) run.state.RepairLockTimeoutMs = kUnattendedLockWaitMs;
+  if (run.state.Unattended) run.repairLock.SetWaitLimit(kUnattendedLockWaitMs);
   if (!run.platform.locks.TakeInstanceMark()) {
+    run.anotherInstanceRunning = true;
     // A deployment tool is told to try again later.
-    if (run.state.Unattended) {
-      run.state.RepairLockTimedOut = true;
-      EndProgram(run, 0);
-    }
+    if (run.state.Unattended) EndProgram(run, 0);
     return 0;
   }
 

@@ -246,7 +246,7 @@ bool RefreshBehindGate(Run& run, const std::string& marker, const std::string& l
   // Another run held the lock: when it refreshed the marker list, it did
   // this changed run's work, and this run only checks.
   if (gate == WriteGate::Redo && MarkerMatchesList(run, marker, list)) gate = WriteGate::Stop;
-  const bool timedOut = run.state.RepairLockTimedOut;
+  const bool timedOut = run.repairLock.TimedOut();
   if (gate != WriteGate::Stop)
     RefreshChangedInstallation(run, marker, list);
   else
@@ -281,7 +281,7 @@ void CheckInstallation(Run& run) {
   if (!stopped) EndIfEnding(run, RunComponentPass(run).ending);
   // A run that repaired also clears what a killed run left beside its
   // marker files.
-  if (run.repairLockHeld) RemoveStaleTemps(run, MarkerFolderWithoutSeparator(run));
+  if (run.repairLock.Held()) RemoveStaleTemps(run, MarkerFolderWithoutSeparator(run));
   FinishCheck(run);
 }
 

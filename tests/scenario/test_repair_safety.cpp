@@ -473,12 +473,12 @@ TEST(RepairLock, AWaitThatRunsOutWritesNothingAndEndsAsAnError) {
   m.currentFolder = kProgram;
   Platform pf = m.platform();
   Session run(pf);
-  run.state.RepairLockTimeoutMs = 10 * 60 * 1000;
+  run.repairLock.SetWaitLimit(10 * 60 * 1000);
   try {
     Main(run);
   } catch (const ProgramEnded&) {
   }
-  EXPECT_TRUE(run.state.RepairLockTimedOut);
+  EXPECT_TRUE(run.repairLock.TimedOut());
   EXPECT_TRUE(run.state.ErrorReported);
   EXPECT_EQ(m.lockRequests.size(), 1u);
   EXPECT_EQ(m.lockRequests[0].second, 600000u);
