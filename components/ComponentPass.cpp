@@ -405,7 +405,7 @@ PassResult RunComponentPass(Run& run) {
     const LineOutcome& out = pass.lines.back();
     pass.ending = out.ending;
     // The run is over, or the wait for another run's repair ran out.
-    return out.ending || out.action == LineAction::Stopped || run.state.RepairLockTimedOut;
+    return out.ending || out.action == LineAction::Stopped || run.repairLock.TimedOut();
   });
   return pass;
 }

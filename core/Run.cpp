@@ -23,10 +23,11 @@ std::string Run::ProgramFolder() {
   return folder;
 }
 
-int32_t UnattendedExitStatus(const RunTally& tally, const RunState& st, int32_t code) {
+int32_t UnattendedExitStatus(const Run& run, int32_t code) {
+  const RunTally& tally = run.tally;
   // A deployment tool that cannot read the log learns that first.
   if (tally.LogUnwritable()) return kExitLogFailed;
-  if (st.RepairLockTimedOut) return kExitAnotherRepairRunning;
+  if (run.anotherInstanceRunning || run.repairLock.TimedOut()) return kExitAnotherRepairRunning;
   if (code >= 200 || tally.ErrorReported() || tally.UnattendedError() || tally.CopyErrors() > 0 ||
       tally.TypeLibraryErrors() > 0 || tally.DllErrors() > 0 || tally.FailedWrites() > 0)
     return kExitFatalError;
@@ -42,12 +43,13 @@ Ending RightsFailure(Run& run) {
   run.rightsRequest = nullptr;
   if (!request) return std::nullopt;
   // The elevated instance repairs the same installation: it needs the lock.
-  ReleaseRepairLock(run);
+  run.repairLock.Release();
   return request();
 }
 
-std::string RepairLockName(Run& run) {
-  if (!run.repairLockName.empty()) return run.repairLockName;
+namespace {
+
+std::string ReadRepairLockName(Run& run) {
   // One installation, one lock, however its folder is spelled: the
   // folder's identity where the system gives one, else its letters,
   // folded as Windows folds them. A mutex name may not hold "\": either
@@ -67,50 +69,31 @@ std::string RepairLockName(Run& run) {
   char hex[17];
   std::snprintf(hex, sizeof hex, "%016llX", static_cast<unsigned long long>(hash));
   // The older systems know only the plain name.
-  run.repairLockName =
+  std::string name =
       std::string(HasSessions(run.setup.Os) ? "Global\\" : "") + "ORDOVAN-REPAIR-" + hex;
-  run.platform.machine.DebugTrace("ORDOVAN: repair lock " + run.repairLockName);
-  return run.repairLockName;
+  run.platform.machine.DebugTrace("ORDOVAN: repair lock " + name);
+  return name;
+}
+
+}  // namespace
+
+std::string RepairLockName(Run& run) {
+  return run.repairLock.Name([&run] { return ReadRepairLockName(run); });
 }
 
 WriteGate OpenWriteGate(Run& run) {
-  if (run.state.RepairLockTimedOut) return WriteGate::Stop;
-  if (run.repairLockHeld || run.repairLockUnavailable) return WriteGate::Go;
-  const std::string name = RepairLockName(run);
-  const bool letGo = run.repairLockLetGo;
-  switch (run.platform.locks.AcquireRepairLock(name, run.state.RepairLockTimeoutMs)) {
-    case LockResult::Acquired:
-      run.repairLockHeld = true;
-      run.repairLockLetGo = false;
-      // Whoever held it while this run let it go may have done this work.
-      return letGo ? WriteGate::Redo : WriteGate::Go;
-    case LockResult::AcquiredAfterWait:
-      run.repairLockHeld = true;
-      run.repairLockLetGo = false;
-      return WriteGate::Redo;
-    case LockResult::TimedOut:
-      run.state.RepairLockTimedOut = true;
-      run.tally.ErrorWasReported();
-      // A run that gives up says so in its log, also a quick one, and in
-      // the check window's error list.
-      BecomeVerbose(run);
-      WriteLog(run, run.Text(tx::RepairLockTimedOut));
-      run.Window().SendMessage("", "", run.Text(tx::RepairLockTimedOut).substr(2));
-      return WriteGate::Stop;
-    case LockResult::Failed:
-      break;
+  const RepairLock::Passage passage = run.repairLock.Open([&run] { return ReadRepairLockName(run); });
+  if (passage.timedOutNow) {
+    run.tally.ErrorWasReported();
+    // A run that gives up says so in its log, also a quick one, and in
+    // the check window's error list.
+    BecomeVerbose(run);
+    WriteLog(run, run.Text(tx::RepairLockTimedOut));
+    run.Window().SendMessage("", "", run.Text(tx::RepairLockTimedOut).substr(2));
   }
   // The system has no such object for this process: write as before.
-  run.repairLockUnavailable = true;
-  TraceIgnored(run, "no repair lock");
-  return WriteGate::Go;
-}
-
-void ReleaseRepairLock(Run& run) {
-  if (!run.repairLockHeld) return;
-  run.platform.locks.ReleaseRepairLock();
-  run.repairLockHeld = false;
-  run.repairLockLetGo = true;
+  if (passage.noLock) TraceIgnored(run, "no repair lock");
+  return passage.gate;
 }
 
 Ending RightsFailureIfDenied(Run& run, uint32_t error) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/OsCode.h"
+#include "core/RepairLock.h"
 #include "core/RunSetup.h"
 #include "core/RunTally.h"
 #include "core/Texts.h"
@@ -19,10 +20,7 @@
 
 namespace ordovan {
 
-// How long a run waits for another run's repair of the same installation.
-inline constexpr uint32_t kRepairLockWaitMs = 10u * 60u * 1000u;
-
-// What changes in a run besides its tally.
+// What changes in a run besides its setup, its tally and its repair lock.
 struct RunState {
   // The run logs and shows its work in detail: as the switches set it
   // (RunSetup::Verbose), raised later by BecomeVerbose (core/RunLog).
@@ -30,14 +28,6 @@ struct RunState {
   // A verbose or failed check of an unchanged list showed its outcome in a
   // box: then the finish does not start the main program.
   bool MainProgramWithheld = false;
-
-  // The repair lock: how long this run waits for another run's repair
-  // before it gives up, and whether it gave up. A run that gave up writes
-  // nothing more and ends as a run that reported an error. No run holds the
-  // lock while a window waits for a person, so a wait this long means the
-  // other run is stuck.
-  uint32_t RepairLockTimeoutMs = kRepairLockWaitMs;
-  bool RepairLockTimedOut = false;
 };
 
 // What an elevated instance tells the instance waiting for it, packed into
@@ -91,7 +81,7 @@ class Run {
   RunSetup setup_;
 
  public:
-  explicit Run(Platform& machine) : platform(machine) {}
+  explicit Run(Platform& machine) : platform(machine), repairLock(machine.locks) {}
   Run(const Run&) = delete;
   Run& operator=(const Run&) = delete;
 
@@ -134,15 +124,12 @@ class Run {
   // against change while it copies and registers it.
   bool raisedRights = false;
 
-  // Whether this run holds the repair lock, or found that it cannot have
-  // one (then it writes as before, without it).
-  bool repairLockHeld = false;
-  bool repairLockUnavailable = false;
-  // The lock was let go (for a window, or for the elevated instance): when
-  // the next write takes it again, another run may have repaired meanwhile.
-  bool repairLockLetGo = false;
-  // Its name, read at the first write and kept.
-  std::string repairLockName;
+  // The repair lock of this installation; every write passes its gate
+  // (OpenWriteGate).
+  RepairLock repairLock;
+  // Another instance of this program was running when this one started:
+  // this one ended at once.
+  bool anotherInstanceRunning = false;
   // Folders (upper case) already rid of an earlier run's temporary files.
   std::set<std::string> foldersSwept;
   // Where an unattended run's log goes once install\ordlog.DBG refused a
@@ -170,14 +157,14 @@ class Run {
 // The exit status of an unattended run, in the codes deployment tools read
 // (those of Windows Installer): 0 done, 3010 done but a restart is needed,
 // 1603 an error was reported or a write did not happen, 1618 another
-// repair held the installation, 1622 the run log could not be written.
-// code is what the interactive run would end with (200 and up: the
-// preparation failed).
+// instance or another repair held the installation, 1622 the run log could
+// not be written. code is what the interactive run would end with (200 and
+// up: the preparation failed).
 inline constexpr int32_t kExitRestartRequired = 3010;
 inline constexpr int32_t kExitFatalError = 1603;
 inline constexpr int32_t kExitAnotherRepairRunning = 1618;
 inline constexpr int32_t kExitLogFailed = 1622;
-int32_t UnattendedExitStatus(const RunTally& tally, const RunState& st, int32_t code);
+int32_t UnattendedExitStatus(const Run& run, int32_t code);
 
 // A step met an access-denied failure that only missing administrator
 // rights explain. When this run may still ask, it asks now. After an
@@ -193,14 +180,9 @@ int32_t UnattendedExitStatus(const RunTally& tally, const RunState& st, int32_t 
 
 // Every step that writes into the installation (the marker list, the
 // shortcuts, the uninstall entry, a replacement, a registration, the
-// restart marker) passes this gate first. The first pass takes the repair
-// lock, which this run then holds until a window waits for a person (see
-// ReleaseRepairLock) or its end, so a check that needs nothing never
-// waits. Go: write. Redo: another run held the lock (or died holding it),
-// or this run let it go since it last wrote, and the other may have done
-// this very work: decide again, then pass the gate again. Stop: the wait
-// ran out, now or before: write nothing.
-enum class WriteGate { Go, Redo, Stop };
+// restart marker) passes the repair lock's gate first (see WriteGate). A
+// wait that runs out is said in the log, also a quick run's, and in the
+// check window's error list, and counts as a reported error.
 WriteGate OpenWriteGate(Run& run);
 // The name of the repair lock: one per installation, machine-wide
 // ("Global\" on Windows 2000 and later, across terminal-server sessions),
@@ -208,11 +190,6 @@ WriteGate OpenWriteGate(Run& run);
 // folder meets the same lock; after its spelling where the identity cannot
 // be read (Windows 9x). Read once, at the first write.
 std::string RepairLockName(Run& run);
-// Lets the lock go before anything that waits for a person or for another
-// instance of this program (a message box, the restart window, the check
-// window's wait at the end, the elevated instance, which needs the lock);
-// the next write takes it again and decides again (WriteGate::Redo).
-void ReleaseRepairLock(Run& run);
 // In a run with raised rights, holds the stored copy open so that no one
 // can write, delete or rename it until the hold is dropped; null otherwise.
 std::unique_ptr<FileHold> HoldStoredCopy(Run& run, const std::string& path);

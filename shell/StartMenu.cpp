@@ -134,15 +134,21 @@ bool ScanIconGroups(LineReader& reader, const IconMacroValues& values, bool desk
   return true;
 }
 
-Ending ReadIconGroups(Run& run, const IconMacroValues& values, bool desktopCopies) {
+Ending ReadIconGroups(Run& run, const IconMacroValues& values, bool desktopCopies,
+                      const MayWrite& mayWrite) {
   Ending ending;
+  bool closed = false;
+  const MayWrite gate = [&mayWrite, &closed] {
+    closed = mayWrite && !mayWrite();
+    return !closed;
+  };
   try {
     auto reader = run.platform.files.OpenForReading(JoinPath(run.ProgramFolder(), "INSTALL\\TELEP.DEF"));
     if (!reader) return ending;
-    // Once the run is over, the rest of the section is read but nothing
-    // more is made or logged.
-    ScanIconGroups(*reader, values, desktopCopies, [&run, &ending](const IconGroupEntry& entry) {
-      if (!ending) ending = CreateIconItem(run, entry);
+    // Once the run is over, or the gate closed, the rest of the section is
+    // read but nothing more is made or logged.
+    ScanIconGroups(*reader, values, desktopCopies, [&](const IconGroupEntry& entry) {
+      if (!ending && !closed) ending = CreateIconItem(run, entry, gate);
     });
   } catch (const ShellFolderError& e) {
     // The reading ends here; the shortcuts made so far stay.
@@ -151,7 +157,7 @@ Ending ReadIconGroups(Run& run, const IconMacroValues& values, bool desktopCopie
   return ending;
 }
 
-Ending CreateIconItem(Run& run, const IconGroupEntry& entry) {
+Ending CreateIconItem(Run& run, const IconGroupEntry& entry, const MayWrite& mayWrite) {
   WriteLog(run, run.Text(tx::StartMenuName) + entry.GroupName);
   WriteLog(run, run.Text(tx::StartMenuIcon) + entry.ShortcutName);
   WriteLog(run, run.Text(tx::StartMenuTitle) + entry.Target);
@@ -171,6 +177,9 @@ Ending CreateIconItem(Run& run, const IconGroupEntry& entry) {
   }
 
   if (entry.GroupName.empty() || entry.ShortcutName.empty() || entry.Target.empty()) return std::nullopt;
+  // Each shortcut passes the gate on its own: the box above lets the
+  // repair lock go.
+  if (mayWrite && !mayWrite()) return std::nullopt;
 
   IconGroupEntry item = entry;
   item.Target = JoinPath(run.ProgramFolder(), entry.Target);
@@ -210,7 +219,7 @@ Ending CreateStartMenuShortcut(Run& run, const IconGroupEntry& entry) {
   return std::nullopt;
 }
 
-Ending RebuildStartMenu(Run& run) {
+Ending RebuildStartMenu(Run& run, const MayWrite& mayWrite) {
   WriteLog(run, run.Text(tx::StartMenuRebuild));
 
   // The INSTALL copy of the central definition, read without log lines.
@@ -221,7 +230,7 @@ Ending RebuildStartMenu(Run& run) {
   values.SharedFolderName = CentralFieldOf(content, CentralField::SharedFolderName);
 
   if (!FileExists(run, JoinPath(run.ProgramFolder(), "INSTALL\\TELEP.DEF"))) return std::nullopt;
-  return ReadIconGroups(run, values, true);
+  return ReadIconGroups(run, values, true, mayWrite);
 }
 
 Ending RefreshShortcutsAtFinish(Run& run) {

@@ -30,9 +30,14 @@ struct IconGroupEntry {
   std::string DesktopCopyName;
 };
 
+// Asked right before each shortcut is made, after any window on the way:
+// false when the rebuild is to make nothing more (the run's writes stopped,
+// or another run did this work meanwhile). Empty: every shortcut is made.
+using MayWrite = std::function<bool()>;
+
 // Each of these returns the end of the run when a shortcut that lacked the
 // rights led to an elevated instance that did the run.
-Ending RebuildStartMenu(Run& run);
+Ending RebuildStartMenu(Run& run, const MayWrite& mayWrite = {});
 // Lets no ShellFolderError out: the finish goes on whatever the refresh met.
 Ending RefreshShortcutsAtFinish(Run& run);
 
@@ -53,10 +58,12 @@ bool ScanIconGroups(LineReader& reader, const IconMacroValues& values, bool desk
                     const std::function<void(const IconLineNote&)>& onLine = {});
 // Reads <program folder>\INSTALL\TELEP.DEF and creates its entries. Any
 // error ends the reading quietly; what was created stays.
-[[nodiscard]] Ending ReadIconGroups(Run& run, const IconMacroValues& values, bool desktopCopies);
+[[nodiscard]] Ending ReadIconGroups(Run& run, const IconMacroValues& values, bool desktopCopies,
+                                    const MayWrite& mayWrite = {});
 std::string ExpandIconValue(const IconMacroValues& values, const std::string& text);
 bool IsValidGroupName(const std::string& name);
-[[nodiscard]] Ending CreateIconItem(Run& run, const IconGroupEntry& entry);
+[[nodiscard]] Ending CreateIconItem(Run& run, const IconGroupEntry& entry,
+                                    const MayWrite& mayWrite = {});
 // entry with Target already the absolute target path.
 [[nodiscard]] Ending CreateStartMenuShortcut(Run& run, const IconGroupEntry& entry);
 

@@ -12,10 +12,10 @@ namespace ordovan {
 void EndProgram(Run& run, int32_t code) {
   if (run.elevatedInstance) EndWithHandover(run, Handover::End, code);
   if (run.setup.Unattended) {
-    const int32_t status = UnattendedExitStatus(run.tally, run.state, code);
+    const int32_t status = UnattendedExitStatus(run, code);
     WriteLog(run, run.Text(tx::ExitStatus) + std::to_string(status));
     // That line may have been the first the log refused.
-    const int32_t last = UnattendedExitStatus(run.tally, run.state, code);
+    const int32_t last = UnattendedExitStatus(run, code);
     if (last != status) WriteLog(run, run.Text(tx::ExitStatus) + std::to_string(last));
     code = last;
   }

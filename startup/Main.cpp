@@ -165,13 +165,11 @@ int32_t Main(Run& run) {
                           run.platform.machine.WindowStationHidden();
   run.Prepare([unattended](RunSetup& setup) { setup.Unattended = unattended; });
   // A deployment tool is told to retry rather than left waiting for ever.
-  if (run.setup.Unattended) run.state.RepairLockTimeoutMs = kUnattendedLockWaitMs;
+  if (run.setup.Unattended) run.repairLock.SetWaitLimit(kUnattendedLockWaitMs);
   if (!run.platform.locks.TakeInstanceMark()) {
+    run.anotherInstanceRunning = true;
     // A deployment tool is told to try again later.
-    if (run.setup.Unattended) {
-      run.state.RepairLockTimedOut = true;
-      EndProgram(run, 0);
-    }
+    if (run.setup.Unattended) EndProgram(run, 0);
     return 0;
   }
 

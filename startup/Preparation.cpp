@@ -95,15 +95,39 @@ bool MarkerMatchesList(Run& run, const std::string& marker, const std::string& l
          *markerSize == *listSize;
 }
 
+// Each write of the refresh passes the gate on its own: a window on the way
+// (the start-menu group name's box) lets the repair lock go, and meanwhile
+// another run may have done this refresh. Once it has (its marker list
+// matches), or the wait for the lock ran out, the refresh writes nothing
+// more; closed remembers that.
+MayWrite RefreshGate(Run& run, const std::string& marker, const std::string& list, bool& closed) {
+  return [&run, &marker, &list, &closed] {
+    if (closed) return false;
+    switch (OpenWriteGate(run)) {
+      case WriteGate::Go:
+        break;
+      case WriteGate::Redo:
+        closed = MarkerMatchesList(run, marker, list);
+        break;
+      case WriteGate::Stop:
+        closed = true;
+        break;
+    }
+    return !closed;
+  };
+}
+
 // The work of a run that found the installation changed: the start menu,
 // the uninstall entry, the marker list and the flag files.
 void RefreshChangedInstallation(Run& run, const std::string& marker, const std::string& list) {
   const RunSetup& setup = run.setup;
   const std::string program = run.ProgramFolder();
   const std::string central = JoinPath(program, "KOZPONT.DEF");
-  EndIfEnding(run, RebuildStartMenu(run));
+  bool closed = false;
+  const MayWrite mayWrite = RefreshGate(run, marker, list, closed);
+  EndIfEnding(run, RebuildStartMenu(run, mayWrite));
   const std::string uninstaller = setup.BaseFolder + "\\" + setup.AppFolderName + "\\UnInstall.exe";
-  if (FileExists(run, central) && FileExists(run, uninstaller)) {
+  if (FileExists(run, central) && FileExists(run, uninstaller) && mayWrite()) {
     // The product name is both the entry's key and the name Windows shows.
     // Read once for each, as each read is logged: the log keeps both lines.
     const std::string key = GetCentralField(run, CentralField::ProductName);
@@ -111,6 +135,7 @@ void RefreshChangedInstallation(Run& run, const std::string& marker, const std::
     EndIfEnding(run, RegisterUninstall(run, key, name, uninstaller));
   }
   BecomeVerbose(run);
+  if (!mayWrite()) return;
   SetFileAttrIfPresent(run, marker, 0);
   // The copy keeps the list's last-write time, so the next run compares
   // equal; a failed copy only means the next run is a full check again.
@@ -251,12 +276,12 @@ bool RefreshBehindGate(Run& run, const std::string& marker, const std::string& l
   // Another run held the lock: when it refreshed the marker list, it did
   // this changed run's work, and this run only checks.
   if (gate == WriteGate::Redo && MarkerMatchesList(run, marker, list)) gate = WriteGate::Stop;
-  const bool timedOut = run.state.RepairLockTimedOut;
   if (gate != WriteGate::Stop)
     RefreshChangedInstallation(run, marker, list);
   else
     BecomeVerbose(run);
-  return timedOut;
+  // Also when it ran out at a write of the refresh.
+  return run.repairLock.TimedOut();
 }
 
 }  // namespace
@@ -286,7 +311,7 @@ void CheckInstallation(Run& run) {
   if (!stopped) EndIfEnding(run, RunComponentPass(run).ending);
   // A run that repaired also clears what a killed run left beside its
   // marker files.
-  if (run.repairLockHeld) RemoveStaleTemps(run, MarkerFolderWithoutSeparator(run));
+  if (run.repairLock.Held()) RemoveStaleTemps(run, MarkerFolderWithoutSeparator(run));
   FinishCheck(run);
 }
 

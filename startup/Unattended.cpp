@@ -85,7 +85,7 @@ void GatedWindows::RunMessageLoop() {
 }
 
 void GatedWindows::LetLockGo() {
-  if (run_) ReleaseRepairLock(*run_);
+  if (run_) run_->repairLock.Release();
 }
 
 }  // namespace ordovan

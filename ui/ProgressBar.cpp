@@ -1,7 +1,5 @@
 #include "ui/ProgressBar.h"
 
-#include <cstdlib>
-
 #include "ui/Layout.h"
 
 namespace ordovan::ui {
@@ -16,10 +14,6 @@ constexpr uint32_t kWhite = 0xFFFFFF;
 double Number(const PropertyBag& bag, const char* key, double fallback) {
   auto it = bag.Numbers.find(key);
   return it == bag.Numbers.end() ? fallback : it->second;
-}
-
-void Store(PropertyBag& bag, const char* key, double value, double fallback) {
-  if (value != fallback) bag.Numbers[key] = value;
 }
 
 bool SamePaint(const ProgressPaint& a, const ProgressPaint& b) {
@@ -49,31 +43,6 @@ void ProgressBar::Attach(std::function<void(const ProgressPaint&)> sink, int32_t
   lastEmitted_.reset();
 }
 
-double ProgressBar::ToDouble(const std::string& text) {
-  size_t b = text.find_first_not_of(" \t");
-  if (b == std::string::npos) return 0;
-  size_t e = text.find_last_not_of(" \t");
-  const std::string t = text.substr(b, e - b + 1);
-  char* end = nullptr;
-  const double d = std::strtod(t.c_str(), &end);
-  return (end == t.c_str() + t.size()) ? d : 0;
-}
-
-// ---------------------------------------------------------------- lifecycle
-
-void ProgressBar::InitProperties() {
-  orientation_ = 0;
-  min_ = 0;
-  max_ = 100;
-  value_ = 0;
-  paint_.ForeColor = kBuiltInBar;
-  paint_.BackColor = kWhite;
-  paint_.ProgressColor = 0;
-  paint_.Appearance = 1;
-  paint_.BorderStyle = 1;
-  font_ = FontSpec{};
-}
-
 void ProgressBar::ReadProperties(const PropertyBag& bag, const FontSpec& containerFont) {
   // Taken as stored: the range checks are for callers, not for the store.
   min_ = Number(bag, "Min", 0);
@@ -91,37 +60,11 @@ void ProgressBar::ReadProperties(const PropertyBag& bag, const FontSpec& contain
   Emit();
 }
 
-PropertyBag ProgressBar::WriteProperties(const FontSpec& containerFont) const {
-  PropertyBag bag;
-  Store(bag, "Min", min_, 0);
-  Store(bag, "Max", max_, 100);
-  Store(bag, "Value", value_, 0);
-  Store(bag, "Orientation", orientation_, 0);
-  Store(bag, "ForeColor", paint_.ForeColor, 0);
-  Store(bag, "BackColor", paint_.BackColor, 0);
-  Store(bag, "ProgressColor", paint_.ProgressColor, 0);
-  Store(bag, "Appearance", paint_.Appearance, 1);
-  Store(bag, "BorderStyle", paint_.BorderStyle, 1);
-  if (!(font_ == containerFont)) bag.Font = font_;
-  return bag;
-}
-
 // --------------------------------------------------------------- properties
 
 void ProgressBar::SetValue(double x) {
   if (x < min_ || x > max_) return;  // refused silently
   value_ = x;
-  ++propertyChanges_;
-  RedrawBar();
-}
-
-void ProgressBar::SetValueText(const std::string& value) { SetValue(ToDouble(value)); }
-
-void ProgressBar::SetMin(double x) {
-  if (x > max_ || x > value_) return;
-  min_ = x;
-  SetValue(min_);
-  ++propertyChanges_;
   RedrawBar();
 }
 
@@ -129,51 +72,7 @@ void ProgressBar::SetMax(double x) {
   if (x < min_ || x < value_) return;
   max_ = x;
   SetValue(min_);  // a new range starts again from the bottom
-  ++propertyChanges_;
   RedrawBar();
-}
-
-void ProgressBar::SetOrientation(int32_t v) {
-  orientation_ = v;
-  ++propertyChanges_;
-  RedrawBar();
-}
-
-void ProgressBar::SetBorderStyle(int32_t v) {
-  paint_.BorderStyle = static_cast<int16_t>(v);
-  ++propertyChanges_;
-  Layout();
-  Emit();
-}
-
-void ProgressBar::SetAppearance(int32_t v) {
-  paint_.Appearance = static_cast<int16_t>(v);
-  ++propertyChanges_;
-  Emit();
-}
-
-void ProgressBar::SetForeColor(uint32_t c) {
-  paint_.ForeColor = c;
-  ++propertyChanges_;
-  Emit();
-}
-
-void ProgressBar::SetBackColor(uint32_t c) {
-  paint_.BackColor = c;
-  ++propertyChanges_;
-  Emit();
-}
-
-void ProgressBar::SetProgressColor(uint32_t c) {
-  paint_.ProgressColor = c;
-  ++propertyChanges_;
-  Emit();
-}
-
-void ProgressBar::SetFont(const FontSpec& f) {
-  font_ = f;
-  ++propertyChanges_;
-  Emit();
 }
 
 // ------------------------------------------------------------ layout, paint
@@ -203,9 +102,7 @@ void ProgressBar::Layout() {
   // whatever its length.
   paint_.Label = {0, 0, W, H};
   RedrawBar();
-  ++resizeEvents_;
   Emit();
-  if (resizeHandler_) resizeHandler_();
 }
 
 void ProgressBar::RedrawBar() {

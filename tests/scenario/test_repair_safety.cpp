@@ -474,12 +474,12 @@ TEST(RepairLock, AWaitThatRunsOutWritesNothingAndEndsAsAnError) {
   m.currentFolder = kProgram;
   Platform pf = m.platform();
   Session run(pf);
-  run.state.RepairLockTimeoutMs = 10 * 60 * 1000;
+  run.repairLock.SetWaitLimit(10 * 60 * 1000);
   try {
     Main(run);
   } catch (const ProgramEnded&) {
   }
-  EXPECT_TRUE(run.state.RepairLockTimedOut);
+  EXPECT_TRUE(run.repairLock.TimedOut());
   EXPECT_TRUE(run.tally.ErrorReported());
   EXPECT_EQ(m.lockRequests.size(), 1u);
   EXPECT_EQ(m.lockRequests[0].second, 600000u);
@@ -621,6 +621,76 @@ TEST(RepairLock, AfterAWindowTheNextWriteTakesTheLockAgainAndDecidesAgain) {
   EXPECT_EQ(std::count(o.log.begin(), o.log.end(), "  SIKERES MASOLAS:U.DLL"), 1);
   ASSERT_EQ(m.lockRequests.size(), 2u);
   EXPECT_EQ(m.lockRequests[0].first, m.lockRequests[1].first);
+}
+
+// A changed product whose start-menu group name gets a box (it holds a
+// "."): the box waits for a person before each shortcut, the lock let go.
+// Its one component is up to date, so only the refresh writes.
+void LayGroupNameBox(FakeMachine& m) {
+  m.AddFolder("C:\\PROD\\APP\\install");
+  Product p;
+  p.installList = {"A.DLL,$(WinSysPath),,,9,2.0.0.0,A"};
+  LayProduct(m, p);
+  m.AddVersionedFile(kSys + "A.DLL", 2, 0, 0, 0, "A");
+  m.AddVersionedFile(kInst + "A.DLL", 2, 0, 0, 0, "A");
+  m.AddFolder(m.programsFolderCommon);
+  m.AddFile("C:\\PROD\\TERMAPP\\UnInstall.exe", "MZ");
+  m.AddFile(kInst + "TELEP.DEF",
+            "[IconGroups]\r\nName=\"Prod v1.0\"\r\nIcon1=\"Term\"\r\nTitle1=\"TERM.EXE\"\r\n"
+            "Icon2=\"Doc\"\r\nTitle2=\"DOC.PDF\"\r\n");
+}
+
+// The shortcuts after the group name's box pass the gate as every write
+// does: the lock is taken again; when another run did the refresh while
+// the box waited, this run makes nothing more of it; when the other still
+// holds the lock after the wait, this run writes nothing at all.
+TEST(RepairLock, AfterTheGroupNameBoxEachShortcutPassesTheGate) {
+  const std::string uninstallKey =
+      "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Ordovan Demo";
+  struct Case {
+    const char* name;
+    bool otherRefreshes;  // else the other keeps the lock past the wait
+    bool other;
+    size_t links;  // made by both runs
+    size_t boxes;
+    bool refreshed;  // the marker list and the uninstall entry are there
+  } cases[] = {
+      {"no one else", false, false, 2, 2, true},
+      {"another run refreshes meanwhile", true, true, 2, 3, true},
+      {"another run holds the lock past the wait", false, true, 0, 1, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeMachine m;
+    LayGroupNameBox(m);
+    bool arranged = !c.other;
+    m.whileWindowOpen = [&](const std::string& window) {
+      if (window != "message box" || arranged) return;
+      arranged = true;
+      m.repairLockBusy = true;
+      m.keptPastTimeout = !c.otherRefreshes;
+      m.whileWaitingForLock = [&] {
+        const std::string own = m.modulePath;
+        m.modulePath = "C:\\PROD\\APP\\ORDOVAN2.EXE";
+        RunCatching(m, "R");
+        m.modulePath = own;
+      };
+    };
+    m.pressExitInLoop = true;
+    const Outcome o = RunProgram(m, "R");
+    EXPECT_EQ(m.shellLinkCalls.size(), c.links);
+    EXPECT_EQ(m.messageBoxes.size(), c.boxes);
+    EXPECT_EQ(m.HasFile(kMarker), c.refreshed);
+    EXPECT_EQ(m.HasKey(kHkeyLocalMachine, uninstallKey), c.refreshed);
+    EXPECT_EQ(m.windowsWithLockHeld, Lines{});
+    // Taken for the refresh, then again after each box.
+    if (!c.other) {
+      EXPECT_EQ(m.lockRequests.size(), 3u);
+    }
+    EXPECT_EQ(Logged(o.log, "! Egy másik futás javítja a telepítést; a várakozási idő lejárt, "
+                            "nincs javítás."),
+              c.other && !c.otherRefreshes);
+  }
 }
 
 // A lock that another holds past the wait, and one whose name was taken

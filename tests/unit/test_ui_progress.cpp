@@ -35,28 +35,14 @@ TEST(ProgressRange, CreationDefaults) {
 TEST(ProgressRange, ValuesOutsideTheRangeAreRefused) {
   Bar b;
   b.c.SetValue(40);
-  const int32_t changes = b.c.PropertyChanges();
   for (double v : {-1.0, -0.001, 100.001, 1e9}) {
     b.c.SetValue(v);
     EXPECT_EQ(b.c.Value(), 40) << v;
   }
-  EXPECT_EQ(b.c.PropertyChanges(), changes);  // a refused value is no change
   b.c.SetValue(0);
   EXPECT_EQ(b.c.Value(), 0);
   b.c.SetValue(100);
   EXPECT_EQ(b.c.Value(), 100);
-}
-
-TEST(ProgressRange, TextValues) {
-  const struct { const char* text; double value; } cases[] = {
-      {"37", 37}, {" 12.5 ", 12.5}, {"abc", 0}, {"", 0}, {"12abc", 0}, {"1e1", 10},
-  };
-  for (const auto& c : cases) {
-    Bar b;
-    b.c.SetValue(50);
-    b.c.SetValueText(c.text);
-    EXPECT_EQ(b.c.Value(), c.value) << c.text;
-  }
 }
 
 TEST(ProgressRange, MaxResetsValueAndCannotDropBelowIt) {
@@ -77,18 +63,6 @@ TEST(ProgressRange, MaxResetsValueAndCannotDropBelowIt) {
   EXPECT_EQ(b.c.Max(), 10);
 }
 
-TEST(ProgressRange, MinMovesValueToItAndIsCheckedAgainstValueAndMax) {
-  Bar b;
-  b.c.SetValue(30);
-  b.c.SetMin(40);  // above Value: refused
-  EXPECT_EQ(b.c.Min(), 0);
-  b.c.SetMin(20);
-  EXPECT_EQ(b.c.Min(), 20);
-  EXPECT_EQ(b.c.Value(), 20);
-  b.c.SetMin(101);
-  EXPECT_EQ(b.c.Min(), 20);
-}
-
 TEST(ProgressPercent, HalvesToEvenOnARangeOf10000) {
   const struct { double value; const char* text; } cases[] = {
       {0, "0 %"},   {50, "0 %"},   {51, "1 %"},     {149, "1 %"},   {150, "2 %"},
@@ -104,10 +78,12 @@ TEST(ProgressPercent, HalvesToEvenOnARangeOf10000) {
 
 TEST(ProgressPercent, NonZeroMinMeasuresFromMin) {
   Bar b;
-  b.c.SetMax(300);
-  b.c.SetValue(150);
-  b.c.SetMin(100);  // Value drops to 100: 0 %
-  EXPECT_EQ(b.c.Paint().Text, "0 %");
+  PropertyBag stored;
+  stored.Numbers = {{"Min", 100}, {"Max", 300}, {"Value", 150}};
+  b.c.ReadProperties(stored, FontSpec{});
+  EXPECT_EQ(b.c.Paint().Text, "25 %");
+  b.c.SetValue(50);  // below Min: refused
+  EXPECT_EQ(b.c.Value(), 150);
   b.c.SetValue(200);
   EXPECT_EQ(b.c.Paint().Text, "50 %");
   b.c.SetValue(300);
@@ -159,7 +135,6 @@ TEST(ProgressRedraw, EmptyRangeDrawsNothing) {
   b.c.SetMax(0);  // Min = Max = 0
   const int32_t n = b.c.RedrawCount();
   b.c.SetValue(0);
-  b.c.SetOrientation(1);
   EXPECT_EQ(b.c.RedrawCount(), n);
 }
 
@@ -181,9 +156,14 @@ TEST(ProgressBar, WidthFollowsTheFractionInsideTheBorder) {
   }
 }
 
+// A control stored without a border, laid out as the check window does:
+// its properties first, then its size.
 TEST(ProgressBar, WithoutBorderTheBarFillsTheWholeControl) {
+  PropertyBag stored;
+  stored.Numbers["BorderStyle"] = 0;
   Bar b;
-  b.c.SetBorderStyle(0);
+  b.c.ReadProperties(stored, FontSpec{});
+  b.c.Resize(1646, 444);
   EXPECT_EQ(b.c.Paint().Background, (TwipsRect{0, 0, 1646, 444}));
   b.c.SetValue(100);
   EXPECT_EQ(b.c.Paint().Bar, (TwipsRect{0, 0, 1646, 444}));
@@ -192,7 +172,9 @@ TEST(ProgressBar, WithoutBorderTheBarFillsTheWholeControl) {
 TEST(ProgressBar, VerticalGrowsDownwards) {
   ProgressBar c;
   c.Attach(nullptr, 15, 15);
-  c.SetOrientation(1);
+  PropertyBag stored;
+  stored.Numbers["Orientation"] = 1;
+  c.ReadProperties(stored, FontSpec{});
   c.Resize(900, 3000);
   EXPECT_EQ(c.Paint().Bar, (TwipsRect{30, 30, 900 - 60, 0}));
   c.SetValue(50);
@@ -211,36 +193,28 @@ TEST(ProgressBar, VisibleOnceValuePassesMinAndHiddenByLayout) {
   EXPECT_FALSE(b.c.Paint().BarVisible);
 }
 
-TEST(ProgressLayout, BorderInsetsAndResizeEvent) {
-  int events = 0;
+TEST(ProgressLayout, BorderInsets) {
   ProgressBar c;
   c.Attach(nullptr, 15, 15);
-  c.OnResize([&] { ++events; });
   c.Resize(1646, 444);
-  EXPECT_EQ(events, 1);
   EXPECT_EQ(c.Paint().Background, (TwipsRect{30, 30, 1646 - 60, 444 - 60}));
   EXPECT_EQ(c.Paint().Label, (TwipsRect{0, 0, 1646, 444}));
   EXPECT_EQ(c.Paint().Text, "0 %");  // the first layout always draws
-  c.SetBorderStyle(0);  // lays out again
-  EXPECT_EQ(events, 2);
-  EXPECT_EQ(c.ResizeEvents(), 2);
 }
 
 TEST(ProgressLayout, FortyPixelsOrNarrowerIsNeverLaidOut) {
-  int events = 0;
   ProgressBar c;
   std::vector<ProgressPaint> paints;
   c.Attach([&](const ProgressPaint& p) { paints.push_back(p); }, 15, 15);
-  c.OnResize([&] { ++events; });
   c.Resize(600, 444);  // exactly 40 px
-  EXPECT_EQ(events, 0);
   EXPECT_TRUE(paints.empty());
   EXPECT_EQ(c.LastPercent(), -1);
   c.Resize(615, 444);
-  EXPECT_EQ(events, 1);
+  EXPECT_FALSE(paints.empty());
+  EXPECT_EQ(c.LastPercent(), 0);
 }
 
-TEST(ProgressProperties, SavedOnlyWhenDifferentFromTheDefault) {
+TEST(ProgressProperties, LoadedAsStoredWithTheContainersFontForAMissingOne) {
   const FontSpec form{"Arial", 10.8, false, 238};
   ProgressBar c;
   c.Attach(nullptr, 15, 15);
@@ -254,9 +228,6 @@ TEST(ProgressProperties, SavedOnlyWhenDifferentFromTheDefault) {
   EXPECT_EQ(c.Appearance(), 1);
   EXPECT_EQ(c.BorderStyle(), 1);
   EXPECT_EQ(c.Font(), form);
-  const PropertyBag out = c.WriteProperties(form);
-  EXPECT_EQ(out.Numbers, in.Numbers);
-  EXPECT_FALSE(out.Font.has_value());
 
   // Stored values are taken without the range checks.
   PropertyBag odd;
@@ -266,16 +237,6 @@ TEST(ProgressProperties, SavedOnlyWhenDifferentFromTheDefault) {
   EXPECT_EQ(c.Max(), 3);
   EXPECT_EQ(c.Value(), 9);
   EXPECT_EQ(c.Orientation(), 2);
-}
-
-TEST(ProgressProperties, FirstPlacementGetsTheBuiltInLook) {
-  ProgressBar c;
-  c.SetForeColor(0x123456);
-  c.SetBorderStyle(0);
-  c.InitProperties();
-  EXPECT_EQ(c.ForeColor(), 0xFF0000u);
-  EXPECT_EQ(c.BorderStyle(), 1);
-  EXPECT_EQ(c.Font(), (FontSpec{"Arial", 12.0, true, 0}));
 }
 
 }  // namespace

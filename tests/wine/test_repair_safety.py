@@ -2,8 +2,10 @@
 in the middle of replacing a large component, a full disk, a missing stored
 copy, two sessions repairing one installation at once, a restart window
 left open that holds up no other run, one installation started by two
-spellings of its folder, and a lock name that someone else took first. Every installed
-file stays the old one or becomes the stored copy; nothing is torn.
+spellings of its folder, a lock name that someone else took first, and a
+shortcut after a box that waits until another run lets the lock go. Every
+installed file stays the old one or becomes the stored copy; nothing is
+torn.
 
 The large components are made here, in the test's own prefix, and the
 folders that must be fast or small are tmpfs mounts (the bench runs as
@@ -353,6 +355,50 @@ class SquattedLockUnderWine(RepairTestCase):
                 self.assertEqual(run.wait(limit(60)), 1)  # the name is free: it repaired
                 self.assertEqual(self.m.read(SYS + "\\COMP.DLL"), new)
                 squatter.wait(limit(30))
+
+
+class GroupNameBoxUnderWine(RepairTestCase):
+    def test_the_shortcut_after_the_group_name_box_waits_for_another_runs_lock(self):
+        # A "." in the group name brings a box before the shortcut; the run
+        # lets the lock go while it waits, and another takes it meanwhile.
+        programs = "C:\\AllUsers\\Programs"
+        self.m.regedit('[HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion\\'
+                       'Explorer\\Shell Folders]\n"Common Programs"="%s"\n'
+                       % programs.replace("\\", "\\\\"))
+        self.m.host(programs).mkdir(parents=True, exist_ok=True)
+        telep = '[IconGroups]\r\nName="Prod v1.0"\r\nIcon1="Term"\r\nTitle1="TERM.EXE"\r\n'
+        self.m.lay_product(install_lst=["; no components"], files={INSTALL + "\\TELEP.DEF": telep})
+        link = programs + "\\Prod v1.0\\Term.lnk"
+
+        traces = self.m.dir / "traces.txt"
+        with open(traces, "w+b") as trace_file:
+            run = self.m.start(PROGRAM + "\\ORDOVAN.EXE", "R", stderr=trace_file)
+        self.addCleanup(lambda: run.poll() is None and (run.kill(), run.wait()))
+        self.assertTrue(wait_for(lambda: any(c == "#32770" for c, _ in top_windows(self.m)), 120),
+                        "no box for the group name")
+        name = lock_names(debug_strings(traces))
+        self.assertEqual(len(name), 1, name)
+
+        stop = "C:\\squat.stop"
+        squatter = self.m.start(self.m.tools + "\\tool_squat.exe", "hold", name[0], stop)
+        self.addCleanup(lambda: squatter.poll() is None and (squatter.kill(), squatter.wait()))
+        self.assertTrue(wait_for(lambda: self.m.exists(stop + ".ready"), 60),
+                        "the other did not take the lock")
+        # The watcher answers the box.
+        watcher = self.m.start(self.m.tools + "\\tool_watch.exe", "C:\\watch.txt", "C:\\watch.stop")
+        self.addCleanup(lambda: watcher.poll() is None and (watcher.kill(), watcher.wait()))
+        self.assertTrue(wait_for(lambda: not any(c == "#32770" for c, _ in top_windows(self.m)), 60),
+                        "the box was not answered")
+        time.sleep(limit(3))
+        self.assertIsNone(run.poll(), "the run did not wait for the lock")
+        self.assertFalse(self.m.exists(link), "the shortcut was made while another held the lock")
+
+        self.m.write(stop, "stop")
+        run.wait(limit(120))
+        self.assertTrue(self.m.exists(link), "no shortcut once the lock was free")
+        self.m.write("C:\\watch.stop", "stop")
+        watcher.wait(limit(30))
+        squatter.wait(limit(30))
 
 
 if __name__ == "__main__":
