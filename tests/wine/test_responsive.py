@@ -6,9 +6,9 @@ middle of a repair does the most harm. Here another process pings the
 window (WM_NULL through SendMessageTimeout, every 20 ms) and asks
 IsHungAppWindow from its first moment to its last, and reports the longest
 wait for an answer, while the program does long work: the byte check of a
-few large components (held in one read for longer than Windows waits, so
-the run stands still that long on any machine) and a pass over 2,000
-components. An idle window of
+few large components and a quick check of 2,000 components (each held in
+one read for longer than Windows waits, so the run stands still that long
+on any machine). An idle window of
 another program, pinged alongside, shows what the machine itself adds to
 a wait (a loaded machine adds hundreds of milliseconds now and then).
 """
@@ -127,7 +127,17 @@ class WindowsAnswerDuringTheRun(WineTestCase):
     def test_splash_answers_during_a_quick_check(self):
         self.lay_many()
         figures = self.ping("ORDOVAN_frmStart", "splash")
-        r = self.m.run_ordovan(timeout=600)
+        # The run stands still in its first read of the list for longer than
+        # Windows waits before it calls a window hung, however fast the
+        # machine checks an unchanged installation.
+        held = self.hold_reads(f"{INSTALL}\\INSTALL.LST", 0)
+
+        def stand_still(proc):
+            self.assertTrue(held.held.wait(limit(600)), "the run never read INSTALL.LST")
+            time.sleep(HUNG_MS / 1000 + 1)
+            held.release()
+
+        r = self.m.run_ordovan(timeout=600, while_running=stand_still)
         self.assert_answered(figures())
         self.assertEqual(r.code, 0)
         self.assertEqual(r.message_boxes, [])
