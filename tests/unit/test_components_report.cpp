@@ -47,6 +47,14 @@ const Report registration = [](Run& r, const PassLine& l) { ReportRegistrations(
 const Report verification = [](Run& r, const PassLine& l) { ReportRegistrations(r, l, true); };
 
 TEST(LineReport, EachPhaseWritesWhatItsOutcomeHolds) {
+  // A file in use on NT: the restart's lines, then the staging's.
+  const std::vector<std::string> staging =
+      Ansi({"  Újraindítás kell. File:X.DLL", "X.DLL VER: ( 1.0.0.0 - 2.0.0.0) SIZE: ( 100 - 200)",
+            "BOOTSTRAP SZÜKSÉGES (C:\\PROD\\APP\\INSTALL\\X.DL_,C:\\WINDOWS\\system32\\X.DLL)",
+            "BOOTSTRAP NT MÁSOLÁS FORRAS = C:\\PROD\\APP\\INSTALL\\X.DL_",
+            "BOOTSTRAP NT MÁSOLÁS CEL    = C:\\WINDOWS\\system32\\xx0.bak"});
+  std::vector<std::string> withMove = staging;
+  withMove.push_back("NT MOVEFILEEX(C:\\WINDOWS\\system32\\xx0.bak,C:\\WINDOWS\\system32\\X.DLL");
   struct Case {
     const char* name;
     Report report;
@@ -80,21 +88,14 @@ TEST(LineReport, EachPhaseWritesWhatItsOutcomeHolds) {
          o.action = LineAction::StagedForRestart;
          o.schedule = NtSchedule(true);
        },
-       Ansi({"  Újraindítás kell. File:X.DLL", "X.DLL VER: ( 1.0.0.0 - 2.0.0.0) SIZE: ( 100 - 200)",
-             "BOOTSTRAP SZÜKSÉGES (C:\\PROD\\APP\\INSTALL\\X.DL_,C:\\WINDOWS\\system32\\X.DLL)",
-             "BOOTSTRAP NT MÁSOLÁS FORRAS = C:\\PROD\\APP\\INSTALL\\X.DL_",
-             "BOOTSTRAP NT MÁSOLÁS CEL    = C:\\WINDOWS\\system32\\xx0.bak",
-             "NT MOVEFILEEX(C:\\WINDOWS\\system32\\xx0.bak,C:\\WINDOWS\\system32\\X.DLL"}),
+       withMove,
        {}, {}, {}},
       {"in use on NT: the staging failed", restart,
        [](LineOutcome& o) {
          o.action = LineAction::NotReplaced;
          o.schedule = NtSchedule(false);
        },
-       Ansi({"  Újraindítás kell. File:X.DLL", "X.DLL VER: ( 1.0.0.0 - 2.0.0.0) SIZE: ( 100 - 200)",
-             "BOOTSTRAP SZÜKSÉGES (C:\\PROD\\APP\\INSTALL\\X.DL_,C:\\WINDOWS\\system32\\X.DLL)",
-             "BOOTSTRAP NT MÁSOLÁS FORRAS = C:\\PROD\\APP\\INSTALL\\X.DL_",
-             "BOOTSTRAP NT MÁSOLÁS CEL    = C:\\WINDOWS\\system32\\xx0.bak"}),
+       staging,
        {}, {}, {}},
       {"not replaced, no restart tried", restart, [](LineOutcome& o) { o.action = LineAction::NotReplaced; },
        {}, {}, {}, {}},
