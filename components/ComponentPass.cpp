@@ -6,6 +6,7 @@
 #include "components/BinaryCheck.h"
 #include "components/FileOps.h"
 #include "components/FileProtection.h"
+#include "components/LineReport.h"
 #include "components/PassLine.h"
 #include "components/PathMacros.h"
 #include "components/Registration.h"
@@ -14,9 +15,7 @@
 #include "core/Numbers.h"
 #include "core/Paths.h"
 #include "core/Run.h"
-#include "core/RunLog.h"
 #include "core/SafeFiles.h"
-#include "core/Texts.h"
 #include "core/Trust.h"
 
 namespace ordovan {
@@ -38,6 +37,8 @@ struct Finding {
   VersionInfo installed;
   VersionInfo required;
   bool overwrittenQuietly = false;
+  bool quietOverwriteFailed = false;
+  uint32_t quietOverwriteError = 0;
   bool storedCopyMissing = false;
   bool stop = false;  // the repair lock's wait ran out: nothing more is written
 };
@@ -81,8 +82,8 @@ bool CheckVersion(Run& run, PassLine& line, Finding& found) {
 
 // A file without version resource whose length differs from its stored
 // copy's is overwritten quietly; a failure shows only in an unattended
-// run's log and status. The copy
-// writes, so it passes the gate first.
+// run's log and status (ReportLook). The copy writes, so it passes the
+// gate first.
 WriteGate CopyIfLengthDiffers(Run& run, const PassLine& line, const LinePaths& paths,
                               Finding& found) {
   const std::optional<int64_t> have = run.platform.files.FileLength(line.targetPath);
@@ -95,19 +96,13 @@ WriteGate CopyIfLengthDiffers(Run& run, const PassLine& line, const LinePaths& p
   found.overwrittenQuietly = done.result == PutResult::Done;
   if (done.result == PutResult::TargetBusy) {
     run.platform.files.DeleteFile(done.staged);
-    ReportFailedWrite(run, line.targetPath, kErrorSharingViolation);
+    found.quietOverwriteFailed = true;
+    found.quietOverwriteError = kErrorSharingViolation;
   } else if (done.result == PutResult::Failed) {
-    ReportFailedWrite(run, line.targetPath, done.error);
+    found.quietOverwriteFailed = true;
+    found.quietOverwriteError = done.error;
   }
   return WriteGate::Go;
-}
-
-// The stored-copy check: a missing stored copy is logged and listed.
-void ReportMissingStoredCopy(Run& run, PassLine& line) {
-  const std::string& name = line.fields.SourceName;
-  line.reported = true;
-  WriteLog(run, run.Text(tx::SourceMissingLog) + name);
-  run.Window().SendMessage("", "", name + "  \t" + run.Text(tx::NotFound));
 }
 
 // The byte check of the full check: true when the installed file differs
@@ -121,9 +116,9 @@ bool BytesDiffer(Run& run, const PassLine& line, const LinePaths& paths, bool qu
   }
 }
 
-// The checks of one line: is the file there, is it older, is its stored
-// copy there, do its bytes differ. A quiet look reports nothing.
-Finding CheckLine(Run& run, PassLine& line, const LinePaths& paths, bool quiet) {
+// The first checks of one line: is the file there, is it older (or, without
+// version resource, of another length), is its stored copy there.
+Finding LookAtFile(Run& run, PassLine& line, const LinePaths& paths) {
   Finding found;
   found.installed.Size = -1;
   found.required.Size = ReadWholeNumber(line.fields.Size).value_or(0);
@@ -138,7 +133,7 @@ Finding CheckLine(Run& run, PassLine& line, const LinePaths& paths, bool quiet) 
     switch (CopyIfLengthDiffers(run, line, paths, found)) {
       case WriteGate::Redo:
         // Nothing of this look was reported yet.
-        return CheckLine(run, line, paths, quiet);
+        return LookAtFile(run, line, paths);
       case WriteGate::Stop:
         found.stop = true;
         return found;
@@ -147,16 +142,39 @@ Finding CheckLine(Run& run, PassLine& line, const LinePaths& paths, bool quiet) 
     }
   }
   found.storedCopyMissing = !FileExists(run, paths.source);
-  if (found.storedCopyMissing && !quiet) ReportMissingStoredCopy(run, line);
+  return found;
+}
+
+// The checks of one line, what they found recorded and reported, then the
+// full check's byte comparison. The quiet second look (after another
+// run's repair) neither reports the missing stored copy nor shows the
+// comparison.
+Finding CheckLine(Run& run, PassLine& line, const LinePaths& paths, bool quiet) {
+  Finding found = LookAtFile(run, line, paths);
+  LineOutcome& out = line.outcome;
+  out.installedSize = found.installed.Size;
+  out.requiredSize = found.required.Size;
+  out.quietOverwriteFailed = found.quietOverwriteFailed;
+  out.quietOverwriteError = found.quietOverwriteError;
+  out.overwrittenQuietly = out.overwrittenQuietly || found.overwrittenQuietly;
+  if (!quiet) {
+    out.storedCopyMissing = found.storedCopyMissing;
+    if (found.storedCopyMissing) line.reported = true;
+  }
+  ReportLook(run, line, quiet);
+  if (found.stop || found.targetMissing) return found;
   if (run.setup.FullCheck && BytesDiffer(run, line, paths, quiet)) found.needsUpdate = true;
   return found;
 }
 
-// The report of a line that needs nothing.
-Ending ReportUpToDate(Run& run, PassLine& line) {
-  run.Window().SendMessage(line.fields.FileName, "", "");
-  if (run.state.Verbose) return VerifyRegistration(run, line);
-  return std::nullopt;
+// A line that needs nothing: reported, and in a verbose run its
+// registration verified.
+Ending UpToDate(Run& run, PassLine& line) {
+  ReportUpToDate(run, line);
+  if (!run.state.Verbose) return std::nullopt;
+  const Ending ending = VerifyRegistration(run, line);
+  ReportRegistrations(run, line, true);
+  return ending;
 }
 
 // Tell the user when Windows File Protection guards a file that we are
@@ -213,47 +231,31 @@ Copy CopyStoredCopy(Run& run, const PassLine& line, const LinePaths& paths, bool
   return copy;
 }
 
-// A copy that went wrong for a reason the user can act on: shown and logged.
-void ReportCopyError(Run& run, PassLine& line, const std::string& text) {
-  run.platform.windows.MessageBox(text, run.Text(tx::ErrorCaption), kMbIconError);
-  line.reported = true;
-  WriteLog(run, "! " + text);
-}
-
-// The target folder and the copy's outcome; each problem is reported and
-// sets the copy's result. True when a problem was reported.
-bool ReportCopyProblems(Run& run, PassLine& line, Copy& copy) {
-  bool problem = false;
+// The target folder and the copy's outcome; each problem goes into the
+// line's outcome and sets the copy's result.
+void RecordCopyProblems(Run& run, PassLine& line, Copy& copy) {
+  LineOutcome& out = line.outcome;
   if (!PrepareFolder(run, line.targetPath)) {
-    ReportCopyError(run, line, run.Text(tx::NoFolderLead) + line.targetPath + run.Text(tx::NotUpdatableTail));
+    out.noFolder = true;
     copy.result = CopyResult::NoFolder;
-    problem = true;
   }
   // A stored copy that is missing or cannot be read: nothing was touched.
   if (!copy.sourceReadable) {
-    ReportCopyError(run, line, run.Text(tx::NoFileLead) + line.fields.FileName + run.Text(tx::NotCheckableTail));
+    out.copyProblem = CopyProblem::NoStoredCopy;
     copy.result = CopyResult::NotCopied;
-    problem = true;
   } else if (copy.result == CopyResult::NotCopied) {
-    ReportCopyError(run, line,
-                    run.Text(tx::CopyFailedLead) + line.targetPath + run.Text(tx::NotUpdatableTail));
-    problem = true;
+    out.copyProblem = CopyProblem::CopyFailed;
   }
-  return problem;
+  out.copyError = out.noFolder || out.copyProblem != CopyProblem::None;
+  if (out.copyError) line.reported = true;
 }
 
 // A file in use goes in at the next Windows start, unless this run already
 // follows such a restart. Anything else is the copy error.
-void ReplaceAtNextStart(Run& run, PassLine& line, const LinePaths& paths, const Finding& found,
-                        const std::string& staged) {
+void ReplaceAtNextStart(Run& run, PassLine& line, const LinePaths& paths, const std::string& staged) {
   const ComponentLine& f = line.fields;
   LineOutcome& out = line.outcome;
-  const std::string sizeLine = f.FileName + run.Text(tx::SizeLineVer) + line.versionText +
-                               run.Text(tx::SizeLineSize) + std::to_string(found.installed.Size) +
-                               " - " + std::to_string(found.required.Size) + ")";
   if (run.tally.AlreadyRestarted()) {
-    WriteLog(run, run.Text(tx::AlreadyRestarted) + f.FileName);
-    WriteLog(run, sizeLine);
     if (!staged.empty()) run.platform.files.DeleteFile(staged);  // no restart will take it
     // Still the old file, and no restart will change that.
     out.action = LineAction::StaysOld;
@@ -261,22 +263,14 @@ void ReplaceAtNextStart(Run& run, PassLine& line, const LinePaths& paths, const 
     return;
   }
   line.reported = true;
-  WriteLog(run, run.Text(tx::RestartRequired) + f.FileName);
-  WriteLog(run, sizeLine);
-  const RestartSchedule schedule =
-      ScheduleReplaceAtRestart(run, JoinPath(run.ProgramFolder(), "INSTALL"), f.SourceName,
-                               FolderWithoutSeparator(paths.folder), f.FileName, staged);
-  if (schedule.scheduled) {
-    out.action = LineAction::StagedForRestart;
-    return;
-  }
-  out.action = LineAction::NotReplaced;
-  out.copyError = true;
-  // Asked for only once the lock is let go: the elevated run writes the lists too.
-  if (schedule.lacksRights) out.ending = RightsFailure(run);
+  out.schedule = ScheduleReplaceAtRestart(run, JoinPath(run.ProgramFolder(), "INSTALL"), f.SourceName,
+                                          FolderWithoutSeparator(paths.folder), f.FileName, staged);
+  out.action = out.schedule.scheduled ? LineAction::StagedForRestart : LineAction::NotReplaced;
+  out.copyError = !out.schedule.scheduled;
 }
 
-// The replacement of a file that needs the stored copy, and its report.
+// The replacement of a file that needs the stored copy, each step
+// reported as it ends.
 void ReplaceOutdated(Run& run, PassLine& line, const LinePaths& paths, const Finding& found,
                      bool sourcePresent) {
   LineOutcome& out = line.outcome;
@@ -286,10 +280,16 @@ void ReplaceOutdated(Run& run, PassLine& line, const LinePaths& paths, const Fin
     out.ending = copy.ending;
     return;
   }
-  out.copyError = ReportCopyProblems(run, line, copy);
+  RecordCopyProblems(run, line, copy);
+  ReportCopy(run, line);
   out.error = copy.error;
   out.action = copy.result == CopyResult::Copied ? LineAction::Copied : LineAction::NotReplaced;
-  if (copy.result == CopyResult::Failed) ReplaceAtNextStart(run, line, paths, found, copy.staged);
+  if (copy.result != CopyResult::Failed) return;
+  ReplaceAtNextStart(run, line, paths, copy.staged);
+  ReportRestart(run, line);
+  // Asked for only once the lock is let go and the lines are written: the
+  // elevated run writes the lists and the log too.
+  if (out.schedule.lacksRights) out.ending = RightsFailure(run);
 }
 
 // One component line: the checks, the replacement and the registration;
@@ -299,27 +299,24 @@ void ProcessComponent(Run& run, PassLine& line) {
   LineOutcome& out = line.outcome;
   const LinePaths paths = ResolvePaths(run, line);
   out.fileName = line.fields.FileName;
+  out.folder = paths.folder;
   out.target = line.targetPath;
   // With raised rights: no one may swap the stored copy until it is copied and registered.
   const std::unique_ptr<FileHold> held = HoldStoredCopy(run, paths.source);
 
   if (paths.folder.find("$(") != std::string::npos) {
     out.state = LineState::UnknownMacro;
-    run.platform.windows.MessageBox(
-        run.Text(tx::MacroUnknownLead) + paths.folder + run.Text(tx::MacroUnknownTail),
-        run.Text(tx::ErrorCaption), kMbIconError);
+    ReportUnknownMacro(run, line);
     return;
   }
 
   Finding found = CheckLine(run, line, paths, false);
-  out.overwrittenQuietly = found.overwrittenQuietly;
-  out.storedCopyMissing = found.storedCopyMissing;
   if (found.stop) {
     out.action = LineAction::Stopped;
     return;
   }
   if (!found.needsUpdate) {
-    out.ending = ReportUpToDate(run, line);
+    out.ending = UpToDate(run, line);
     return;
   }
 
@@ -332,13 +329,12 @@ void ProcessComponent(Run& run, PassLine& line) {
       case WriteGate::Redo:
         // Another run held the lock and may have repaired this very file.
         found = CheckLine(run, line, paths, true);
-        out.overwrittenQuietly = out.overwrittenQuietly || found.overwrittenQuietly;
         if (found.stop) {
           out.action = LineAction::Stopped;
           return;
         }
         if (!found.needsUpdate) {
-          out.ending = ReportUpToDate(run, line);
+          out.ending = UpToDate(run, line);
           return;
         }
         break;
@@ -361,9 +357,12 @@ void ProcessComponent(Run& run, PassLine& line) {
   }
   if (out.action == LineAction::Copied || out.action == LineAction::SkippedBitmap) {
     out.ending = RegisterComponent(run, line);
+    ReportRegistrations(run, line, false);
     if (out.ending) return;
   }
-  if (st.Verbose) out.ending = VerifyRegistration(run, line);
+  if (!st.Verbose) return;
+  out.ending = VerifyRegistration(run, line);
+  ReportRegistrations(run, line, true);
 }
 
 }  // namespace

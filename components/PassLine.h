@@ -11,7 +11,7 @@ namespace ordovan {
 struct PassLine {
   ComponentLine fields;
   std::string targetPath;          // target folder (with "\") and file name
-  bool reported = false;           // something about the line was reported
+  bool reported = false;           // something about the line is reported (LineReport)
   std::string versionText = "-";   // "installed - required", or "-"
   LineOutcome outcome;             // what the pass made of it
 };

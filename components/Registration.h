@@ -9,14 +9,14 @@
 
 namespace ordovan {
 
-// Reports the copy and registers the component once (copied or skipped);
-// each registration call goes into the line's outcome. A DLL/OCX
-// registration refused for lack of rights ends the run: the end is
-// returned, for the caller to pass up.
+// Registers the component once (copied or skipped); each registration
+// call goes into the line's outcome, marked for the report
+// (ReportRegistrations). A DLL/OCX registration refused for lack of rights
+// ends the run: the end is returned, for the caller to pass up.
 [[nodiscard]] Ending RegisterComponent(Run& run, PassLine& line);
-// Verbose runs: registers type libraries and DLL/OCX servers again and
-// reports lines that have no report yet. Leaves the line's report flag as
-// it was.
+// Verbose runs: registers type libraries and DLL/OCX servers again; only
+// the calls of lines that have no report yet are marked for the report.
+// Leaves the line's report flag as it was.
 [[nodiscard]] Ending VerifyRegistration(Run& run, PassLine& line);
 // True for the registration kinds that load or start the installed file
 // (a DLL/OCX or EXE server, a type library).

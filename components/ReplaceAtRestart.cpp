@@ -7,9 +7,7 @@
 #include "core/Paths.h"
 #include "core/SafeFiles.h"
 #include "core/Run.h"
-#include "core/RunLog.h"
 #include "core/Text.h"
-#include "core/Texts.h"
 #include "core/WindowsVersion.h"
 
 namespace ordovan {
@@ -117,13 +115,15 @@ std::string StagedCopyPendingFor(Run& run, const std::string& folder,
 struct Scheduled {
   bool done = false;
   uint32_t error = 0;  // the error of the step that failed
+  std::string stagedAs;      // NT family: the staged name, as logged
+  bool delayedMove = false;  // NT family: the delayed move was asked for
 };
 
 // The complete copy takes the staged name (a pending move's own, whose
 // content it replaces, or a free one) and the replacement is recorded, all
 // under the shared lists' lock: no other run sweeps a staged copy before
 // its move is recorded, and no two runs write the lists at once.
-Scheduled StageAndRecord(Run& run, const std::string& source, const std::string& complete,
+Scheduled StageAndRecord(Run& run, const std::string& complete,
                          const std::string& targetFolder, const std::string& destination) {
   FilesPort& files = run.platform.files;
   Scheduled out;
@@ -132,10 +132,7 @@ Scheduled StageAndRecord(Run& run, const std::string& source, const std::string&
   const std::string temporary =
       pending.empty() ? targetFolder + "\\" + FreeTempName(run, targetFolder) : pending;
   const bool nt = IsNT(run);
-  if (nt) {
-    WriteLog(run, run.Text(tx::BootstrapSource) + source);
-    WriteLog(run, run.Text(tx::BootstrapTarget) + temporary);
-  }
+  if (nt) out.stagedAs = temporary;
   PutDetail put;
   // The complete copy goes in under the staged name: it is the "temp" that
   // PutInPlace puts over its "target" here.
@@ -151,7 +148,7 @@ Scheduled StageAndRecord(Run& run, const std::string& source, const std::string&
     return out;
   }
   if (nt) {
-    WriteLog(run, run.Text(tx::NtMoveFileEx) + temporary + "," + destination);
+    out.delayedMove = true;
     // A move already pending carries the new content too.
     if (!pending.empty()) return (out.done = true), out;
     // The delayed move is recorded under HKLM: administrators only.
@@ -199,8 +196,10 @@ RestartSchedule ScheduleReplaceAtRestart(Run& run, const std::string& sourceFold
   const std::string source = sourceFolder + "\\" + sourceName;
   const std::string destination = targetFolder + "\\" + targetName;
 
+  RestartSchedule schedule;
+  schedule.source = source;
+  schedule.destination = destination;
   run.tally.RestartBecameNeeded();
-  WriteLog(run, run.Text(tx::BootstrapNeeded) + source + "," + destination + ")");
 
   // The complete, flushed copy first, outside the lock: only a whole file
   // is ever staged.
@@ -208,17 +207,20 @@ RestartSchedule ScheduleReplaceAtRestart(Run& run, const std::string& sourceFold
   if (complete.empty()) {
     const TempCopy copy = CopyBeside(run, source, targetFolder);
     if (copy.path.empty()) {
-      if (!IsNT(run)) return {};
-      WriteLog(run, run.Text(tx::BootstrapSource) + source);
-      WriteLog(run, run.Text(tx::BootstrapTarget) + targetFolder + "\\" +
-                        FreeTempName(run, targetFolder));
-      return {false, copy.error == kErrorAccessDenied};
+      if (!IsNT(run)) return schedule;
+      schedule.stagedAs = targetFolder + "\\" + FreeTempName(run, targetFolder);
+      schedule.lacksRights = copy.error == kErrorAccessDenied;
+      return schedule;
     }
     complete = copy.path;
   }
-  const Scheduled result = StageAndRecord(run, source, complete, targetFolder, destination);
+  const Scheduled result = StageAndRecord(run, complete, targetFolder, destination);
+  schedule.scheduled = result.done;
+  schedule.stagedAs = result.stagedAs;
+  schedule.delayedMove = result.delayedMove;
   // Asked for only once the lock is let go: the elevated run writes the lists too.
-  return {result.done, !result.done && result.error == kErrorAccessDenied && IsNT(run)};
+  schedule.lacksRights = !result.done && result.error == kErrorAccessDenied && IsNT(run);
+  return schedule;
 }
 
 }  // namespace ordovan

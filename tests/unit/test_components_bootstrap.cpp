@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "components/ComponentPass.h"
+#include "components/LineReport.h"
 #include "components/ReplaceAtRestart.h"
 #include "tests/scenario/test_pass_fixture.h"
 
@@ -17,6 +18,15 @@ using test::PassBench;
 
 const char* const kIni = "C:\\WINDOWS\\WININIT.INI";
 const char* const kBak = "C:\\WINDOWS\\WININIT.BAK";
+
+// The scheduling and its log lines, as the pass writes them.
+RestartSchedule Schedule(Run& run, const std::string& sourceFolder, const std::string& sourceName,
+                         const std::string& targetFolder, const std::string& targetName) {
+  RestartSchedule schedule =
+      ScheduleReplaceAtRestart(run, sourceFolder, sourceName, targetFolder, targetName);
+  ReportRestartSchedule(run, schedule);
+  return schedule;
+}
 
 TEST(FreeTempName, FirstNumberNotTaken) {
   PassBench b;
@@ -35,7 +45,7 @@ TEST(BootstrapFile, NtStagesACopyAndSchedulesADelayedMove) {
   b.m.AddFile("C:\\WINDOWS\\system32\\X.DLL", "old").InUse = true;
   b.m.AddFile("C:\\WINDOWS\\system32\\xx0.bak", "someone else's");
 
-  EXPECT_TRUE(ScheduleReplaceAtRestart(b.run, "C:\\PROD\\APP\\INSTALL", "X.DL_", "C:\\WINDOWS\\system32",
+  EXPECT_TRUE(Schedule(b.run, "C:\\PROD\\APP\\INSTALL", "X.DL_", "C:\\WINDOWS\\system32",
                             "X.DLL"));
 
   EXPECT_TRUE(b.run.tally.RestartNeeded());
@@ -56,7 +66,7 @@ TEST(BootstrapFile, NtFailedStagingSchedulesNothing) {
   PassBench b;
   b.run.state.Verbose = true;
   b.m.AddFolder("C:\\WINDOWS\\system32");
-  EXPECT_FALSE(ScheduleReplaceAtRestart(b.run, "C:\\PROD\\APP\\INSTALL", "GONE.DL_", "C:\\WINDOWS\\system32",
+  EXPECT_FALSE(Schedule(b.run, "C:\\PROD\\APP\\INSTALL", "GONE.DL_", "C:\\WINDOWS\\system32",
                              "X.DLL"));
   EXPECT_TRUE(b.run.tally.RestartNeeded());
   EXPECT_TRUE(b.m.delayedMoves.empty());
@@ -66,7 +76,7 @@ TEST(BootstrapFile, NtFailedStagingSchedulesNothing) {
 TEST(BootstrapFile, QuietRunLogsNothing) {
   PassBench b;
   b.m.AddFile("C:\\PROD\\APP\\INSTALL\\X.DLL", "new");
-  EXPECT_TRUE(ScheduleReplaceAtRestart(b.run, "C:\\PROD\\APP\\INSTALL", "X.DLL", "C:\\WINDOWS", "X.DLL"));
+  EXPECT_TRUE(Schedule(b.run, "C:\\PROD\\APP\\INSTALL", "X.DLL", "C:\\WINDOWS", "X.DLL"));
   EXPECT_TRUE(b.Log().empty());
   EXPECT_EQ(b.m.delayedMoves.size(), 1u);
 }
@@ -81,10 +91,10 @@ TEST(BootstrapFile, Win98CreatesThenMergesWininit) {
   b.m.AddFile("C:\\PROD\\APP\\INSTALL\\B.DLL", "b");
   const std::string sys = "C:\\WINDOWS\\system32";
 
-  EXPECT_TRUE(ScheduleReplaceAtRestart(b.run, "C:\\PROD\\APP\\INSTALL", "A.DLL", sys, "A.DLL"));
+  EXPECT_TRUE(Schedule(b.run, "C:\\PROD\\APP\\INSTALL", "A.DLL", sys, "A.DLL"));
   EXPECT_EQ(b.Lines(kIni), (std::vector<std::string>{
                                "[rename]", sys + "\\A.DLL=" + sys + "\\xx0.bak"}));
-  EXPECT_TRUE(ScheduleReplaceAtRestart(b.run, "C:\\PROD\\APP\\INSTALL", "B.DLL", sys, "B.DLL"));
+  EXPECT_TRUE(Schedule(b.run, "C:\\PROD\\APP\\INSTALL", "B.DLL", sys, "B.DLL"));
   EXPECT_EQ(b.Lines(kIni),
             (std::vector<std::string>{"[rename]", sys + "\\B.DLL=" + sys + "\\xx1.bak",
                                       sys + "\\A.DLL=" + sys + "\\xx0.bak"}));
@@ -119,7 +129,7 @@ TEST(BootstrapFile, Win98MergeRewritesHeaderAndDropsOlderEntries) {
     std::string content;
     for (const auto& l : c.before) content += l + "\r\n";
     b.m.AddFile(kIni, content);
-    EXPECT_TRUE(ScheduleReplaceAtRestart(b.run, "C:\\SRC", "X.DLL", "C:\\W", "X.DLL"));
+    EXPECT_TRUE(Schedule(b.run, "C:\\SRC", "X.DLL", "C:\\W", "X.DLL"));
     EXPECT_EQ(b.Lines(kIni), c.after);
     EXPECT_FALSE(b.m.HasFile(kBak));
   }
@@ -130,7 +140,7 @@ TEST(BootstrapFile, Win98WritesNoEntryWhenStagingFails) {
   PassBench b;
   b.UseWin98();
   b.m.AddFolder("C:\\W");
-  EXPECT_FALSE(ScheduleReplaceAtRestart(b.run, "C:\\SRC", "MISSING.DLL", "C:\\W", "X.DLL"));
+  EXPECT_FALSE(Schedule(b.run, "C:\\SRC", "MISSING.DLL", "C:\\W", "X.DLL"));
   EXPECT_FALSE(b.m.HasFile(kIni));
   EXPECT_FALSE(b.m.HasFile("C:\\W\\xx0.bak"));
   EXPECT_TRUE(b.run.tally.RestartNeeded());
@@ -160,7 +170,7 @@ TEST(BootstrapFile, Win98MergeThatCannotReadOrWriteWholeLeavesWininitAlone) {
     m.AddFolder("C:\\W");
     m.AddFile(kIni, original);
 
-    EXPECT_FALSE(ScheduleReplaceAtRestart(run, "C:\\SRC", "X.DLL", "C:\\W", "X.DLL"));
+    EXPECT_FALSE(Schedule(run, "C:\\SRC", "X.DLL", "C:\\W", "X.DLL"));
     EXPECT_EQ(m.Content(kIni), original);
     EXPECT_FALSE(m.HasFile(kBak));
     EXPECT_TRUE(run.tally.RestartNeeded());

@@ -6,6 +6,7 @@
 
 #include "components/FileProtection.h"
 #include "components/ComponentPass.h"
+#include "components/LineReport.h"
 #include "components/Registration.h"
 #include "tests/scenario/test_pass_fixture.h"
 
@@ -26,6 +27,19 @@ PassLine Line(const std::string& kind, bool reported = false) {
   l.versionText = "1.0.0.0 - 2.0.0.0";
   l.reported = reported;
   return l;
+}
+
+// The registration and its report, as the pass runs them.
+Ending Register(Run& run, PassLine& line) {
+  const Ending ending = RegisterComponent(run, line);
+  ReportRegistrations(run, line, false);
+  return ending;
+}
+
+Ending Verify(Run& run, PassLine& line) {
+  const Ending ending = VerifyRegistration(run, line);
+  ReportRegistrations(run, line, true);
+  return ending;
 }
 
 struct Expect {
@@ -74,7 +88,7 @@ TEST(RegisterComponent, ReportsByKind) {
     b.m.dllResults[kTarget] = c.result;
     b.m.tlbResults[kTarget] = c.result;
     PassLine line = Line(c.kind);
-    EXPECT_FALSE(RegisterComponent(b.run, line));
+    EXPECT_FALSE(Register(b.run, line));
     CountOutcome(b.run.tally, line.outcome);
     Check(b, line, c.expect);
     // The outcome holds the call with the toolkit's answer.
@@ -92,17 +106,17 @@ TEST(RegisterComponent, CallsTheRightRegistration) {
   PassLine exe = Line("$(ExeSelfRegister)");
   // Below a folder with a blank: unquoted, Windows would start C:\Program.exe.
   exe.targetPath = "C:\\Program Files\\Prod\\SRV\\SERVER.EXE";
-  EXPECT_FALSE(RegisterComponent(b.run, exe));
+  EXPECT_FALSE(Register(b.run, exe));
   ASSERT_EQ(b.m.started.size(), 1u);
   EXPECT_EQ(b.m.started[0].CommandLine, "\"C:\\Program Files\\Prod\\SRV\\SERVER.EXE\" /REGSERVER");
   EXPECT_EQ(b.m.started[0].Show, ShowState::Hidden);
 
   PassLine tlb = Line("$(TLBRegister)");
-  EXPECT_FALSE(RegisterComponent(b.run, tlb));
+  EXPECT_FALSE(Register(b.run, tlb));
   PassLine dll = Line("$(DLLSelfRegister)");
-  EXPECT_FALSE(RegisterComponent(b.run, dll));
+  EXPECT_FALSE(Register(b.run, dll));
   PassLine plain = Line("");
-  EXPECT_FALSE(RegisterComponent(b.run, plain));
+  EXPECT_FALSE(Register(b.run, plain));
   ASSERT_EQ(exe.outcome.registrations.size(), 1u);
   EXPECT_EQ(exe.outcome.registrations[0].kind, RegistrationKind::ExeServer);
   ASSERT_EQ(tlb.outcome.registrations.size(), 1u);
@@ -121,7 +135,7 @@ TEST(RegisterComponent, ExeServerThatCannotStartStillCountsAsStarted) {
   PassBench b;
   b.m.failAt = b.m.calls + 1;  // the next failable call (the start) fails
   PassLine exe = Line("$(ExeSelfRegister)");
-  EXPECT_FALSE(RegisterComponent(b.run, exe));
+  EXPECT_FALSE(Register(b.run, exe));
   EXPECT_TRUE(b.m.started.empty());
   ASSERT_EQ(exe.outcome.registrations.size(), 1u);
   EXPECT_NE(exe.outcome.registrations[0].result, 0);
@@ -135,7 +149,7 @@ TEST(RegisterComponent, NoRightsEndsTheProgramAfterTheMessage) {
   b.m.dllResults[kTarget] = 5;
   PassLine line = Line("$(DLLSelfRegister)");
   // The run ends with code 0; the start-up ends the process.
-  const Ending ending = RegisterComponent(b.run, line);
+  const Ending ending = Register(b.run, line);
   ASSERT_TRUE(ending);
   EXPECT_EQ(ending->finish, Handover::End);
   EXPECT_EQ(ending->code, 0);
@@ -181,7 +195,7 @@ TEST(VerifyRegistration, ReportsOnlyLinesWithoutAReport) {
     b.m.dllResults[kTarget] = c.result;
     b.m.tlbResults[kTarget] = c.result;
     PassLine line = Line(c.kind, c.reported);
-    EXPECT_FALSE(VerifyRegistration(b.run, line));
+    EXPECT_FALSE(Verify(b.run, line));
     CountOutcome(b.run.tally, line.outcome);
     Check(b, line, c.expect);
     const bool registers = std::string(c.kind) == "$(TLBRegister)" ||
@@ -196,7 +210,7 @@ TEST(VerifyRegistration, NoRightsOnAnUnreportedLineEndsTheProgram) {
   b.run.state.Verbose = true;
   b.m.dllResults[kTarget] = 5;
   PassLine line = Line("$(DLLSelfRegister)");
-  const Ending ending = VerifyRegistration(b.run, line);
+  const Ending ending = Verify(b.run, line);
   ASSERT_TRUE(ending);
   EXPECT_EQ(ending->code, 0);
   EXPECT_EQ(b.m.messageBoxes.size(), 1u);
