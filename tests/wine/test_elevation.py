@@ -94,7 +94,8 @@ class ElevationUnderWine(WineTestCase):
                     return
                 time.sleep(0.1)
 
-        r = self.m.run_ordovan("V", press_restart=True, timeout=90, while_running=watch, traces=True)
+        r = self.m.run_ordovan("V", press_restart=True, timeout=90, while_running=watch, traces=True,
+                               processes=True)
         # Wine's debug channel shows a backslash doubled
         r.traces = [t.replace("\\\\", "\\") for t in r.traces]
         return r, seen
@@ -131,12 +132,18 @@ class ElevationUnderWine(WineTestCase):
         self.assertEqual(r.traces.count(ASKING), 1, r.traces)
         self.assertFalse(any(t.startswith(NO_REQUEST) for t in r.traces), r.traces)
         # the elevated instance: the switch leads its command line, it came
-        # once, and it refused by the folder's security as Wine shows it
+        # once, and it refused by the folder's security as Wine shows it.
+        # Its life is short: Wine's process channel names it as it starts,
+        # where a look at the running processes may come too late.
         self.assertIn("C:\\PROD\\APP\\ORDOVAN.EXE V", {args for _, args in seen})
+        elevated = [c for c in r.created if SWITCH in c]
+        self.assertEqual(len(elevated), 1, r.created)
+        self.assertTrue(elevated[0].replace('"', "").startswith(
+            "C:\\PROD\\APP\\ORDOVAN.EXE " + SWITCH + " V"), elevated)
         self.assertTrue(all(args.startswith("C:\\PROD\\APP\\ORDOVAN.EXE " + SWITCH + " V")
                             for _, args in seen if SWITCH in args), seen)
-        self.assertEqual(len({pid for pid, args in seen if SWITCH in args}), 1, seen)
         self.assertLessEqual(len({pid for pid, _ in seen}), 2, seen)
+        self.assertLessEqual(sum("ORDOVAN.EXE" in c.upper() for c in r.created), 2, r.created)
         self.assertIn(REFUSED + PROGRAM, r.traces)
         self.assertIn("ORDOVAN: no answer from the elevated instance (ignored)", r.traces)
         self.assert_run_without_rights(r)

@@ -302,13 +302,21 @@ class TwoSpellingsUnderWine(RepairTestCase):
         self.assertNotEqual(short.upper(), self.m.program.upper())
         self.assertTrue(short.upper().endswith("\\APP"), short)
 
-        # Started at once by the long and by the short spelling (each under
-        # its own file name, so that each passes the instance test).
+        # One run by each spelling (each under its own file name, so that each
+        # passes the instance test), the second started while the first holds
+        # the repair lock: the first stands still in its read of a stored copy
+        # halfway down the list until the second has come to the lock.
+        held = self.hold_reads(self.m.program + "\\INSTALL\\" + names[25], 0)
         traces = [self.m.dir / ("traces%d.txt" % i) for i in range(2)]
         files = [open(t, "w+b") for t in traces]
-        procs = [self.m.start(folder + "\\" + exe, stderr=f)
-                 for folder, exe, f in ((self.m.program, "ORDOVAN.EXE", files[0]),
-                                        (short, "ORDOVAN2.EXE", files[1]))]
+        procs = [self.m.start(self.m.program + "\\ORDOVAN.EXE", stderr=files[0])]
+        self.addCleanup(lambda: procs[0].poll() is None and (procs[0].kill(), procs[0].wait()))
+        self.assertTrue(held.held.wait(limit(300)), "the first run never read " + names[25])
+        procs.append(self.m.start(short + "\\ORDOVAN2.EXE", stderr=files[1]))
+        self.addCleanup(lambda: procs[1].poll() is None and (procs[1].kill(), procs[1].wait()))
+        self.assertTrue(wait_for(lambda: lock_names(debug_strings(traces[1])), limit(300)),
+                        "the second run never came to the repair lock")
+        held.release()
         codes = [p.wait(limit(300)) for p in procs]
         for f in files:
             f.close()

@@ -14,6 +14,7 @@ import ctypes
 import fcntl
 import os
 import pwd
+import re
 import select
 import shutil
 import signal
@@ -227,12 +228,15 @@ def ensure_template(display):
 
 
 class Result:
-    def __init__(self, code, records, traces=()):
+    def __init__(self, code, records, traces=(), created=()):
         self.code = code
         self.records = records
         # What the program and the processes it started passed to
         # OutputDebugString, in order (run with traces=True).
         self.traces = list(traces)
+        # The command lines of the processes started in the run, the run's
+        # own first (run with traces=True, processes=True).
+        self.created = list(created)
 
     @property
     def message_boxes(self):
@@ -388,19 +392,21 @@ class WineMachine:
                               timeout=limit(timeout),
                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).returncode
 
-    def start(self, *args, cwd=None, stderr=None):
+    def start(self, *args, cwd=None, stderr=None, channels="+debugstr"):
         """Starts a program; cwd, a C: folder, becomes its current folder.
-        With stderr, a host file, Wine's debug-string channel goes there."""
-        env = self.env if stderr is None else dict(self.env, WINEDEBUG="-all,+debugstr")
+        With stderr, a host file, Wine's debug channels (the debug strings,
+        unless told otherwise) go there."""
+        env = self.env if stderr is None else dict(self.env, WINEDEBUG="-all," + channels)
         return subprocess.Popen(as_user(self.user, env, [WINE, *args]), env=env,
                                 cwd=None if cwd is None else self.host(cwd),
                                 stdout=subprocess.DEVNULL,
                                 stderr=subprocess.DEVNULL if stderr is None else stderr)
 
     def run(self, exe, args=(), timeout=120, press_restart=False, press_exit=False,
-            while_running=None, hold=0, cwd=None, traces=False):
+            while_running=None, hold=0, cwd=None, traces=False, processes=False):
         """Runs a program with the message-box watcher; returns its exit status
-        and what the watcher saw."""
+        and what the watcher saw. With processes (and traces), Result.created
+        holds the command line of every process started in the run."""
         record = self.host("C:\\watch.txt")
         stop = self.host("C:\\watch.stop")
         for p in (record, stop):
@@ -419,7 +425,8 @@ class WineMachine:
         while time.time() < deadline and not (record.exists() and b"READY" in record.read_bytes()):
             time.sleep(0.05)
         trace_file = open(self.dir / "traces.txt", "w+b") if traces else None
-        proc = self.start(exe, *args, cwd=cwd, stderr=trace_file)
+        proc = self.start(exe, *args, cwd=cwd, stderr=trace_file,
+                          channels="+debugstr,+process" if processes else "+debugstr")
         try:
             if while_running:
                 while_running(proc)
@@ -435,14 +442,19 @@ class WineMachine:
                 watcher.kill()
                 watcher.wait()
         lines = record.read_bytes().decode("utf-8", "replace").splitlines() if record.exists() else []
-        found = []
+        found, created = [], []
         if trace_file:
             trace_file.seek(0)
             for line in trace_file.read().decode("utf-8", "replace").splitlines():
                 if ":debugstr:OutputDebugStringA " in line:
                     found.append(line.split(":OutputDebugStringA ", 1)[1].strip('"').replace("\\n", ""))
+                # The process channel names each process as it is created,
+                # however short its life: 'app L"..." cmdline L"..."'.
+                m = re.search(r':process:CreateProcessInternalW app .* cmdline L"(.*)"$', line)
+                if m:
+                    created.append(m.group(1).replace('\\"', '"').replace("\\\\", "\\"))
             trace_file.close()
-        return Result(code, [l for l in lines if l != "READY"], found)
+        return Result(code, [l for l in lines if l != "READY"], found, created)
 
     def run_ordovan(self, *args, **kw):
         return self.run(self.program + "\\ORDOVAN.EXE", args, **kw)
