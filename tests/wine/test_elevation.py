@@ -182,15 +182,20 @@ class ElevationUnderWine(WineTestCase):
                 time.sleep(0.1)
 
         r = self.m.run("C:\\LINKS\\PL\\APP\\ORDOVAN.EXE", ("V",), press_restart=True,
-                       timeout=90, while_running=watch, traces=True)
+                       timeout=90, while_running=watch, traces=True, processes=True)
         traces = [t.replace("\\\\", "\\") for t in r.traces]
         self.assertEqual(traces.count(ASKING), 1, traces)
         # The elevated copy (refused under Wine, whose owners are never
         # administrators) names the folder as it was started: by its own path.
-        # It may end before the watcher sees it; what it saw must agree.
+        # It may end before the watcher sees it; what it saw must agree, and
+        # Wine's process channel names it as it starts.
         self.assertIn("ORDOVAN: elevated run refused: others than administrators may change "
                       "C:\\PROD\\APP", traces)
         self.assertFalse([t for t in traces if "LINKS" in t.upper()], traces)
+        created = [c.replace('"', "") for c in r.created if SWITCH in c]
+        self.assertEqual(len(created), 1, r.created)
+        self.assertTrue(created[0].startswith("C:\\PROD\\APP\\ORDOVAN.EXE " + SWITCH + " V"),
+                        created)
         elevated = [args for _, args in seen if SWITCH in args]
         self.assertTrue(all(args.startswith("C:\\PROD\\APP\\ORDOVAN.EXE " + SWITCH + " V")
                             for args in elevated), seen)
