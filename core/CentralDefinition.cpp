@@ -33,7 +33,7 @@ bool IsPlainFolderName(const std::string& name) {
 }
 
 std::string GetCentralField(Run& run, int32_t field) {
-  const auto content = run.platform.files.ReadAll(JoinPath(run.ProgramFolder(), "KOZPONT.DEF"));
+  const auto content = run.platform.files.ReadAll(run.setup.Paths.CentralDefinition);
   std::string result = content ? CentralFieldOf(*content, field) : std::string();
   WriteLog(run, run.Text(tx::CentralFieldLog) + result);
   return result;

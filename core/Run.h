@@ -103,9 +103,8 @@ class Run {
   // text is converted once.
   const std::string& Text(tx::Id id);
 
-  // The folder of the running program: no trailing "\" except for a drive
-  // root such as C:\ .
-  std::string ProgramFolder();
+  // The folder of the running program (setup.Paths.ProgramFolder).
+  const std::string& ProgramFolder() const { return setup.Paths.ProgramFolder; }
 
   // The check window; the one who builds the run attaches it before the
   // run reports anything.

@@ -1,5 +1,5 @@
 // What a run learns before its work and never changes afterwards: the
-// central definition's fields, the folders, the switches and the Windows
+// product's paths, the central definition's fields, the folders, the switches and the Windows
 // version. The start-up fills it in while it prepares the run (Run::Prepare
 // in core/Run.h); every other reader sees it const.
 #pragma once
@@ -7,10 +7,15 @@
 #include <string>
 
 #include "core/OsCode.h"
+#include "core/Paths.h"
 
 namespace ordovan {
 
 struct RunSetup {
+  // The program's own path and the product's files beside it: the first
+  // thing a run learns (startup/Session.h).
+  ProductPaths Paths;
+
   // KOZPONT.DEF, by name (core/CentralDefinition.h: CentralField).
   std::string MainProgram;
   std::string AppFolderName;

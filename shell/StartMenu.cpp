@@ -143,7 +143,7 @@ Ending ReadIconGroups(Run& run, const IconMacroValues& values, bool desktopCopie
     return !closed;
   };
   try {
-    auto reader = run.platform.files.OpenForReading(JoinPath(run.ProgramFolder(), "INSTALL\\TELEP.DEF"));
+    auto reader = run.platform.files.OpenForReading(run.setup.Paths.InstallIconDefinition);
     if (!reader) return ending;
     // Once the run is over, or the gate closed, the rest of the section is
     // read but nothing more is made or logged.
@@ -182,7 +182,7 @@ Ending CreateIconItem(Run& run, const IconGroupEntry& entry, const MayWrite& may
   if (mayWrite && !mayWrite()) return std::nullopt;
 
   IconGroupEntry item = entry;
-  item.Target = JoinPath(run.ProgramFolder(), entry.Target);
+  item.Target = JoinPath(run.setup.Paths.ProgramFolder, entry.Target);
   return CreateStartMenuShortcut(run, item);
 }
 
@@ -225,11 +225,11 @@ Ending RebuildStartMenu(Run& run, const MayWrite& mayWrite) {
   // The INSTALL copy of the central definition, read without log lines.
   IconMacroValues values = FetchFolders(run);
   const std::string content =
-      run.platform.files.ReadAll(JoinPath(run.ProgramFolder(), "INSTALL\\KOZPONT.DEF")).value_or("");
+      run.platform.files.ReadAll(run.setup.Paths.InstallCentralDefinition).value_or("");
   values.AppFolderName = CentralFieldOf(content, CentralField::AppFolderName);
   values.SharedFolderName = CentralFieldOf(content, CentralField::SharedFolderName);
 
-  if (!FileExists(run, JoinPath(run.ProgramFolder(), "INSTALL\\TELEP.DEF"))) return std::nullopt;
+  if (!FileExists(run, run.setup.Paths.InstallIconDefinition)) return std::nullopt;
   return ReadIconGroups(run, values, true, mayWrite);
 }
 
@@ -249,7 +249,7 @@ Ending RefreshShortcutsAtFinish(Run& run) {
     });
 
     // The copy in the program folder switches the refresh on.
-    if (!FileExists(run, JoinPath(run.ProgramFolder(), "TELEP.DEF"))) return std::nullopt;
+    if (!FileExists(run, run.setup.Paths.IconDefinition)) return std::nullopt;
     if (Ending ending = ReadIconGroups(run, values, false)) return ending;
     FixDesktopShortcuts(run);
   } catch (const ShellFolderError& e) {

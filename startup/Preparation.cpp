@@ -121,8 +121,8 @@ MayWrite RefreshGate(Run& run, const std::string& marker, const std::string& lis
 // the uninstall entry, the marker list and the flag files.
 void RefreshChangedInstallation(Run& run, const std::string& marker, const std::string& list) {
   const RunSetup& setup = run.setup;
-  const std::string program = run.ProgramFolder();
-  const std::string central = JoinPath(program, "KOZPONT.DEF");
+  const std::string& program = setup.Paths.ProgramFolder;
+  const std::string& central = setup.Paths.CentralDefinition;
   bool closed = false;
   const MayWrite mayWrite = RefreshGate(run, marker, list, closed);
   EndIfEnding(run, RebuildStartMenu(run, mayWrite));
@@ -160,7 +160,7 @@ void RefreshChangedInstallation(Run& run, const std::string& marker, const std::
 }  // namespace
 
 bool RestartedForThisVersion(Run& run) {
-  FirstLine terminal = ReadFirstLine(run, JoinPath(run.ProgramFolder(), "INSTALL\\zorv.ver"));
+  FirstLine terminal = ReadFirstLine(run, run.setup.Paths.VersionFile);
   FirstLine restart;
   if (terminal.ok) {
     const std::string marker = MarkerFolder(run) + "restart.lst";
@@ -185,7 +185,7 @@ bool RestartedForThisVersion(Run& run) {
 void WriteRestartMarker(Run& run) {
   if (OpenWriteGate(run) == WriteGate::Stop) return;
   std::string version;
-  if (auto reader = run.platform.files.OpenForReading(JoinPath(run.ProgramFolder(), "INSTALL\\zorv.ver")))
+  if (auto reader = run.platform.files.OpenForReading(run.setup.Paths.VersionFile))
     if (reader->ReadLine(version) != ReadResult::Line) version.clear();
   // Never an empty or half-written marker, even when the run is killed.
   // Every product writes this one file.
@@ -220,7 +220,7 @@ void ReadCentralDefinition(Run& run) {
   });
   const RunSetup& st = run.setup;
 
-  if (!FileExists(run, JoinPath(run.ProgramFolder(), "KOZPONT.DEF"))) {
+  if (!FileExists(run, st.Paths.CentralDefinition)) {
     run.platform.windows.MessageBox(run.Text(tx::CentralMissing), run.Text(tx::ErrorCaption), kMbIconError);
     EndProgram(run, 200);
   }
@@ -288,7 +288,7 @@ bool RefreshBehindGate(Run& run, const std::string& marker, const std::string& l
 
 void CheckInstallation(Run& run) {
   ReadCentralDefinition(run);
-  const std::string list = JoinPath(run.ProgramFolder(), kComponentList);
+  const std::string& list = run.setup.Paths.ComponentList;
   if (!FileExists(run, list)) {
     RunWithoutComponentList(run);
     return;
