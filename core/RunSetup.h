@@ -16,7 +16,9 @@ struct RunSetup {
   // thing a run learns (startup/Session.h).
   ProductPaths Paths;
 
-  // KOZPONT.DEF, by name (core/CentralDefinition.h: CentralField).
+  // KOZPONT.DEF, by name (core/CentralDefinition.h: CentralField), read
+  // once by the preparation.
+  std::string ProductName;
   std::string MainProgram;
   std::string AppFolderName;
   std::string SharedFolderName;

@@ -285,7 +285,7 @@ Simulation::Simulation(const MachineDescription& d, const ProductFolder& product
     setup.Os = os;
     setup.Verbose = d.Verbose;
     setup.FullCheck = d.FullCheck;
-    TakeDefinitionFields(setup, [&central](CentralField field) { return CentralFieldOf(central, field); });
+    TakeDefinitionFields(setup, central);
     FindFolders(setup, run);
     // The description names it; the machine's registry does not.
     setup.CommonFilesFolder = d.CommonFilesFolder + "\\";

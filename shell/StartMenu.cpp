@@ -236,8 +236,10 @@ Ending RebuildStartMenu(Run& run, const MayWrite& mayWrite) {
 Ending RefreshShortcutsAtFinish(Run& run) {
   try {
     IconMacroValues values = FetchFolders(run);
-    values.AppFolderName = GetCentralField(run, CentralField::AppFolderName);
-    values.SharedFolderName = GetCentralField(run, CentralField::SharedFolderName);
+    values.AppFolderName = run.setup.AppFolderName;
+    values.SharedFolderName = run.setup.SharedFolderName;
+    LogCentralField(run, values.AppFolderName);
+    LogCentralField(run, values.SharedFolderName);
     // A run without a component list never reached the preparation's
     // folders: the finish fills them in.
     run.Prepare([&values](RunSetup& setup) {

@@ -128,11 +128,11 @@ void RefreshChangedInstallation(Run& run, const std::string& marker, const std::
   EndIfEnding(run, RebuildStartMenu(run, mayWrite));
   const std::string uninstaller = setup.BaseFolder + "\\" + setup.AppFolderName + "\\UnInstall.exe";
   if (FileExists(run, central) && FileExists(run, uninstaller) && mayWrite()) {
-    // The product name is both the entry's key and the name Windows shows.
-    // Read once for each, as each read is logged: the log keeps both lines.
-    const std::string key = GetCentralField(run, CentralField::ProductName);
-    const std::string name = GetCentralField(run, CentralField::ProductName);
-    EndIfEnding(run, RegisterUninstall(run, key, name, uninstaller));
+    // The product name is both the entry's key and the name Windows shows;
+    // the log has a line for each.
+    LogCentralField(run, setup.ProductName);
+    LogCentralField(run, setup.ProductName);
+    EndIfEnding(run, RegisterUninstall(run, setup.ProductName, setup.ProductName, uninstaller));
   }
   BecomeVerbose(run);
   if (!mayWrite()) return;
@@ -195,11 +195,12 @@ void WriteRestartMarker(Run& run) {
     ReportFailedWrite(run, marker, written.error);
 }
 
-void TakeDefinitionFields(RunSetup& setup, const std::function<std::string(CentralField)>& field) {
-  setup.MainProgram = field(CentralField::MainProgram);
-  setup.AppFolderName = field(CentralField::AppFolderName);
-  setup.SharedFolderName = field(CentralField::SharedFolderName);
-  setup.LaunchParameter = field(CentralField::LaunchParameter);
+void TakeDefinitionFields(RunSetup& setup, const std::string& centralText) {
+  setup.ProductName = CentralFieldOf(centralText, CentralField::ProductName);
+  setup.MainProgram = CentralFieldOf(centralText, CentralField::MainProgram);
+  setup.AppFolderName = CentralFieldOf(centralText, CentralField::AppFolderName);
+  setup.SharedFolderName = CentralFieldOf(centralText, CentralField::SharedFolderName);
+  setup.LaunchParameter = CentralFieldOf(centralText, CentralField::LaunchParameter);
 }
 
 void FindFolders(RunSetup& setup, Run& run) {
@@ -215,10 +216,14 @@ namespace {
 // definition or a damaged one ends the run.
 void ReadCentralDefinition(Run& run) {
   run.Window().Repaint();
-  run.Prepare([&run](RunSetup& setup) {
-    TakeDefinitionFields(setup, [&run](CentralField field) { return GetCentralField(run, field); });
-  });
+  // Read once: the later steps take their fields from the setup.
+  const std::string text =
+      run.platform.files.ReadAll(run.setup.Paths.CentralDefinition).value_or("");
+  run.Prepare([&text](RunSetup& setup) { TakeDefinitionFields(setup, text); });
   const RunSetup& st = run.setup;
+  for (const std::string* value :
+       {&st.MainProgram, &st.AppFolderName, &st.SharedFolderName, &st.LaunchParameter})
+    LogCentralField(run, *value);
 
   if (!FileExists(run, st.Paths.CentralDefinition)) {
     run.platform.windows.MessageBox(run.Text(tx::CentralMissing), run.Text(tx::ErrorCaption), kMbIconError);
