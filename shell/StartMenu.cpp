@@ -32,11 +32,12 @@ bool MatchKey(const std::string& line, const std::string& key, bool quote,
   return true;
 }
 
-IconMacroValues FetchFolders(Run& run) {
+// The folders as the preparation found them.
+IconMacroValues FoldersOf(const RunSetup& setup) {
   IconMacroValues v;
-  v.WindowsFolder = GetWindowsFolder(run);
-  v.SystemFolder = GetSystemFolder(run);
-  v.BaseFolder = GetBaseFolder(run);
+  v.WindowsFolder = setup.WindowsFolder;
+  v.SystemFolder = setup.SystemFolder;
+  v.BaseFolder = setup.BaseFolder;
   return v;
 }
 
@@ -223,7 +224,7 @@ Ending RebuildStartMenu(Run& run, const MayWrite& mayWrite) {
   WriteLog(run, run.Text(tx::StartMenuRebuild));
 
   // The INSTALL copy of the central definition, read without log lines.
-  IconMacroValues values = FetchFolders(run);
+  IconMacroValues values = FoldersOf(run.setup);
   const std::string content =
       run.platform.files.ReadAll(run.setup.Paths.InstallCentralDefinition).value_or("");
   values.AppFolderName = CentralFieldOf(content, CentralField::AppFolderName);
@@ -235,20 +236,11 @@ Ending RebuildStartMenu(Run& run, const MayWrite& mayWrite) {
 
 Ending RefreshShortcutsAtFinish(Run& run) {
   try {
-    IconMacroValues values = FetchFolders(run);
+    IconMacroValues values = FoldersOf(run.setup);
     values.AppFolderName = run.setup.AppFolderName;
     values.SharedFolderName = run.setup.SharedFolderName;
     LogCentralField(run, values.AppFolderName);
     LogCentralField(run, values.SharedFolderName);
-    // A run without a component list never reached the preparation's
-    // folders: the finish fills them in.
-    run.Prepare([&values](RunSetup& setup) {
-      setup.WindowsFolder = values.WindowsFolder;
-      setup.SystemFolder = values.SystemFolder;
-      setup.BaseFolder = values.BaseFolder;
-      setup.AppFolderName = values.AppFolderName;
-      setup.SharedFolderName = values.SharedFolderName;
-    });
 
     // The copy in the program folder switches the refresh on.
     if (!FileExists(run, run.setup.Paths.IconDefinition)) return std::nullopt;

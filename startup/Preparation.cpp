@@ -293,12 +293,14 @@ bool RefreshBehindGate(Run& run, const std::string& marker, const std::string& l
 
 void CheckInstallation(Run& run) {
   ReadCentralDefinition(run);
+  // Also a run without a component list needs the folders: its finish
+  // refreshes the shortcuts.
+  run.Prepare([&run](RunSetup& setup) { FindFolders(setup, run); });
   const std::string& list = run.setup.Paths.ComponentList;
   if (!FileExists(run, list)) {
     RunWithoutComponentList(run);
     return;
   }
-  run.Prepare([&run](RunSetup& setup) { FindFolders(setup, run); });
   // Before the first write: with raised rights, no registered file may be
   // one that others could have put there.
   CheckInstalledFilesForRaisedRights(run);

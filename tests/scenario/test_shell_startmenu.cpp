@@ -47,6 +47,7 @@ struct Machine {
     // The run as the preparation leaves it.
     run.Prepare([this](RunSetup& s) {
       TakeDefinitionFields(s, m.Content("C:\\PROD\\APP\\KOZPONT.DEF"));
+      FindFolders(s, run);
     });
   }
   // The log's texts without their time stamps.

@@ -280,6 +280,23 @@ TEST_F(StartupRuns, OnlyTheBranchWithoutAListRefreshesTheShortcuts) {
   }
 }
 
+// The refresh of a run without a list expands the macros with the folders
+// of this machine and the names of KOZPONT.DEF.
+TEST_F(StartupRuns, TheRefreshWithoutAListKnowsTheFolders) {
+  product.withList = false;
+  Lay();
+  m.AddFolder(m.programsFolderCommon);
+  m.AddFile("C:\\PROD\\TERM.EXE", "MZ");
+  const std::string telep =
+      "[IconGroups]\r\nName=\"Prod\"\r\nIcon1=\"Term\"\r\nTitle1=\"TERM.EXE\"\r\n"
+      "Argument1=\"$(WinPath)\\A $(AppPath)\\B $(Shared)\\C\"\r\n";
+  m.AddFile("C:\\PROD\\APP\\TELEP.DEF", telep);
+  m.AddFile("C:\\PROD\\APP\\INSTALL\\TELEP.DEF", telep);
+  RunProgram(m, "");
+  ASSERT_EQ(m.shellLinkCalls.size(), 1u);
+  EXPECT_EQ(m.shellLinkCalls[0].Arguments, "C:\\WINDOWS\\A C:\\PROD\\TERMAPP\\B C:\\PROD\\KOZOS\\C");
+}
+
 TEST_F(StartupRuns, WithoutComponentList) {
   product.withList = false;
   Lay();
