@@ -95,9 +95,8 @@ class Run {
   // The start-up fills the setup in while it prepares the run, each part
   // when it learns it: the product's paths (startup/Session.h), the
   // unattended switch and the Windows version, the switches, the central
-  // definition, the folders. Nothing changes it
-  // afterwards. The lint's simulated run and the tests set theirs up the
-  // same way.
+  // definition, the folders. Nothing changes it afterwards. The lint's
+  // simulated run and the tests set theirs up the same way.
   void Prepare(const std::function<void(RunSetup&)>& fill) { fill(setup_); }
 
   // A program text (core/Texts.h) in the machine's ANSI code page. Each

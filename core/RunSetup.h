@@ -1,7 +1,8 @@
 // What a run learns before its work and never changes afterwards: the
-// product's paths, the central definition's fields, the folders, the switches and the Windows
-// version. The start-up fills it in while it prepares the run (Run::Prepare
-// in core/Run.h); every other reader sees it const.
+// product's paths, the central definition's fields, the folders, the
+// switches and the Windows version. The start-up fills it in while it
+// prepares the run (Run::Prepare in core/Run.h); every other reader sees it
+// const.
 #pragma once
 
 #include <string>
