@@ -1,6 +1,5 @@
 #include "core/CentralDefinition.h"
 
-#include "core/Paths.h"
 #include "core/Run.h"
 #include "core/RunLog.h"
 #include "core/Texts.h"
@@ -32,11 +31,8 @@ bool IsPlainFolderName(const std::string& name) {
   return true;
 }
 
-std::string GetCentralField(Run& run, int32_t field) {
-  const auto content = run.platform.files.ReadAll(JoinPath(run.ProgramFolder(), "KOZPONT.DEF"));
-  std::string result = content ? CentralFieldOf(*content, field) : std::string();
-  WriteLog(run, run.Text(tx::CentralFieldLog) + result);
-  return result;
+void LogCentralField(Run& run, const std::string& value) {
+  WriteLog(run, run.Text(tx::CentralFieldLog) + value);
 }
 
 }  // namespace ordovan

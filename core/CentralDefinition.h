@@ -17,12 +17,9 @@ enum class CentralField : int32_t {
   LaunchParameter = 22,   // handed to the main program
 };
 
-// One field (numbered from 1) of the program folder's KOZPONT.DEF; logs
-// the value it read.
-std::string GetCentralField(Run& run, int32_t field);
-inline std::string GetCentralField(Run& run, CentralField field) {
-  return GetCentralField(run, static_cast<int32_t>(field));
-}
+// The log line of a field of KOZPONT.DEF that a step takes from the
+// run's setup: each step logs the values it uses, when it uses them.
+void LogCentralField(Run& run, const std::string& value);
 // The field rule of KOZPONT.DEF applied to a file's whole content.
 std::string CentralFieldOf(const std::string& fileText, int32_t field);
 inline std::string CentralFieldOf(const std::string& fileText, CentralField field) {

@@ -55,7 +55,35 @@ std::string BaseFolderOf(const std::string& programFolder) {
   return sep == std::string::npos ? std::string() : programFolder.substr(0, sep);
 }
 
-std::string GetBaseFolder(Run& run) { return BaseFolderOf(run.ProgramFolder()); }
+std::string GetBaseFolder(Run& run) { return BaseFolderOf(run.setup.Paths.ProgramFolder); }
+
+std::string ProgramFolderOf(const std::string& programFile) {
+  const size_t p = programFile.find_last_of('\\');
+  if (p == std::string::npos) return programFile;
+  std::string folder = programFile.substr(0, p);
+  if (folder.size() == 2 && folder[1] == ':') folder += '\\';
+  return folder;
+}
+
+ProductPaths ProductPathsIn(const std::string& programFolder) {
+  ProductPaths p;
+  p.ProgramFolder = programFolder;
+  p.InstallFolder = JoinPath(programFolder, "INSTALL");
+  p.CentralDefinition = JoinPath(programFolder, "KOZPONT.DEF");
+  p.InstallCentralDefinition = JoinPath(programFolder, "INSTALL\\KOZPONT.DEF");
+  p.IconDefinition = JoinPath(programFolder, "TELEP.DEF");
+  p.InstallIconDefinition = JoinPath(programFolder, "INSTALL\\TELEP.DEF");
+  p.ComponentList = JoinPath(programFolder, kComponentList);
+  p.VersionFile = JoinPath(programFolder, "INSTALL\\zorv.ver");
+  p.RunLog = JoinPath(programFolder, "install\\ordlog.DBG");
+  return p;
+}
+
+ProductPaths ProductPathsOf(const std::string& programFile) {
+  ProductPaths p = ProductPathsIn(ProgramFolderOf(programFile));
+  p.ProgramFile = programFile;
+  return p;
+}
 
 bool FileExists(FilesPort& files, const std::string& path) {
   for (const FoundFile& f : files.Find(path))

@@ -14,6 +14,29 @@ class FilesPort;
 // The component list, from the program folder.
 inline constexpr const char kComponentList[] = "INSTALL\\INSTALL.LST";
 
+// The files of the product that the run knows by their place in the
+// program folder.
+struct ProductPaths {
+  std::string ProgramFile;    // the running program itself
+  std::string ProgramFolder;  // no trailing "\" except for a drive root such as C:\ .
+  std::string InstallFolder;  // INSTALL: the stored copies and the product's definitions
+  std::string CentralDefinition;  // KOZPONT.DEF
+  // INSTALL\KOZPONT.DEF: the copy the start-menu group is built from.
+  std::string InstallCentralDefinition;
+  std::string IconDefinition;         // TELEP.DEF: turns the shortcut refresh of the finish on
+  std::string InstallIconDefinition;  // INSTALL\TELEP.DEF: the start-menu group
+  std::string ComponentList;  // INSTALL\INSTALL.LST
+  std::string VersionFile;    // INSTALL\zorv.ver: the installed version in its first line
+  std::string RunLog;         // install\ordlog.DBG
+};
+
+// The folder of a program file: no trailing "\" except for a drive root.
+std::string ProgramFolderOf(const std::string& programFile);
+// The product's files in a program folder; without the program file.
+ProductPaths ProductPathsIn(const std::string& programFolder);
+// The product's files beside the program file.
+ProductPaths ProductPathsOf(const std::string& programFile);
+
 // folder & "\" & name, without a second "\" after a folder that ends in
 // one (a drive root such as C:\). An empty folder gives "\" & name.
 std::string JoinPath(const std::string& folder, const std::string& name);

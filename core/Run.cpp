@@ -14,15 +14,6 @@ const std::string& Run::Text(tx::Id id) {
   return *text;
 }
 
-std::string Run::ProgramFolder() {
-  std::string module = platform.machine.ModulePath();
-  size_t p = module.find_last_of('\\');
-  if (p == std::string::npos) return module;
-  std::string folder = module.substr(0, p);
-  if (folder.size() == 2 && folder[1] == ':') folder += '\\';
-  return folder;
-}
-
 int32_t UnattendedExitStatus(const Run& run, int32_t code) {
   const RunTally& tally = run.tally;
   // A deployment tool that cannot read the log learns that first.
@@ -57,10 +48,10 @@ std::string ReadRepairLockName(Run& run) {
   std::string key;
   const OsCode os = run.setup.Os;
   if (os != OsCode::Win95 && os != OsCode::Win98 && os != OsCode::WinMe) {
-    const std::string identity = run.platform.machine.FolderIdentity(run.ProgramFolder());
+    const std::string identity = run.platform.machine.FolderIdentity(run.setup.Paths.ProgramFolder);
     if (!identity.empty()) key = "ID:" + identity;
   }
-  if (key.empty()) key = UpperCp1250(run.ProgramFolder());
+  if (key.empty()) key = UpperCp1250(run.setup.Paths.ProgramFolder);
   uint64_t hash = 14695981039346656037ull;  // FNV-1a
   for (char c : key) {
     hash ^= static_cast<unsigned char>(c);

@@ -93,19 +93,18 @@ class Run {
   RunState state;
 
   // The start-up fills the setup in while it prepares the run, each part
-  // when it learns it: the unattended switch and the Windows version, the
-  // switches, the central definition, the folders. Nothing changes it
-  // afterwards. The lint's simulated run and the tests set theirs up the
-  // same way.
+  // when it learns it: the product's paths (startup/Session.h), the
+  // unattended switch and the Windows version, the switches, the central
+  // definition, the folders. Nothing changes it afterwards. The lint's
+  // simulated run and the tests set theirs up the same way.
   void Prepare(const std::function<void(RunSetup&)>& fill) { fill(setup_); }
 
   // A program text (core/Texts.h) in the machine's ANSI code page. Each
   // text is converted once.
   const std::string& Text(tx::Id id);
 
-  // The folder of the running program: no trailing "\" except for a drive
-  // root such as C:\ .
-  std::string ProgramFolder();
+  // The folder of the running program (setup.Paths.ProgramFolder).
+  const std::string& ProgramFolder() const { return setup.Paths.ProgramFolder; }
 
   // The check window; the one who builds the run attaches it before the
   // run reports anything.

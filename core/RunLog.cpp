@@ -40,7 +40,7 @@ void WriteLog(Run& run, const std::string& text) {
   if (!LogIsOn(run)) return;
   const std::string line = FormatStamp(run.platform.clock.Now()) + " - " + text;
   if (!run.tally.LogUnwritable()) {
-    const std::string log = JoinPath(run.ProgramFolder(), "install\\ordlog.DBG");
+    const std::string& log = run.setup.Paths.RunLog;
     const FileDone appended = run.platform.files.AppendLine(log, line);
     if (appended) return;
     // Interactively, a failed write loses the line and nothing else.

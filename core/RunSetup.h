@@ -1,17 +1,25 @@
 // What a run learns before its work and never changes afterwards: the
-// central definition's fields, the folders, the switches and the Windows
-// version. The start-up fills it in while it prepares the run (Run::Prepare
-// in core/Run.h); every other reader sees it const.
+// product's paths, the central definition's fields, the folders, the
+// switches and the Windows version. The start-up fills it in while it
+// prepares the run (Run::Prepare in core/Run.h); every other reader sees it
+// const.
 #pragma once
 
 #include <string>
 
 #include "core/OsCode.h"
+#include "core/Paths.h"
 
 namespace ordovan {
 
 struct RunSetup {
-  // KOZPONT.DEF, by name (core/CentralDefinition.h: CentralField).
+  // The program's own path and the product's files beside it: the first
+  // thing a run learns (startup/Session.h).
+  ProductPaths Paths;
+
+  // KOZPONT.DEF, by name (core/CentralDefinition.h: CentralField), read
+  // once by the preparation.
+  std::string ProductName;
   std::string MainProgram;
   std::string AppFolderName;
   std::string SharedFolderName;

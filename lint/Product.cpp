@@ -280,10 +280,12 @@ Simulation::Simulation(const MachineDescription& d, const ProductFolder& product
   const auto os = static_cast<OsCode>(GetOsCode(run));
   const std::string central = product.Read("KOZPONT.DEF").value_or("");
   run.Prepare([&](RunSetup& setup) {
+    // The session was built before the machine had the program's path.
+    setup.Paths = ProductPathsOf(m.modulePath);
     setup.Os = os;
     setup.Verbose = d.Verbose;
     setup.FullCheck = d.FullCheck;
-    TakeDefinitionFields(setup, [&central](CentralField field) { return CentralFieldOf(central, field); });
+    TakeDefinitionFields(setup, central);
     FindFolders(setup, run);
     // The description names it; the machine's registry does not.
     setup.CommonFilesFolder = d.CommonFilesFolder + "\\";

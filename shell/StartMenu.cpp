@@ -32,11 +32,12 @@ bool MatchKey(const std::string& line, const std::string& key, bool quote,
   return true;
 }
 
-IconMacroValues FetchFolders(Run& run) {
+// The folders as the preparation found them.
+IconMacroValues FoldersOf(const RunSetup& setup) {
   IconMacroValues v;
-  v.WindowsFolder = GetWindowsFolder(run);
-  v.SystemFolder = GetSystemFolder(run);
-  v.BaseFolder = GetBaseFolder(run);
+  v.WindowsFolder = setup.WindowsFolder;
+  v.SystemFolder = setup.SystemFolder;
+  v.BaseFolder = setup.BaseFolder;
   return v;
 }
 
@@ -143,7 +144,7 @@ Ending ReadIconGroups(Run& run, const IconMacroValues& values, bool desktopCopie
     return !closed;
   };
   try {
-    auto reader = run.platform.files.OpenForReading(JoinPath(run.ProgramFolder(), "INSTALL\\TELEP.DEF"));
+    auto reader = run.platform.files.OpenForReading(run.setup.Paths.InstallIconDefinition);
     if (!reader) return ending;
     // Once the run is over, or the gate closed, the rest of the section is
     // read but nothing more is made or logged.
@@ -182,7 +183,7 @@ Ending CreateIconItem(Run& run, const IconGroupEntry& entry, const MayWrite& may
   if (mayWrite && !mayWrite()) return std::nullopt;
 
   IconGroupEntry item = entry;
-  item.Target = JoinPath(run.ProgramFolder(), entry.Target);
+  item.Target = JoinPath(run.setup.Paths.ProgramFolder, entry.Target);
   return CreateStartMenuShortcut(run, item);
 }
 
@@ -223,33 +224,26 @@ Ending RebuildStartMenu(Run& run, const MayWrite& mayWrite) {
   WriteLog(run, run.Text(tx::StartMenuRebuild));
 
   // The INSTALL copy of the central definition, read without log lines.
-  IconMacroValues values = FetchFolders(run);
+  IconMacroValues values = FoldersOf(run.setup);
   const std::string content =
-      run.platform.files.ReadAll(JoinPath(run.ProgramFolder(), "INSTALL\\KOZPONT.DEF")).value_or("");
+      run.platform.files.ReadAll(run.setup.Paths.InstallCentralDefinition).value_or("");
   values.AppFolderName = CentralFieldOf(content, CentralField::AppFolderName);
   values.SharedFolderName = CentralFieldOf(content, CentralField::SharedFolderName);
 
-  if (!FileExists(run, JoinPath(run.ProgramFolder(), "INSTALL\\TELEP.DEF"))) return std::nullopt;
+  if (!FileExists(run, run.setup.Paths.InstallIconDefinition)) return std::nullopt;
   return ReadIconGroups(run, values, true, mayWrite);
 }
 
 Ending RefreshShortcutsAtFinish(Run& run) {
   try {
-    IconMacroValues values = FetchFolders(run);
-    values.AppFolderName = GetCentralField(run, CentralField::AppFolderName);
-    values.SharedFolderName = GetCentralField(run, CentralField::SharedFolderName);
-    // A run without a component list never reached the preparation's
-    // folders: the finish fills them in.
-    run.Prepare([&values](RunSetup& setup) {
-      setup.WindowsFolder = values.WindowsFolder;
-      setup.SystemFolder = values.SystemFolder;
-      setup.BaseFolder = values.BaseFolder;
-      setup.AppFolderName = values.AppFolderName;
-      setup.SharedFolderName = values.SharedFolderName;
-    });
+    IconMacroValues values = FoldersOf(run.setup);
+    values.AppFolderName = run.setup.AppFolderName;
+    values.SharedFolderName = run.setup.SharedFolderName;
+    LogCentralField(run, values.AppFolderName);
+    LogCentralField(run, values.SharedFolderName);
 
     // The copy in the program folder switches the refresh on.
-    if (!FileExists(run, JoinPath(run.ProgramFolder(), "TELEP.DEF"))) return std::nullopt;
+    if (!FileExists(run, run.setup.Paths.IconDefinition)) return std::nullopt;
     if (Ending ending = ReadIconGroups(run, values, false)) return ending;
     FixDesktopShortcuts(run);
   } catch (const ShellFolderError& e) {

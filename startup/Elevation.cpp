@@ -38,6 +38,12 @@ namespace {
 
 bool FoldersKnown(Run& run) { return !run.setup.SystemFolder.empty() && !run.setup.BaseFolder.empty(); }
 
+// The running program's file name, without its folder.
+std::string ProgramFileName(const Run& run) {
+  const std::string& file = run.setup.Paths.ProgramFile;
+  return file.substr(file.find_last_of('\\') + 1);
+}
+
 // The first installed file that a run with raised rights would load or
 // start (a registered server or type library), or its folder, that the
 // question finds changeable; empty when there is none. Needs the run's
@@ -73,17 +79,17 @@ std::string FirstChangeableTarget(Run& run, const ChangeQuestion& mayChange) {
 // that do not exist pass. The installed files it would load are known only
 // once the preparation has set the run's folders.
 std::string FirstChangeable(Run& run, const std::string& program, const ChangeQuestion& mayChange) {
-  const std::string install = JoinPath(program, "INSTALL");
-  const std::string module = run.platform.machine.ModulePath();
+  const ProductPaths paths = ProductPathsIn(program);
+  const std::string& install = paths.InstallFolder;
   const std::string fixed[] = {program,
-                               JoinPath(program, module.substr(module.find_last_of('\\') + 1)),
-                               JoinPath(program, "KOZPONT.DEF"),
-                               JoinPath(program, "TELEP.DEF"),
+                               JoinPath(program, ProgramFileName(run)),
+                               paths.CentralDefinition,
+                               paths.IconDefinition,
                                install,
-                               JoinPath(install, "INSTALL.LST"),
-                               JoinPath(install, "KOZPONT.DEF"),
-                               JoinPath(install, "TELEP.DEF"),
-                               JoinPath(install, "zorv.ver")};
+                               paths.ComponentList,
+                               paths.InstallCentralDefinition,
+                               paths.InstallIconDefinition,
+                               paths.VersionFile};
   for (const std::string& path : fixed)
     if (mayChange(path) == Changeable::Yes) return path;
   // A link on the way that could be re-pointed would lead the run elsewhere.
@@ -106,7 +112,7 @@ std::string FirstChangeable(Run& run, const std::string& program, const ChangeQu
 // link, mount point, SUBST drive or short name on it); the folder as this
 // run knows it when the system cannot tell.
 std::string FinalProgramFolder(Run& run) {
-  const std::string folder = run.ProgramFolder();
+  const std::string& folder = run.setup.Paths.ProgramFolder;
   const std::unique_ptr<FileHold> hold = run.platform.security.HoldFolder(folder);
   const std::string final = hold ? hold->HeldPath() : "";
   return final.empty() ? folder : final;
@@ -134,8 +140,9 @@ void TraceRaisedRightsOver(Run& run, const std::string& changeable) {
 // the link is re-pointed, use another. The reason it refuses; empty when
 // it may go on.
 std::string HoldCheckedFolders(Run& run) {
-  const std::string program = run.ProgramFolder();
-  for (const std::string& folder : {program, JoinPath(program, "INSTALL")}) {
+  const ProductPaths& paths = run.setup.Paths;
+  const std::string& program = paths.ProgramFolder;
+  for (const std::string& folder : {program, paths.InstallFolder}) {
     std::unique_ptr<FileHold> hold = run.platform.security.HoldFolder(folder);
     if (!hold) return "cannot hold " + folder;
     const std::string held = hold->HeldPath();
@@ -172,9 +179,8 @@ Ending AskForRights(Run& run) {
   // The elevated instance must pass the instance test while this one waits.
   run.platform.locks.ReleaseInstanceMark();
   int32_t status = 0;
-  const std::string module = run.platform.machine.ModulePath();
   const ElevationResult result = run.platform.processes.StartElevatedAndWait(
-      JoinPath(program, module.substr(module.find_last_of('\\') + 1)),
+      JoinPath(program, ProgramFileName(run)),
       std::string(kElevatedSwitch) + " " + run.platform.machine.CommandLine(), status);
   Handover what;
   int32_t code = 0;
@@ -187,8 +193,8 @@ Ending AskForRights(Run& run) {
                                                         : "no answer from the elevated instance");
   run.platform.locks.TakeInstanceMark();  // this run is the instance again
   if (markerTaken) {
-    const std::string list = JoinPath(run.ProgramFolder(), kComponentList);
-    if (!run.platform.files.CopyFile(list, marker, false)) TraceIgnored(run, "marker list not put back");
+    if (!run.platform.files.CopyFile(run.setup.Paths.ComponentList, marker, false))
+      TraceIgnored(run, "marker list not put back");
   }
   return std::nullopt;
 }

@@ -110,7 +110,7 @@ void FinishRun(Run& run) {
 
 void StartMainProgram(Run& run) {
   const RunSetup& st = run.setup;
-  const std::string program = run.ProgramFolder();
+  const std::string& program = st.Paths.ProgramFolder;
   run.platform.files.SetCurrentFolder(program);
   run.platform.processes.Start(
       Quoted(JoinPath(program, st.MainProgram + ".EXE")) + " " + st.LaunchParameter + ";" +
@@ -120,7 +120,7 @@ void StartMainProgram(Run& run) {
 
 void RunWithoutComponentList(Run& run) {
   const RunSetup& st = run.setup;
-  const std::string program = run.ProgramFolder();
+  const std::string& program = st.Paths.ProgramFolder;
   // An elevated instance starts nothing; it can only get here when the list
   // vanished since the waiting instance looked.
   if (run.elevatedInstance) EndProgram(run, 0);

@@ -121,18 +121,18 @@ MayWrite RefreshGate(Run& run, const std::string& marker, const std::string& lis
 // the uninstall entry, the marker list and the flag files.
 void RefreshChangedInstallation(Run& run, const std::string& marker, const std::string& list) {
   const RunSetup& setup = run.setup;
-  const std::string program = run.ProgramFolder();
-  const std::string central = JoinPath(program, "KOZPONT.DEF");
+  const std::string& program = setup.Paths.ProgramFolder;
+  const std::string& central = setup.Paths.CentralDefinition;
   bool closed = false;
   const MayWrite mayWrite = RefreshGate(run, marker, list, closed);
   EndIfEnding(run, RebuildStartMenu(run, mayWrite));
   const std::string uninstaller = setup.BaseFolder + "\\" + setup.AppFolderName + "\\UnInstall.exe";
   if (FileExists(run, central) && FileExists(run, uninstaller) && mayWrite()) {
-    // The product name is both the entry's key and the name Windows shows.
-    // Read once for each, as each read is logged: the log keeps both lines.
-    const std::string key = GetCentralField(run, CentralField::ProductName);
-    const std::string name = GetCentralField(run, CentralField::ProductName);
-    EndIfEnding(run, RegisterUninstall(run, key, name, uninstaller));
+    // The product name is both the entry's key and the name Windows shows;
+    // the log has a line for each.
+    LogCentralField(run, setup.ProductName);
+    LogCentralField(run, setup.ProductName);
+    EndIfEnding(run, RegisterUninstall(run, setup.ProductName, setup.ProductName, uninstaller));
   }
   BecomeVerbose(run);
   if (!mayWrite()) return;
@@ -160,7 +160,7 @@ void RefreshChangedInstallation(Run& run, const std::string& marker, const std::
 }  // namespace
 
 bool RestartedForThisVersion(Run& run) {
-  FirstLine terminal = ReadFirstLine(run, JoinPath(run.ProgramFolder(), "INSTALL\\zorv.ver"));
+  FirstLine terminal = ReadFirstLine(run, run.setup.Paths.VersionFile);
   FirstLine restart;
   if (terminal.ok) {
     const std::string marker = MarkerFolder(run) + "restart.lst";
@@ -185,7 +185,7 @@ bool RestartedForThisVersion(Run& run) {
 void WriteRestartMarker(Run& run) {
   if (OpenWriteGate(run) == WriteGate::Stop) return;
   std::string version;
-  if (auto reader = run.platform.files.OpenForReading(JoinPath(run.ProgramFolder(), "INSTALL\\zorv.ver")))
+  if (auto reader = run.platform.files.OpenForReading(run.setup.Paths.VersionFile))
     if (reader->ReadLine(version) != ReadResult::Line) version.clear();
   // Never an empty or half-written marker, even when the run is killed.
   // Every product writes this one file.
@@ -195,11 +195,12 @@ void WriteRestartMarker(Run& run) {
     ReportFailedWrite(run, marker, written.error);
 }
 
-void TakeDefinitionFields(RunSetup& setup, const std::function<std::string(CentralField)>& field) {
-  setup.MainProgram = field(CentralField::MainProgram);
-  setup.AppFolderName = field(CentralField::AppFolderName);
-  setup.SharedFolderName = field(CentralField::SharedFolderName);
-  setup.LaunchParameter = field(CentralField::LaunchParameter);
+void TakeDefinitionFields(RunSetup& setup, const std::string& centralText) {
+  setup.ProductName = CentralFieldOf(centralText, CentralField::ProductName);
+  setup.MainProgram = CentralFieldOf(centralText, CentralField::MainProgram);
+  setup.AppFolderName = CentralFieldOf(centralText, CentralField::AppFolderName);
+  setup.SharedFolderName = CentralFieldOf(centralText, CentralField::SharedFolderName);
+  setup.LaunchParameter = CentralFieldOf(centralText, CentralField::LaunchParameter);
 }
 
 void FindFolders(RunSetup& setup, Run& run) {
@@ -215,12 +216,16 @@ namespace {
 // definition or a damaged one ends the run.
 void ReadCentralDefinition(Run& run) {
   run.Window().Repaint();
-  run.Prepare([&run](RunSetup& setup) {
-    TakeDefinitionFields(setup, [&run](CentralField field) { return GetCentralField(run, field); });
-  });
+  // Read once: the later steps take their fields from the setup.
+  const std::string text =
+      run.platform.files.ReadAll(run.setup.Paths.CentralDefinition).value_or("");
+  run.Prepare([&text](RunSetup& setup) { TakeDefinitionFields(setup, text); });
   const RunSetup& st = run.setup;
+  for (const std::string* value :
+       {&st.MainProgram, &st.AppFolderName, &st.SharedFolderName, &st.LaunchParameter})
+    LogCentralField(run, *value);
 
-  if (!FileExists(run, JoinPath(run.ProgramFolder(), "KOZPONT.DEF"))) {
+  if (!FileExists(run, st.Paths.CentralDefinition)) {
     run.platform.windows.MessageBox(run.Text(tx::CentralMissing), run.Text(tx::ErrorCaption), kMbIconError);
     EndProgram(run, 200);
   }
@@ -288,12 +293,14 @@ bool RefreshBehindGate(Run& run, const std::string& marker, const std::string& l
 
 void CheckInstallation(Run& run) {
   ReadCentralDefinition(run);
-  const std::string list = JoinPath(run.ProgramFolder(), kComponentList);
+  // Also a run without a component list needs the folders: its finish
+  // refreshes the shortcuts.
+  run.Prepare([&run](RunSetup& setup) { FindFolders(setup, run); });
+  const std::string& list = run.setup.Paths.ComponentList;
   if (!FileExists(run, list)) {
     RunWithoutComponentList(run);
     return;
   }
-  run.Prepare([&run](RunSetup& setup) { FindFolders(setup, run); });
   // Before the first write: with raised rights, no registered file may be
   // one that others could have put there.
   CheckInstalledFilesForRaisedRights(run);

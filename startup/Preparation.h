@@ -2,10 +2,8 @@
 // decision between a quick and a full check by the marker list.
 #pragma once
 
-#include <functional>
 #include <string>
 
-#include "core/CentralDefinition.h"
 #include "core/RunSetup.h"
 
 namespace ordovan {
@@ -21,10 +19,9 @@ std::string MarkerFolder(Run& run);
 std::string MarkerList(Run& run);
 
 // The steps that fill in the run's setup, shared with the lint's simulated
-// run. The central definition's fields the run needs, each read by `field`
-// (the preparation reads the program folder's KOZPONT.DEF and logs each
-// value).
-void TakeDefinitionFields(RunSetup& setup, const std::function<std::string(CentralField)>& field);
+// run. The central definition's fields the run needs, from the text of
+// KOZPONT.DEF (empty when there is none).
+void TakeDefinitionFields(RunSetup& setup, const std::string& centralText);
 // The Windows, system, base and common files folders.
 void FindFolders(RunSetup& setup, Run& run);
 

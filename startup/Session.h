@@ -28,6 +28,11 @@ class Session : private detail::GatedPlatform, public Run {
       : detail::GatedPlatform(machine), Run(detail::GatedPlatform::platform), window_(*this) {
     gate.Attach(*this);
     AttachCheckWindow(window_);
+    // The first thing a run learns: where it runs from, and so where the
+    // product's files lie. Asked once; nothing moves the program meanwhile.
+    Prepare([&machine](RunSetup& setup) {
+      setup.Paths = ProductPathsOf(machine.machine.ModulePath());
+    });
   }
   ui::CheckWindowView& Window() { return window_; }
 

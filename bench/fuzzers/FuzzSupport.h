@@ -9,7 +9,7 @@
 #include <vector>
 #include <string>
 
-#include "startup/Session.h"
+#include "bench/PreparedMachine.h"
 #include "sim/FakeMachine.h"
 
 namespace ordovan::fuzz {
@@ -23,24 +23,7 @@ namespace ordovan::fuzz {
     }                                                                      \
   } while (0)
 
-// An XP machine with the product in C:\PROD\APP and the run setup's folders
-// as the preparation leaves them.
-struct Machine {
-  sim::FakeMachine m;
-  Platform pf{m.platform()};
-  Session run{pf};
-  Machine() {
-    run.Prepare([](RunSetup& st) {
-      st.Os = OsCode::WinXP;
-      st.WindowsFolder = "C:\\WINDOWS\\";
-      st.SystemFolder = "C:\\WINDOWS\\system32\\";
-      st.BaseFolder = "C:\\PROD";
-      st.CommonFilesFolder = "C:\\Program Files\\Common Files\\";
-      st.AppFolderName = "TERMAPP";
-      st.SharedFolderName = "KOZOS";
-    });
-  }
-};
+using Machine = bench::PreparedMachine;
 
 inline std::string Text(const uint8_t* data, size_t size) {
   return std::string(reinterpret_cast<const char*>(data), size);

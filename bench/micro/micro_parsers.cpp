@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/PreparedMachine.h"
 #include "components/ComponentPass.h"
 #include "components/ReplaceAtRestart.h"
 #include "components/Versions.h"
@@ -14,28 +15,12 @@
 #include "core/Numbers.h"
 #include "core/CentralDefinition.h"
 #include "shell/StartMenu.h"
-#include "sim/FakeMachine.h"
-#include "startup/Session.h"
 
 namespace {
 
 using namespace ordovan;
 
-struct Machine {
-  sim::FakeMachine m;
-  Platform pf{m.platform()};
-  Session run{pf};
-  Machine() {
-    run.Prepare([&](RunSetup& s) {
-      s.Os = OsCode::WinXP;
-      s.WindowsFolder = "C:\\WINDOWS\\";
-      s.SystemFolder = "C:\\WINDOWS\\system32\\";
-      s.BaseFolder = "C:\\PROD";
-      s.CommonFilesFolder = "C:\\Program Files\\Common Files\\";
-      s.SharedFolderName = "KOZOS";
-    });
-  }
-};
+using Machine = bench::PreparedMachine;
 
 std::vector<std::string> ListLines(int64_t n) {
   static const char* const kFolders[] = {"$(WinSysPath)\\", "$(Shared)\\", "$(AppPath)\\TERMAPP\\",

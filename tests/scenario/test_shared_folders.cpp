@@ -198,6 +198,7 @@ TEST(SharedFolders, NoDelayedMoveForAFileOnANetworkDrive) {
     PassBench b;
     if (win98) b.UseWin98();
     b.m.modulePath = "N:\\PROD\\APP\\ORDOVAN.EXE";
+    b.run.Prepare([&](RunSetup& s) { s.Paths = ProductPathsOf(b.m.modulePath); });
     b.m.networkDrives.insert("N:");
     b.run.Prepare([&](RunSetup& s) { s.BaseFolder = "N:\\PROD"; });
     b.m.AddVersionedFile("N:\\PROD\\X.DLL", 1, 0, 0, 0, "old");

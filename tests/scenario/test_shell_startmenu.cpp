@@ -8,6 +8,7 @@
 #include "shell/SpecialFolders.h"
 #include "shell/StartMenu.h"
 #include "sim/FakeMachine.h"
+#include "startup/Preparation.h"
 #include "startup/Session.h"
 
 namespace ordovan {
@@ -43,6 +44,11 @@ struct Machine {
                                                              "14;15;16;17;18;19;APPI;KOZI;"}));
     m.AddFile("C:\\PROD\\APP\\KOZPONT.DEF", FileOf({"1;2;3;4;5;6;7;8;9;Termek;11;ORD;13;14;15;"
                                                     "16;17;18;19;APPF;KOZF;"}));
+    // The run as the preparation leaves it.
+    run.Prepare([this](RunSetup& s) {
+      TakeDefinitionFields(s, m.Content("C:\\PROD\\APP\\KOZPONT.DEF"));
+      FindFolders(s, run);
+    });
   }
   // The log's texts without their time stamps.
   std::vector<std::string> Log() const {

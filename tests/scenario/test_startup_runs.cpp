@@ -1,6 +1,9 @@
 // Whole runs on the in-memory machine: start-up, preparation and finish.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "core/Texts.h"
 #include "startup/End.h"
 #include "startup/Finish.h"
@@ -207,6 +210,54 @@ TEST_F(StartupRuns, CentralDefinitionFailures) {
   }
 }
 
+// Each step that takes a field of KOZPONT.DEF logs the values it takes, when
+// it takes them: the preparation its four fields, the uninstall entry of a
+// changed run the product name for its key and for its name, the shortcut
+// refresh of the branch without a list the two folder names.
+TEST_F(StartupRuns, CentralFieldLinesStandWhereTheirStepsTakeThem) {
+  const std::string rebuild = "Start menű újraépítése.";
+  const std::string os = "Operációs rendszer = WINXP";
+  struct Case {
+    const char* name;
+    bool withList;
+    bool central;
+    int code;
+    std::vector<std::string> expected;  // the field lines and the rebuild and system lines
+  };
+  const Case cases[] = {
+      {"a changed run",
+       true,
+       true,
+       0,
+       {"TERM", "TERMAPP", "KOZOS", "-x", rebuild, "Ordovan Demo", "Ordovan Demo", os}},
+      {"no component list", false, true, 0, {"TERM", "TERMAPP", "KOZOS", "-x", "TERMAPP", "KOZOS"}},
+      {"no KOZPONT.DEF", true, false, 200, {"", "", "", ""}},
+  };
+  const std::string field = "KOZPONT.DEF futtatandó = ";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeMachine fm;
+    Product p = product;
+    p.withList = c.withList;
+    LayProduct(fm, p);
+    if (!c.central) fm.DeleteFile("C:\\PROD\\APP\\KOZPONT.DEF");
+    fm.AddFile("C:\\PROD\\TERM.EXE", "MZ");
+    fm.AddFile("C:\\PROD\\TERMAPP\\UnInstall.exe", "MZ");
+    const Outcome o = RunProgram(fm, "V");
+    EXPECT_EQ(o.code, c.code);
+    std::vector<std::string> seen;
+    for (const std::string& line : o.log) {
+      if (line.rfind(H(field.c_str()), 0) == 0)
+        seen.push_back(line.substr(H(field.c_str()).size()));
+      else if (line == H(rebuild.c_str()) || line == H(os.c_str()))
+        seen.push_back(line);
+    }
+    std::vector<std::string> expected;
+    for (const std::string& e : c.expected) expected.push_back(H(e.c_str()));
+    EXPECT_EQ(seen, expected);
+  }
+}
+
 // The shortcut refresh belongs to the branch without a component list only;
 // a quick check of an installed product leaves the shortcuts alone.
 TEST_F(StartupRuns, OnlyTheBranchWithoutAListRefreshesTheShortcuts) {
@@ -227,6 +278,23 @@ TEST_F(StartupRuns, OnlyTheBranchWithoutAListRefreshesTheShortcuts) {
     ASSERT_EQ(fm.started.size(), withList ? 2u : 1u);
     EXPECT_EQ(fm.shellLinkCalls.size(), withList ? 0u : 1u) << "with list: " << withList;
   }
+}
+
+// The refresh of a run without a list expands the macros with the folders
+// of this machine and the names of KOZPONT.DEF.
+TEST_F(StartupRuns, TheRefreshWithoutAListKnowsTheFolders) {
+  product.withList = false;
+  Lay();
+  m.AddFolder(m.programsFolderCommon);
+  m.AddFile("C:\\PROD\\TERM.EXE", "MZ");
+  const std::string telep =
+      "[IconGroups]\r\nName=\"Prod\"\r\nIcon1=\"Term\"\r\nTitle1=\"TERM.EXE\"\r\n"
+      "Argument1=\"$(WinPath)\\A $(AppPath)\\B $(Shared)\\C\"\r\n";
+  m.AddFile("C:\\PROD\\APP\\TELEP.DEF", telep);
+  m.AddFile("C:\\PROD\\APP\\INSTALL\\TELEP.DEF", telep);
+  RunProgram(m, "");
+  ASSERT_EQ(m.shellLinkCalls.size(), 1u);
+  EXPECT_EQ(m.shellLinkCalls[0].Arguments, "C:\\WINDOWS\\A C:\\PROD\\TERMAPP\\B C:\\PROD\\KOZOS\\C");
 }
 
 TEST_F(StartupRuns, WithoutComponentList) {

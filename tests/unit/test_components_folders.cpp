@@ -74,12 +74,37 @@ TEST(BaseFolderOf, ParentOfTheProgramFolder) {
   EXPECT_EQ(BaseFolderOf("\\\\srv\\share\\APP"), "\\\\srv\\share");
 }
 
+TEST(ProductPathsOf, FromTheProgramFile) {
+  const struct {
+    const char* file;
+    const char* folder;
+    const char* list;
+  } cases[] = {
+      {"C:\\PROD\\APP\\ORDOVAN.EXE", "C:\\PROD\\APP", "C:\\PROD\\APP\\INSTALL\\INSTALL.LST"},
+      {"C:\\ORDOVAN.EXE", "C:\\", "C:\\INSTALL\\INSTALL.LST"},
+      {"\\\\srv\\share\\ORDOVAN.EXE", "\\\\srv\\share", "\\\\srv\\share\\INSTALL\\INSTALL.LST"},
+      {"", "", "\\INSTALL\\INSTALL.LST"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    const ProductPaths p = ProductPathsOf(c.file);
+    EXPECT_EQ(p.ProgramFile, c.file);
+    EXPECT_EQ(p.ProgramFolder, c.folder);
+    EXPECT_EQ(p.ComponentList, c.list);
+    // Every file of INSTALL lies in the same folder as the list.
+    const std::string install = p.InstallFolder + "\\";
+    for (const std::string* f : {&p.ComponentList, &p.InstallCentralDefinition,
+                                 &p.InstallIconDefinition, &p.VersionFile})
+      EXPECT_EQ(f->rfind(install, 0), 0u) << *f;
+  }
+}
+
 TEST(SystemFolders, TrailingSeparatorOrEmpty) {
   PassBench b;
   EXPECT_EQ(GetWindowsFolder(b.run), "C:\\WINDOWS\\");
   EXPECT_EQ(GetSystemFolder(b.run), "C:\\WINDOWS\\system32\\");
   EXPECT_EQ(GetBaseFolder(b.run), "C:\\PROD");
   b.m.modulePath = "C:\\ORDOVAN.EXE";
+  b.run.Prepare([&](RunSetup& s) { s.Paths = ProductPathsOf(b.m.modulePath); });
   EXPECT_EQ(GetBaseFolder(b.run), "C:");
   b.m.windowsDirFails = true;
   EXPECT_EQ(GetWindowsFolder(b.run), "");
