@@ -59,7 +59,7 @@ std::string FolderWithoutSeparator(const std::string& folder) {
 LinePaths ResolvePaths(Run& run, PassLine& line) {
   LinePaths paths;
   paths.folder = ExpandFolderMacros(run, line.fields.Folder);
-  paths.source = JoinPath(run.ProgramFolder(), "INSTALL\\" + line.fields.SourceName);
+  paths.source = JoinPath(run.setup.Paths.InstallFolder, line.fields.SourceName);
   line.targetPath = paths.folder + line.fields.FileName;
   return paths;
 }
@@ -263,7 +263,7 @@ void ReplaceAtNextStart(Run& run, PassLine& line, const LinePaths& paths, const 
     return;
   }
   line.reported = true;
-  out.schedule = ScheduleReplaceAtRestart(run, JoinPath(run.ProgramFolder(), "INSTALL"), f.SourceName,
+  out.schedule = ScheduleReplaceAtRestart(run, run.setup.Paths.InstallFolder, f.SourceName,
                                           FolderWithoutSeparator(paths.folder), f.FileName, staged);
   out.action = out.schedule.scheduled ? LineAction::StagedForRestart : LineAction::NotReplaced;
   out.copyError = !out.schedule.scheduled;
@@ -380,7 +380,7 @@ void CountOutcome(RunTally& tally, const LineOutcome& out) {
 
 void ForEachLineOfThisSystem(Run& run, const std::function<bool(const ComponentLine&)>& visit) {
   std::unique_ptr<LineReader> reader = run.platform.files.OpenForReading(
-      JoinPath(run.ProgramFolder(), kComponentList));
+      run.setup.Paths.ComponentList);
   if (!reader) return;
   std::string text;
   // A line that cannot be read ends the walk: the next read would fail alike.
