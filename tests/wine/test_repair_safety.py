@@ -369,11 +369,7 @@ class GroupNameBoxUnderWine(RepairTestCase):
     def test_the_shortcut_after_the_group_name_box_waits_for_another_runs_lock(self):
         # A "." in the group name brings a box before the shortcut; the run
         # lets the lock go while it waits, and another takes it meanwhile.
-        programs = "C:\\AllUsers\\Programs"
-        self.m.regedit('[HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion\\'
-                       'Explorer\\Shell Folders]\n"Common Programs"="%s"\n'
-                       % programs.replace("\\", "\\\\"))
-        self.m.host(programs).mkdir(parents=True, exist_ok=True)
+        programs = self.m.shell_folder("HKLM", "Common Programs", "C:\\AllUsers\\Programs")
         telep = '[IconGroups]\r\nName="Prod v1.0"\r\nIcon1="Term"\r\nTitle1="TERM.EXE"\r\n'
         self.m.lay_product(install_lst=["; no components"], files={INSTALL + "\\TELEP.DEF": telep})
         link = programs + "\\Prod v1.0\\Term.lnk"

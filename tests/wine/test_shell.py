@@ -6,7 +6,6 @@ import unittest
 
 from winebench import FIXTURES, PROGRAM, WineTestCase, limit
 
-SHELL_FOLDERS = "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders"
 UNINSTALL = "HKLM\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall"
 GROUP = "Ordovan Demó"
 APP = "TERM APP"  # a blank in the uninstaller's path
@@ -27,22 +26,6 @@ TELEP = "\r\n".join([
 
 
 class ShellTest(WineTestCase):
-
-    def shell_folder(self, root, name, fallback):
-        """The prefix's Shell Folders value; set to the fallback when missing."""
-        key = ("HKCU\\" if root == "HKCU" else "HKLM\\") + SHELL_FOLDERS
-        _, out = self.m.reg_query(key, name)
-        for line in out.splitlines():
-            parts = line.strip().split("    ")
-            if len(parts) >= 3 and parts[0].lower() == name.lower() and parts[1] == "REG_SZ":
-                folder = parts[2].strip()
-                break
-        else:
-            folder = fallback
-            full = ("HKEY_CURRENT_USER\\" if root == "HKCU" else "HKEY_LOCAL_MACHINE\\") + SHELL_FOLDERS
-            self.m.regedit('[%s]\n"%s"="%s"\n' % (full, name, folder.replace("\\", "\\\\")))
-        self.m.host(folder).mkdir(parents=True, exist_ok=True)
-        return folder
 
     def read_link(self, winpath):
         """The shortcut's fields through IShellLinkA, or None when it is missing."""
@@ -84,8 +67,8 @@ class ShellTest(WineTestCase):
         return result
 
     def test_first_run_makes_group_desktop_copy_and_uninstall_entry(self):
-        programs = self.shell_folder("HKLM", "Common Programs", "C:\\AllUsers\\Programs")
-        desktop = self.shell_folder("HKLM", "Common Desktop", "C:\\AllUsers\\Desktop")
+        programs = self.m.shell_folder("HKLM", "Common Programs", "C:\\AllUsers\\Programs")
+        desktop = self.m.shell_folder("HKLM", "Common Desktop", "C:\\AllUsers\\Desktop")
         self.lay()
         self.run_first()
 
@@ -111,8 +94,8 @@ class ShellTest(WineTestCase):
     def test_old_desktop_shortcut_is_rewritten_before_the_main_program(self):
         # The branch without a component list refreshes the shortcuts before it
         # starts the main program one folder up.
-        programs = self.shell_folder("HKLM", "Common Programs", "C:\\AllUsers\\Programs")
-        desktop = self.shell_folder("HKLM", "Common Desktop", "C:\\AllUsers\\Desktop")
+        programs = self.m.shell_folder("HKLM", "Common Programs", "C:\\AllUsers\\Programs")
+        desktop = self.m.shell_folder("HKLM", "Common Desktop", "C:\\AllUsers\\Desktop")
         self.m.lay_product(fields={10: "Ordovan Demo", 20: APP}, install_lst=None,
                            files={PROGRAM + "\\INSTALL\\TELEP.DEF": TELEP, PROGRAM + "\\TELEP.DEF": TELEP})
         self.m.copy_in(FIXTURES / "gui_fakemain.exe", "C:\\PROD\\TERM.EXE")
@@ -142,8 +125,8 @@ class ShellTest(WineTestCase):
         self.assertLessEqual(lnk_time, started_time)
 
     def test_a_run_with_a_component_list_leaves_old_desktop_shortcuts_alone(self):
-        self.shell_folder("HKLM", "Common Programs", "C:\\AllUsers\\Programs")
-        desktop = self.shell_folder("HKLM", "Common Desktop", "C:\\AllUsers\\Desktop")
+        self.m.shell_folder("HKLM", "Common Programs", "C:\\AllUsers\\Programs")
+        desktop = self.m.shell_folder("HKLM", "Common Desktop", "C:\\AllUsers\\Desktop")
         self.lay(telep_in_program=True, uninstaller=False)
         self.write_link(desktop + "\\Régi.lnk", "C:\\Prog\\Install\\Ordovan\\Start.exe",
                         "C:\\Prog\\INSTALL")
@@ -154,10 +137,10 @@ class ShellTest(WineTestCase):
 
     def test_windows_98_uses_the_per_user_folders(self):
         self.m.set_windows_version("win98")
-        programs = self.shell_folder("HKCU", "Programs", "C:\\User\\Programs")
-        desktop = self.shell_folder("HKCU", "Desktop", "C:\\User\\Desktop")
-        common = self.shell_folder("HKLM", "Common Programs", "C:\\AllUsers\\Programs")
-        common_desktop = self.shell_folder("HKLM", "Common Desktop", "C:\\AllUsers\\Desktop")
+        programs = self.m.shell_folder("HKCU", "Programs", "C:\\User\\Programs")
+        desktop = self.m.shell_folder("HKCU", "Desktop", "C:\\User\\Desktop")
+        common = self.m.shell_folder("HKLM", "Common Programs", "C:\\AllUsers\\Programs")
+        common_desktop = self.m.shell_folder("HKLM", "Common Desktop", "C:\\AllUsers\\Desktop")
         self.lay(uninstaller=False)
         self.run_first()
 

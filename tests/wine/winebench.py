@@ -80,6 +80,7 @@ PROGRAM = "C:\\PROD\\APP"
 # folder root's, so Wine refuses writes there with access denied.
 STANDARD_USER = "ordovan-std"
 LOG = PROGRAM + "\\install\\ordlog.DBG"
+SHELL_FOLDERS = "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders"
 
 
 def base_env(prefix, display):
@@ -367,6 +368,25 @@ class WineMachine:
         f = self.write("C:\\ordovan-test.reg", "REGEDIT4\r\n\r\n" + text.replace("\n", "\r\n"))
         self.wine("regedit", "/S", "C:\\ordovan-test.reg")
         f.unlink()
+
+    def shell_folder(self, root, name, fallback):
+        """The Shell Folders value (root "HKCU" or "HKLM") that the program
+        under test reads; set to the fallback when missing. Under WoW64 the
+        32-bit program reads HKLM from its own view, which regedit does not
+        write."""
+        key = ("HKCU\\" if root == "HKCU" else "HKLM\\") + SHELL_FOLDERS
+        _, out = self.reg_query(key, name)
+        for line in out.splitlines():
+            parts = line.strip().split("    ")
+            if len(parts) >= 3 and parts[0].lower() == name.lower() and parts[1] == "REG_SZ":
+                folder = parts[2].strip()
+                break
+        else:
+            folder = fallback
+            full = ("HKEY_CURRENT_USER\\" if root == "HKCU" else "HKEY_LOCAL_MACHINE\\") + SHELL_FOLDERS
+            self.regedit('[%s]\n"%s"="%s"\n' % (full, name, folder.replace("\\", "\\\\")))
+        self.host(folder).mkdir(parents=True, exist_ok=True)
+        return folder
 
     def set_windows_version(self, version):
         self.regedit('[HKEY_CURRENT_USER\\Software\\Wine]\n"Version"="%s"\n' % version)
