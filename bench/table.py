@@ -84,8 +84,12 @@ if "start" in wine:
             ("floor_window", "+ the splash window and its label, messages processed once"),
             ("floor_splash", "+ the 425 x 300 picture (a bitmap resource, StretchDIBits): "
                              "**the floor with the splash**"),
+            ("floor_thread", "the floor with the splash made on a thread of its own, as Ordovan's "
+                             "(not the goal's floor)"),
             ("ordovan", "**Ordovan**")]
     for kind, label in rows:
+        if kind not in st[str(ns[0])]["to_main_ms"]:
+            continue  # a run recorded before the row was added
         out.append(f"| {label} | " + " | ".join(f"{med(st[str(n)]['to_main_ms'][kind]):.0f}" for n in ns) + " |")
     out.append("")
     parts = []
@@ -96,7 +100,10 @@ if "start" in wine:
                      f"process start {t['process']:.0f} ms, the list's work {t['floor'] - t['process']:.0f} ms, "
                      f"window and label {t['floor_window'] - t['floor']:.0f} ms, picture "
                      f"{t['floor_splash'] - t['floor_window']:.0f} ms, Ordovan beyond the floor "
-                     f"{t['ordovan'] - t['floor_splash']:.0f} ms")
+                     f"{t['ordovan'] - t['floor_splash']:.0f} ms"
+                     + (f" (the splash on a thread of its own: "
+                        f"{t['floor_thread'] - t['floor_splash']:.0f} ms of it)"
+                        if "floor_thread" in t else ""))
     out.append(". ".join(parts) + ".")
     out.append("")
 if "full" in wine:

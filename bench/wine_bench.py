@@ -178,7 +178,8 @@ def time_to_main(bench, sizes, runs):
     instruction, for a quick check without switches (which shows the splash),
     against the floor built up step by step: the main program started
     directly, the floor's list work, plus the splash window with its label,
-    plus the picture in it (the floor with the splash)."""
+    plus the picture in it (the floor with the splash); beside them, the
+    floor with the splash made on a thread of its own, as Ordovan's is."""
     out = {}
     for n in sizes:
         log(f"time to main: laying {n} components")
@@ -190,6 +191,7 @@ def time_to_main(bench, sizes, runs):
             "floor": floor + ["0"],
             "floor_window": floor + ["4"],
             "floor_splash": floor + ["12"],
+            "floor_thread": floor + ["28"],
             "ordovan": [app + "\\ORDOVAN.EXE"],
         }
         bench.launch(*kinds["ordovan"])  # first run: full check, untimed

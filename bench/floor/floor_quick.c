@@ -11,7 +11,9 @@
  * place, centred, shown and its messages processed once, 8 the 425 x 300
  * picture in it (the bitmap resource 101 that bench/run links in, made from
  * app/res/splash.jpg as ORDOVAN.EXE's is, drawn with StretchDIBits: no
- * decoder, no OLE). */
+ * decoder, no OLE), 16 the splash made on a thread of its own, as Ordovan's
+ * windows are: the list waits until it has painted, and the thread answers
+ * its messages until the end. */
 #include <windows.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -101,9 +103,31 @@ static void ShowSplash(int withPicture) {
   }
 }
 
+static HANDLE splashShown;
+
+static DWORD WINAPI SplashThread(void* withPicture) {
+  ShowSplash(withPicture != NULL);
+  SetEvent(splashShown);
+  MSG msg;
+  while (GetMessageW(&msg, NULL, 0, 0) > 0) {
+    TranslateMessage(&msg);
+    DispatchMessageW(&msg);
+  }
+  return 0;
+}
+
 int main(int argc, char** argv) {
   const int extras = argc > 5 ? atoi(argv[5]) : 0;
-  if (extras & 4) ShowSplash(extras & 8);
+  if ((extras & 4) && (extras & 16)) {
+    splashShown = CreateEventW(NULL, TRUE, FALSE, NULL);
+    HANDLE thread = CreateThread(NULL, 0, SplashThread, (void*)(INT_PTR)(extras & 8), 0, NULL);
+    if (thread) {
+      WaitForSingleObject(splashShown, INFINITE);
+      CloseHandle(thread);
+    }
+  } else if (extras & 4) {
+    ShowSplash(extras & 8);
+  }
   if (argc < 5) return 2;
   HANDLE f = CreateFileA(argv[1], GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING, 0, NULL);
   if (f == INVALID_HANDLE_VALUE) return 3;

@@ -21,6 +21,7 @@ class Win32SplashWindow {
   static void Register(const WindowKit& kit);
 
   // The picture's own size; none when the program carries no picture.
+  // Touches no window: called on the run's thread before the first Show.
   std::optional<PixelRect> PictureSize();
   // Makes the window when first shown; returns once it has painted.
   void Show(const SplashPlacement& placement);

@@ -234,12 +234,12 @@ int32_t Win32Windows::ScreenWidth() { return ::GetSystemMetrics(SM_CXSCREEN); }
 
 int32_t Win32Windows::ScreenHeight() { return ::GetSystemMetrics(SM_CYSCREEN); }
 
-// The picture is read and drawn on the window thread.
-std::optional<PixelRect> Win32Windows::SplashPictureSize() {
-  std::optional<PixelRect> size;
-  thread_.Call([this, &size] { size = splash_.PictureSize(); });
-  return size;
-}
+// The picture is a resource of the program, found and measured on the
+// run's own thread: no window call, so no wait for the window thread, which
+// draws it later (the queue hands the picture over with the task that
+// shows it). A run that measures it without showing the splash (a quiet
+// one) starts no window thread for it.
+std::optional<PixelRect> Win32Windows::SplashPictureSize() { return splash_.PictureSize(); }
 
 // Waits until the splash has painted: the user sees it before the run
 // goes on.
