@@ -51,12 +51,14 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   ordovan::Win32FileProtection protection;
   ordovan::Win32ShellLinks links;
   ordovan::Win32Windows windows(instance);
-  // The window thread finishes what it draws before the process ends.
-  processes.SetBeforeEnd([&windows] { windows.Close(); });
+  // No thread is cut off in the middle of drawing.
+  processes.SetBeforeEnd([&windows] { windows.Finish(); });
+  // Nothing comes up before the splash the run showed.
+  processes.SetBeforeStart([&windows] { windows.Settle(); });
   ordovan::Platform platform{system, system, system, system, files, registry, versions, processes,
                              toolkit, protection, links, windows};
   ordovan::Session run(platform);
   const int32_t code = ordovan::Main(run);
-  windows.Close();
+  windows.Finish();
   ::ExitProcess(static_cast<UINT>(code));
 }

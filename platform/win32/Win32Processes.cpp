@@ -10,6 +10,7 @@
 namespace ordovan {
 
 bool Win32Processes::Start(const std::string& commandLine, ShowState show) {
+  if (beforeStart_) beforeStart_();
   STARTUPINFOA si{};
   si.cb = sizeof si;
   si.dwFlags = STARTF_USESHOWWINDOW;
@@ -37,6 +38,7 @@ ElevationResult Win32Processes::StartElevatedAndWait(const std::string& program,
                                                      const std::string& parameters,
                                                      int32_t& exitCode) {
   if (program.empty()) return ElevationResult::Failed;
+  if (beforeStart_) beforeStart_();
   char folder[MAX_PATH + 1] = {};
   const DWORD f = ::GetCurrentDirectoryA(MAX_PATH, folder);
 

@@ -24,15 +24,44 @@ Win32Windows::Win32Windows(HINSTANCE instance)
       splash_(kit_),
       thread_([this](MSG& msg) { return check_.TakesMessage(msg); },
               [this] { DestroyWindows(); }) {
+  // The window system is set up on the window thread from the start, while
+  // the run reads its switches and files: under Wine the first window call
+  // of a process, and of each thread, is the costly part of the start.
+  kitLoaded_ = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  thread_.Post([this] { LoadKit(); });
+}
+
+Win32Windows::~Win32Windows() {
+  Close();
+  if (kitLoaded_) ::CloseHandle(kitLoaded_);
+}
+
+void Win32Windows::Close() { thread_.Close(); }
+
+void Win32Windows::LoadKit() {
+  kit_.Load();
   Win32CheckWindow::Register(kit_);
   Win32RestartWindow::Register(kit_);
   Win32SplashWindow::Register(kit_);
   Win32ProgressControl::Register(kit_);
+  screenWidth_ = ::GetSystemMetrics(SM_CXSCREEN);
+  screenHeight_ = ::GetSystemMetrics(SM_CYSCREEN);
+  if (kitLoaded_) ::SetEvent(kitLoaded_);
 }
 
-Win32Windows::~Win32Windows() { Close(); }
+void Win32Windows::WaitForKit() {
+  if (kitLoaded_) {
+    WaitAnsweringSent(kitLoaded_, thread_.Thread());
+  } else {
+    thread_.Call([] {});  // no event: everything queued before is done
+  }
+}
 
-void Win32Windows::Close() { thread_.Close(); }
+void Win32Windows::Settle() {
+  if (!splashPending_) return;
+  splashPending_ = false;
+  thread_.Call([] {});
+}
 
 void Win32Windows::DestroyWindows() {
   restart_.Destroy();
@@ -230,21 +259,39 @@ void Win32Windows::ShowRestartWindowModal() {
 
 // ------------------------------------------------------------------ splash
 
-int32_t Win32Windows::ScreenWidth() { return ::GetSystemMetrics(SM_CXSCREEN); }
+int32_t Win32Windows::ScreenWidth() {
+  WaitForKit();
+  return screenWidth_;
+}
 
-int32_t Win32Windows::ScreenHeight() { return ::GetSystemMetrics(SM_CYSCREEN); }
+int32_t Win32Windows::ScreenHeight() {
+  WaitForKit();
+  return screenHeight_;
+}
+
+int32_t Win32Windows::ScreenTwipsX() {
+  WaitForKit();
+  return kit_.twipsX;
+}
+
+int32_t Win32Windows::ScreenTwipsY() {
+  WaitForKit();
+  return kit_.twipsY;
+}
 
 // The picture is a resource of the program, found and measured on the
 // run's own thread: no window call, so no wait for the window thread, which
 // draws it later (the queue hands the picture over with the task that
-// shows it). A run that measures it without showing the splash (a quiet
-// one) starts no window thread for it.
+// shows it).
 std::optional<PixelRect> Win32Windows::SplashPictureSize() { return splash_.PictureSize(); }
 
-// Waits until the splash has painted: the user sees it before the run
-// goes on.
+// Posted: the run goes on with its files while the window thread makes and
+// paints the splash. Whatever the user sees next comes after it: the other
+// windows and the boxes through the same queue, another program's start
+// through Settle.
 void Win32Windows::ShowSplash(const SplashPlacement& placement) {
-  thread_.Call([this, &placement] { splash_.Show(placement); });
+  splashPending_ = true;
+  thread_.Post([this, placement] { splash_.Show(placement); });
 }
 
 // ---------------------------------------------------------- message boxes

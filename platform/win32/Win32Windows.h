@@ -32,8 +32,8 @@ class Win32Windows : public WindowsPort {
   void SetDesign(const WindowDesign& design) override { kit_.design = design; }
   int32_t MessageBox(const std::string& text, const std::string& caption,
                      uint32_t flags) override;
-  int32_t ScreenTwipsX() override { return kit_.twipsX; }
-  int32_t ScreenTwipsY() override { return kit_.twipsY; }
+  int32_t ScreenTwipsX() override;
+  int32_t ScreenTwipsY() override;
 
   void SetCheckCaption(const std::string& caption) override;
   void PlaceControl(Control control, const TwipsRect& rect) override;
@@ -56,9 +56,17 @@ class Win32Windows : public WindowsPort {
   void RunMessageLoop() override;
 
   // Carries out what is still queued, destroys the windows and ends the
-  // window thread. Called before the process ends, so that no thread is cut
-  // off in the middle of drawing and no window stands unanswered meanwhile.
+  // window thread.
   void Close();
+  // Called right before the process ends: returns once the window thread
+  // has carried out what is queued and waits, idle, holding nothing. The
+  // end of the process then takes the windows down with it at once, rather
+  // than the window thread destroying them one by one and ending first
+  // while the main program starts beside it.
+  void Finish() { thread_.Call([] {}); }
+  // Returns once the splash the run asked for is on the screen: called
+  // before another program starts, so that nothing comes up before it.
+  void Settle();
 
  private:
   void RequestCheckWindow();
@@ -75,6 +83,10 @@ class Win32Windows : public WindowsPort {
   // On the window thread, when it ends: the windows go first, so that
   // nothing of the ending keeps one on the screen unanswered.
   void DestroyWindows();
+  // The window thread's first task: the fonts, icons, classes and the
+  // screen's measures. The run waits for it only where it reads them.
+  void LoadKit();
+  void WaitForKit();
 
   WindowKit kit_;
   // The window thread's side.
@@ -92,6 +104,9 @@ class Win32Windows : public WindowsPort {
     std::optional<ProgressPaint> progress;
   } pending_;
   bool checkRequested_ = false, restartRequested_ = false;
+  bool splashPending_ = false;
+  HANDLE kitLoaded_ = nullptr;
+  int32_t screenWidth_ = 0, screenHeight_ = 0;
   std::string restartText_;
   std::function<void()> onCheckExit_, onRestartExit_;
 

@@ -37,7 +37,7 @@ HICON LoadIconSized(HINSTANCE instance, int size) {
 
 }  // namespace
 
-WindowKit::WindowKit(HINSTANCE instance) : instance(instance) {
+void WindowKit::Load() {
   twipsX = TwipsPerPixel(LOGPIXELSX);
   twipsY = TwipsPerPixel(LOGPIXELSY);
   formFont = MakeFont(10.8, false);

@@ -13,10 +13,13 @@ namespace ordovan {
 
 constexpr int kControlCount = static_cast<int>(Control::RestartExitButton) + 1;
 
-// Read by both threads; made before the window thread starts (the design
-// is set once, before anything is shown).
+// Loaded on the window thread, as its first task; the run reads the
+// screen's scale only after that (Win32Windows waits for it). The design is
+// set once, before anything is shown.
 struct WindowKit {
-  explicit WindowKit(HINSTANCE instance);
+  explicit WindowKit(HINSTANCE instance) : instance(instance) {}
+  // The screen's scale, the fonts and the icons: the first window calls.
+  void Load();
   ~WindowKit();
   WindowKit(const WindowKit&) = delete;
   WindowKit& operator=(const WindowKit&) = delete;

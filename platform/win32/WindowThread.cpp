@@ -23,10 +23,12 @@ HANDLE MakeEvent() {
 
 }  // namespace
 
-void WaitAnsweringSent(HANDLE object) {
+void WaitAnsweringSent(HANDLE object, HANDLE orEnd) {
+  const HANDLE objects[2] = {object, orEnd};
+  const DWORD count = orEnd ? 2 : 1;
   for (;;) {
-    const DWORD r = ::MsgWaitForMultipleObjects(1, &object, FALSE, INFINITE, QS_SENDMESSAGE);
-    if (r != WAIT_OBJECT_0 + 1) {
+    const DWORD r = ::MsgWaitForMultipleObjects(count, objects, FALSE, INFINITE, QS_SENDMESSAGE);
+    if (r != WAIT_OBJECT_0 + count) {
       if (r == WAIT_FAILED) TraceFailure("MsgWaitForMultipleObjects");
       return;
     }
@@ -91,7 +93,9 @@ void WindowThread::Call(const std::function<void()>& task) {
     task();
     ::SetEvent(done_);
   });
-  WaitAnsweringSent(done_);
+  // A window thread that has ended (another program posted it WM_QUIT)
+  // carries out nothing more: no wait for it.
+  WaitAnsweringSent(done_, thread_);
 }
 
 void WindowThread::Close() {

@@ -57,9 +57,9 @@ class WindowThread {
 };
 
 // Runs the messages sent to this thread's windows (another program's
-// broadcast, say) while it waits for an object, so that waiting on the
-// window thread never makes anyone wait on this one; posted messages stay
-// queued, so nothing of the run is entered meanwhile.
-void WaitAnsweringSent(HANDLE object);
+// broadcast, say) while it waits for an object (or for orEnd, when given),
+// so that waiting on the window thread never makes anyone wait on this one;
+// posted messages stay queued, so nothing of the run is entered meanwhile.
+void WaitAnsweringSent(HANDLE object, HANDLE orEnd = nullptr);
 
 }  // namespace ordovan
