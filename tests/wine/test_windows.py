@@ -292,6 +292,29 @@ class WindowsUnderWine(WineTestCase):
         self.assertEqual(differing_pixels(partial["painted"], partial["repainted"]), 0,
                          "the bar painted in parts differs from the bar painted whole")
 
+    def test_a_window_thread_told_to_quit_leaves_the_run_going(self):
+        # Another program posts WM_QUIT to the check window's thread in the
+        # middle of a full check: the windows go, and the run carries on to
+        # its end without them instead of waiting for them forever.
+        big = 4 * 1024 * 1024
+        self.lay_components(big=big)
+        held = self.hold_reads(INSTALL + "\\NAGY.DAT", big // 2)
+        quit = {}
+
+        def during(proc):
+            if not held.held.wait(limit(120)):
+                return
+            quit["posted"] = self.tool("quit", "ORDOVAN_frmVerzio")
+            quit["gone"] = wait_for(lambda: top(self.dump(), "ORDOVAN_frmVerzio") is None, 30)
+            held.release()
+
+        self.m.run_ordovan("H", while_running=during, press_exit=True, timeout=limit(120))
+        self.assertEqual(quit.get("posted"), 0, "the check window was never found")
+        self.assertTrue(quit["gone"], "the window thread did not end on WM_QUIT")
+        # The run went on to the end: the components came back.
+        self.assertIsNotNone(self.m.find(SHARED + "\\TŰZFAL.TXT"))
+        self.assertIsNotNone(self.m.find(SYS + "\\COMSRV.DLL"))
+
     def test_hidden_run_and_splash(self):
         self.lay_components()
         shots = {}
