@@ -53,14 +53,14 @@ void Win32Windows::WaitForKit() {
   if (kitLoaded_) {
     WaitAnsweringSent(kitLoaded_, thread_.Thread());
   } else {
-    thread_.Call([] {});  // no event: everything queued before is done
+    thread_.Drain();  // no event: everything queued before is done
   }
 }
 
 void Win32Windows::Settle() {
   if (!splashPending_) return;
   splashPending_ = false;
-  thread_.Call([] {});
+  thread_.Drain();
 }
 
 void Win32Windows::DestroyWindows() {

@@ -63,7 +63,7 @@ class Win32Windows : public WindowsPort {
   // end of the process then takes the windows down with it at once, rather
   // than the window thread destroying them one by one and ending first
   // while the main program starts beside it.
-  void Finish() { thread_.Call([] {}); }
+  void Finish() { thread_.Drain(); }
   // Returns once the splash the run asked for is on the screen: called
   // before another program starts, so that nothing comes up before it.
   void Settle();

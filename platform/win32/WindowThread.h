@@ -27,6 +27,8 @@ class WindowThread {
   void Post(std::function<void()> task);
   // Carried out on the window thread; returns when done.
   void Call(const std::function<void()>& task);
+  // Returns once everything queued before is carried out.
+  void Drain() { Call([] {}); }
   // Carries out what is still queued, runs atEnd and ends the thread.
   void Close();
 

@@ -90,8 +90,9 @@ class WindowsAnswerDuringTheRun(WineTestCase):
         self.assertEqual(f["hung"], 0, f)
         # Every ping is answered while the window stands, the last too: the
         # window thread is idle when the process ends, and the end takes
-        # the windows down at once, so none stands unanswered meanwhile. The ping that meets a window's
-        # end counts in the longest wait and is printed as end_ms.
+        # the windows down at once, so none stands unanswered meanwhile.
+        # The ping that meets a window's end counts in the longest wait and
+        # is printed as end_ms.
         self.assertEqual(f["failed"], 0, f)
         self.assertLess(f["max_ms"], HUNG_MS, f)
 

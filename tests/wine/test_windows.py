@@ -156,6 +156,13 @@ class WindowsUnderWine(WineTestCase):
             if f:
                 f.unlink()
 
+    def hold_the_byte_check_at_half(self, big):
+        """lay_components with a stored copy of `big` bytes whose byte check
+        waits in its read of the second half until released: the run stands
+        there however fast or loaded the machine is."""
+        self.lay_components(big=big)
+        return self.hold_reads(INSTALL + "\\NAGY.DAT", big // 2)
+
     def run_until_open(self, *switches, extra=None):
         """Runs the program until its check window waits for the exit button;
         returns the windows seen then. The button is pressed at the end."""
@@ -250,11 +257,8 @@ class WindowsUnderWine(WineTestCase):
 
     def test_full_check_with_the_progress_bar(self):
         big = 16 * 1024 * 1024
-        self.lay_components(big=big)
-        # The byte check waits in its read of the stored copy's second half:
-        # the bar stands at the half the test chose, however fast or loaded
-        # the machine is.
-        held = self.hold_reads(INSTALL + "\\NAGY.DAT", big // 2)
+        # The bar stands at the half the test chose.
+        held = self.hold_the_byte_check_at_half(big)
         partial = {}
 
         def at_half(seen):
@@ -296,9 +300,7 @@ class WindowsUnderWine(WineTestCase):
         # Another program posts WM_QUIT to the check window's thread in the
         # middle of a full check: the windows go, and the run carries on to
         # its end without them instead of waiting for them forever.
-        big = 4 * 1024 * 1024
-        self.lay_components(big=big)
-        held = self.hold_reads(INSTALL + "\\NAGY.DAT", big // 2)
+        held = self.hold_the_byte_check_at_half(4 * 1024 * 1024)
         quit = {}
 
         def during(proc):
