@@ -86,6 +86,8 @@ if "start" in wine:
                              "**the floor with the splash**"),
             ("floor_thread", "the floor with the splash made on a thread of its own, as Ordovan's "
                              "(not the goal's floor)"),
+            ("floor_idle_thread", "the floor with the splash, after a thread that does nothing "
+                                  "(started and waited for first)"),
             ("ordovan", "**Ordovan**")]
     for kind, label in rows:
         if kind not in st[str(ns[0])]["to_main_ms"]:
@@ -103,7 +105,10 @@ if "start" in wine:
                      f"{t['ordovan'] - t['floor_splash']:.0f} ms"
                      + (f" (the splash on a thread of its own: "
                         f"{t['floor_thread'] - t['floor_splash']:.0f} ms of it)"
-                        if "floor_thread" in t else ""))
+                        if "floor_thread" in t else "")
+                     + (f"; a second thread alone, doing nothing, costs the floor "
+                        f"{t['floor_idle_thread'] - t['floor_splash']:.0f} ms"
+                        if "floor_idle_thread" in t else ""))
     out.append(". ".join(parts) + ".")
     out.append("")
 if "full" in wine:

@@ -179,7 +179,8 @@ def time_to_main(bench, sizes, runs):
     against the floor built up step by step: the main program started
     directly, the floor's list work, plus the splash window with its label,
     plus the picture in it (the floor with the splash); beside them, the
-    floor with the splash made on a thread of its own, as Ordovan's is."""
+    floor with the splash made on a thread of its own, as Ordovan's is, and
+    the floor with the splash after a thread that does nothing."""
     out = {}
     for n in sizes:
         log(f"time to main: laying {n} components")
@@ -192,6 +193,7 @@ def time_to_main(bench, sizes, runs):
             "floor_window": floor + ["4"],
             "floor_splash": floor + ["12"],
             "floor_thread": floor + ["28"],
+            "floor_idle_thread": floor + ["44"],
             "ordovan": [app + "\\ORDOVAN.EXE"],
         }
         bench.launch(*kinds["ordovan"])  # first run: full check, untimed

@@ -13,7 +13,9 @@
  * app/res/splash.jpg as ORDOVAN.EXE's is, drawn with StretchDIBits: no
  * decoder, no OLE), 16 the splash made on a thread of its own, as Ordovan's
  * windows are: the list waits until it has painted, and the thread answers
- * its messages until the end. */
+ * its messages until the end; 32, first thing, a thread that does nothing,
+ * started and waited for: what a second thread costs a process, whatever
+ * it does. */
 #include <windows.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -105,6 +107,11 @@ static void ShowSplash(int withPicture) {
 
 static HANDLE splashShown;
 
+static DWORD WINAPI Nothing(void* unused) {
+  (void)unused;
+  return 0;
+}
+
 static DWORD WINAPI SplashThread(void* withPicture) {
   ShowSplash(withPicture != NULL);
   SetEvent(splashShown);
@@ -118,6 +125,13 @@ static DWORD WINAPI SplashThread(void* withPicture) {
 
 int main(int argc, char** argv) {
   const int extras = argc > 5 ? atoi(argv[5]) : 0;
+  if (extras & 32) {
+    HANDLE idle = CreateThread(NULL, 0, Nothing, NULL, 0, NULL);
+    if (idle) {
+      WaitForSingleObject(idle, INFINITE);
+      CloseHandle(idle);
+    }
+  }
   if ((extras & 4) && (extras & 16)) {
     splashShown = CreateEventW(NULL, TRUE, FALSE, NULL);
     HANDLE thread = CreateThread(NULL, 0, SplashThread, (void*)(INT_PTR)(extras & 8), 0, NULL);
