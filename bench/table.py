@@ -88,6 +88,8 @@ if "start" in wine:
                              "(not the goal's floor)"),
             ("floor_idle_thread", "the floor with the splash, after a thread that does nothing "
                                   "(started and waited for first)"),
+            ("floor_inverted", "the floor with the splash kept by the first thread, the list's work "
+                               "and the main program's start on a thread made after it"),
             ("ordovan", "**Ordovan**")]
     for kind, label in rows:
         if kind not in st[str(ns[0])]["to_main_ms"]:

@@ -194,6 +194,7 @@ def time_to_main(bench, sizes, runs):
             "floor_splash": floor + ["12"],
             "floor_thread": floor + ["28"],
             "floor_idle_thread": floor + ["44"],
+            "floor_inverted": floor + ["76"],
             "ordovan": [app + "\\ORDOVAN.EXE"],
         }
         bench.launch(*kinds["ordovan"])  # first run: full check, untimed

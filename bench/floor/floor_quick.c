@@ -15,7 +15,9 @@
  * windows are: the list waits until it has painted, and the thread answers
  * its messages until the end; 32, first thing, a thread that does nothing,
  * started and waited for: what a second thread costs a process, whatever
- * it does. */
+ * it does; 64, with the splash (4), the first thread keeps it and answers
+ * its messages, and the list's work and the main program's start run on a
+ * thread made after it has painted. */
 #include <windows.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -123,26 +125,10 @@ static DWORD WINAPI SplashThread(void* withPicture) {
   return 0;
 }
 
-int main(int argc, char** argv) {
-  const int extras = argc > 5 ? atoi(argv[5]) : 0;
-  if (extras & 32) {
-    HANDLE idle = CreateThread(NULL, 0, Nothing, NULL, 0, NULL);
-    if (idle) {
-      WaitForSingleObject(idle, INFINITE);
-      CloseHandle(idle);
-    }
-  }
-  if ((extras & 4) && (extras & 16)) {
-    splashShown = CreateEventW(NULL, TRUE, FALSE, NULL);
-    HANDLE thread = CreateThread(NULL, 0, SplashThread, (void*)(INT_PTR)(extras & 8), 0, NULL);
-    if (thread) {
-      WaitForSingleObject(splashShown, INFINITE);
-      CloseHandle(thread);
-    }
-  } else if (extras & 4) {
-    ShowSplash(extras & 8);
-  }
-  if (argc < 5) return 2;
+static char** runArgs;
+static int runExtras;
+
+static int Run(char** argv, int extras) {
   HANDLE f = CreateFileA(argv[1], GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING, 0, NULL);
   if (f == INVALID_HANDLE_VALUE) return 3;
   DWORD size = GetFileSize(f, NULL), got = 0;
@@ -193,4 +179,51 @@ int main(int argc, char** argv) {
     CloseHandle(pi.hProcess);
   }
   return current == lines ? 0 : 1;
+}
+
+static DWORD WINAPI RunThread(void* unused) {
+  (void)unused;
+  return (DWORD)Run(runArgs, runExtras);
+}
+
+int main(int argc, char** argv) {
+  const int extras = argc > 5 ? atoi(argv[5]) : 0;
+  if (argc < 5) return 2;
+  if (extras & 32) {
+    HANDLE idle = CreateThread(NULL, 0, Nothing, NULL, 0, NULL);
+    if (idle) {
+      WaitForSingleObject(idle, INFINITE);
+      CloseHandle(idle);
+    }
+  }
+  if ((extras & 4) && (extras & 16)) {
+    splashShown = CreateEventW(NULL, TRUE, FALSE, NULL);
+    HANDLE thread = CreateThread(NULL, 0, SplashThread, (void*)(INT_PTR)(extras & 8), 0, NULL);
+    if (thread) {
+      WaitForSingleObject(splashShown, INFINITE);
+      CloseHandle(thread);
+    }
+  } else if (extras & 4) {
+    ShowSplash(extras & 8);
+  }
+  if (extras & 64) {
+    /* The first thread keeps the splash and answers its messages; the list's
+     * work and the main program's start run on a thread made after it. */
+    runArgs = argv;
+    runExtras = extras;
+    HANDLE run = CreateThread(NULL, 0, RunThread, NULL, 0, NULL);
+    if (!run) return Run(argv, extras);
+    for (;;) {
+      if (MsgWaitForMultipleObjects(1, &run, FALSE, INFINITE, QS_ALLINPUT) == WAIT_OBJECT_0) break;
+      MSG msg;
+      while (PeekMessageW(&msg, NULL, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+      }
+    }
+    DWORD code = 1;
+    GetExitCodeThread(run, &code);
+    return (int)code;
+  }
+  return Run(argv, extras);
 }
