@@ -179,8 +179,10 @@ def time_to_main(bench, sizes, runs):
     against the floor built up step by step: the main program started
     directly, the floor's list work, plus the splash window with its label,
     plus the picture in it (the floor with the splash); beside them, the
-    floor with the splash made on a thread of its own, as Ordovan's is, and
-    the floor with the splash after a thread that does nothing."""
+    floor with the splash made on a thread of its own, as Ordovan's is, the
+    floor with the splash after a thread that does nothing, and the floor
+    whose first thread keeps the splash while a thread made after it does
+    the list's work and starts the main program."""
     out = {}
     for n in sizes:
         log(f"time to main: laying {n} components")

@@ -125,8 +125,10 @@ static DWORD WINAPI SplashThread(void* withPicture) {
   return 0;
 }
 
-static char** runArgs;
-static int runExtras;
+struct RunArgs {
+  char** argv;
+  int extras;
+};
 
 static int Run(char** argv, int extras) {
   HANDLE f = CreateFileA(argv[1], GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING, 0, NULL);
@@ -181,9 +183,9 @@ static int Run(char** argv, int extras) {
   return current == lines ? 0 : 1;
 }
 
-static DWORD WINAPI RunThread(void* unused) {
-  (void)unused;
-  return (DWORD)Run(runArgs, runExtras);
+static DWORD WINAPI RunThread(void* param) {
+  const struct RunArgs* a = (const struct RunArgs*)param;
+  return (DWORD)Run(a->argv, a->extras);
 }
 
 int main(int argc, char** argv) {
@@ -209,9 +211,8 @@ int main(int argc, char** argv) {
   if (extras & 64) {
     /* The first thread keeps the splash and answers its messages; the list's
      * work and the main program's start run on a thread made after it. */
-    runArgs = argv;
-    runExtras = extras;
-    HANDLE run = CreateThread(NULL, 0, RunThread, NULL, 0, NULL);
+    struct RunArgs args = {argv, extras};
+    HANDLE run = CreateThread(NULL, 0, RunThread, &args, 0, NULL);
     if (!run) return Run(argv, extras);
     for (;;) {
       if (MsgWaitForMultipleObjects(1, &run, FALSE, INFINITE, QS_ALLINPUT) == WAIT_OBJECT_0) break;

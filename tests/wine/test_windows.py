@@ -313,7 +313,8 @@ class WindowsUnderWine(WineTestCase):
         self.m.run_ordovan("H", while_running=during, press_exit=True, timeout=limit(120))
         self.assertEqual(quit.get("posted"), 0, "the check window was never found")
         self.assertTrue(quit["gone"], "the window thread did not end on WM_QUIT")
-        # The run went on to the end: the components came back.
+        # The run ended by itself (run_ordovan returned within the limit)
+        # and kept the repairs it made before the held file.
         self.assertIsNotNone(self.m.find(SHARED + "\\TŰZFAL.TXT"))
         self.assertIsNotNone(self.m.find(SYS + "\\COMSRV.DLL"))
 
